@@ -1,0 +1,77 @@
+#include "file_access.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "sav_analysis.h"
+
+static const intptr_t kNoHandle = -1;
+
+int SavFileOpen(const char *path, SavFile *file)
+{
+    file->handle = kNoHandle;
+    file->mapping = kNoHandle;
+    file->view = NULL;
+    file->size = 0;
+    /* Non-blocking, so that a FIFO can't stall the open; the type check follows. */
+    int fd = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return SAV_ERROR_OPEN;
+    file->handle = fd;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode))
+        return SAV_ERROR_OPEN;
+    if (!S_ISREG(status.st_mode))
+        return SAV_ERROR_SIZE;
+    return SAV_OK;
+}
+
+int SavFileGetSize(SavFile *file)
+{
+    struct stat status;
+    if (fstat((int)file->handle, &status) != 0 || status.st_size < 0)
+        return SAV_ERROR_SIZE;
+    file->size = (uint64_t)status.st_size;
+    return SAV_OK;
+}
+
+int SavFileReadStart(SavFile *file, unsigned char *bytes, uint32_t count)
+{
+    uint32_t done = 0;
+    while (done < count) {
+        ssize_t got = pread((int)file->handle, bytes + done, count - done, (off_t)done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return SAV_ERROR_READ;
+        done += (uint32_t)got;
+    }
+    return SAV_OK;
+}
+
+int SavFileMap(SavFile *file)
+{
+    void *view = mmap(NULL, (size_t)file->size, PROT_READ, MAP_SHARED, (int)file->handle, 0);
+    if (view == MAP_FAILED) {
+        /* The file itself refuses mapping: the counterpart of a mapping object that
+           can't be created. Anything else is a view that can't be obtained. */
+        return errno == ENODEV || errno == EACCES ? SAV_ERROR_MAPPING : SAV_ERROR_VIEW;
+    }
+    file->view = (const unsigned char *)view;
+    file->mapping = (intptr_t)view;
+    return SAV_OK;
+}
+
+void SavFileRelease(SavFile *file)
+{
+    if (file->view != NULL)
+        munmap((void *)file->view, (size_t)file->size);
+    if (file->handle != kNoHandle)
+        close((int)file->handle);
+    file->view = NULL;
+    file->mapping = kNoHandle;
+    file->handle = kNoHandle;
+}

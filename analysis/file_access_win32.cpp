@@ -1,0 +1,67 @@
+#include "file_access.h"
+
+#include <windows.h>
+
+#include "sav_analysis.h"
+
+static HANDLE FileHandle(const SavFile *file) { return (HANDLE)file->handle; }
+
+int SavFileOpen(const char *path, SavFile *file)
+{
+    file->handle = (intptr_t)INVALID_HANDLE_VALUE;
+    file->mapping = 0;
+    file->view = NULL;
+    file->size = 0;
+    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, NULL);
+    if (handle == INVALID_HANDLE_VALUE)
+        return SAV_ERROR_OPEN;
+    file->handle = (intptr_t)handle;
+    if (GetFileType(handle) != FILE_TYPE_DISK)
+        return SAV_ERROR_SIZE;
+    return SAV_OK;
+}
+
+int SavFileGetSize(SavFile *file)
+{
+    DWORD high = 0;
+    DWORD low = GetFileSize(FileHandle(file), &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
+        return SAV_ERROR_SIZE;
+    file->size = (uint64_t)high << 32 | low;
+    return SAV_OK;
+}
+
+int SavFileReadStart(SavFile *file, unsigned char *bytes, uint32_t count)
+{
+    DWORD got = 0;
+    if (!ReadFile(FileHandle(file), bytes, count, &got, NULL) || got != count)
+        return SAV_ERROR_READ;
+    return SAV_OK;
+}
+
+int SavFileMap(SavFile *file)
+{
+    HANDLE mapping = CreateFileMappingA(FileHandle(file), NULL, PAGE_READONLY, 0, 0, NULL);
+    if (mapping == NULL)
+        return SAV_ERROR_MAPPING;
+    file->mapping = (intptr_t)mapping;
+    void *view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    if (view == NULL)
+        return SAV_ERROR_VIEW;
+    file->view = (const unsigned char *)view;
+    return SAV_OK;
+}
+
+void SavFileRelease(SavFile *file)
+{
+    if (file->view != NULL)
+        UnmapViewOfFile(file->view);
+    if (file->mapping != 0)
+        CloseHandle((HANDLE)file->mapping);
+    if (FileHandle(file) != INVALID_HANDLE_VALUE)
+        CloseHandle(FileHandle(file));
+    file->view = NULL;
+    file->mapping = 0;
+    file->handle = (intptr_t)INVALID_HANDLE_VALUE;
+}

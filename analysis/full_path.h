@@ -1,0 +1,11 @@
+#ifndef MORVANIK_FULL_PATH_H
+#define MORVANIK_FULL_PATH_H
+
+#include <stddef.h>
+
+/* The platform's full form of path: joined with the current directory, "." and ".."
+   removed, links not resolved. Returns the length written, or 0 when the full form
+   could not be made or does not fit in size bytes (the output is then empty). */
+size_t GetFullPath(const char *path, char *full, size_t size);
+
+#endif

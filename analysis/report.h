@@ -1,0 +1,31 @@
+#ifndef MORVANIK_REPORT_H
+#define MORVANIK_REPORT_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "sav_analysis.h"
+
+enum {
+    TEXT_BUFFER_SIZE = 280,   /* every report piece is shorter than this */
+    PATH_BUFFER_SIZE = 260,
+    FULL_PATH_SIZE = 256,     /* the report shows at most 255 characters of full path */
+    DECIMAL_TEXT_SIZE = 12,   /* "-2147483648" and its zero */
+    HEX8_TEXT_SIZE = 9
+};
+
+/* Receives one zero-terminated piece of report text. */
+typedef void (*ReportAppend)(const char *text, void *context);
+
+/* Renders the analysis of the file at path as four pieces, handing each to append. */
+void FormatReport(const SavAnalysis *analysis, const char *path, ReportAppend append, void *context);
+
+/* Decimal text of a signed or unsigned 32-bit value into text (size bytes, at least
+   DECIMAL_TEXT_SIZE to hold every value). Returns text. */
+char *FormatDecimal(int32_t value, char *text, size_t size);
+char *FormatDecimalUnsigned(uint32_t value, char *text, size_t size);
+
+/* Eight upper-case hexadecimal digits, no prefix. */
+char *FormatHex8(uint32_t value, char *text, size_t size);
+
+#endif

@@ -1,0 +1,64 @@
+#ifndef MORVANIK_SAV_ANALYSIS_H
+#define MORVANIK_SAV_ANALYSIS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+/* Layout of an SPSS system file, as far as the analysis reads it. */
+enum {
+    SAV_HEADER_SIZE = 176,        /* covered by the header CRC */
+    SAV_HEADER_COPY_SIZE = 173,   /* read before mapping; the last 3 bytes are left out */
+    SAV_TERMINATION_SIZE = 8,     /* the words 999 and 0 */
+    SAV_MINIMUM_FILE_SIZE = SAV_HEADER_SIZE + SAV_TERMINATION_SIZE,
+    SAV_PRODUCT_NAME_SIZE = 60,
+    SAV_CREATION_DATE_SIZE = 9,
+    SAV_CREATION_TIME_SIZE = 8
+};
+
+/* Result codes; each failure code is also the id of its message in the string table. */
+enum SavResult {
+    SAV_OK = 0,
+    SAV_ERROR_OPEN = 1,
+    SAV_ERROR_SIZE = 2,
+    SAV_ERROR_READ = 3,
+    SAV_ERROR_MAGIC = 4,
+    SAV_ERROR_MAPPING = 5,
+    SAV_ERROR_VIEW = 6,
+    SAV_ERROR_NO_TERMINATION = 7,
+    SAV_ERROR_CRC = 8
+};
+enum { SAV_RESULT_COUNT = 9 };
+
+struct SavHeaderFacts {
+    char product_name[SAV_PRODUCT_NAME_SIZE];
+    int32_t case_units;
+    int32_t compression;
+    int32_t weight_index;
+    int32_t case_count;
+    char creation_date[SAV_CREATION_DATE_SIZE];
+    char creation_time[SAV_CREATION_TIME_SIZE];
+};
+
+struct SavAnalysis {
+    uint32_t file_size;
+    SavHeaderFacts header;
+    uint32_t dictionary_length;
+    uint32_t data_start;
+    uint32_t data_length;
+    int32_t tail_distance;
+    uint32_t crc_header;
+    uint32_t crc_dictionary;
+    uint32_t crc_data;
+    int32_t variable_count;
+};
+
+/* Analyses the file at path. Fills *analysis only when the result is SAV_OK. */
+int AnalyzeSavFile(const char *path, SavAnalysis *analysis);
+
+/* The same analysis over bytes already in memory: the whole file, size bytes. */
+int AnalyzeSavBytes(const unsigned char *bytes, uint64_t size, SavAnalysis *analysis);
+
+/* "ERROR n  ..." for codes 1 to 8; an empty text for anything else. */
+const char *SavResultMessage(int code);
+
+#endif

@@ -1,0 +1,40 @@
+#ifndef MORVANIK_RESOURCE_H
+#define MORVANIK_RESOURCE_H
+
+/* Icons */
+#define IDI_MAIN 500
+
+/* Menus */
+#define IDM_MAIN 600
+
+/* Bitmaps */
+#define IDB_TOOLBAR 750
+
+/* Controls */
+#define ID_STATUS 200
+#define ID_REPORT 700
+
+/* Toolbar commands */
+#define ID_TB_NEW 50
+#define ID_TB_OPEN 51
+#define ID_TB_SAVE 52
+
+/* Menu commands */
+#define ID_FILE_NEW 1000
+#define ID_FILE_OPEN 1001
+#define ID_FILE_SAVE 1002
+#define ID_FILE_SAVEAS 1003
+#define ID_FILE_EXIT 1010
+#define ID_HELP_ABOUT 1900
+
+/* Strings: the analysis result codes 1 to 8 */
+#define IDS_ERROR_OPEN 1
+#define IDS_ERROR_SIZE 2
+#define IDS_ERROR_READ 3
+#define IDS_ERROR_MAGIC 4
+#define IDS_ERROR_MAPPING 5
+#define IDS_ERROR_VIEW 6
+#define IDS_ERROR_NO_TERMINATION 7
+#define IDS_ERROR_CRC 8
+
+#endif
