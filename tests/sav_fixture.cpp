@@ -1,0 +1,117 @@
+#include "sav_fixture.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <gtest/gtest.h>
+
+enum { HEADER_SIZE = 176, RECORD_TYPE_VARIABLE = 2, TERMINATION_TYPE = 999 };
+
+void PutWord(Bytes *bytes, int32_t value)
+{
+    uint32_t v = (uint32_t)value;
+    for (int i = 0; i < 4; i++)
+        bytes->push_back((unsigned char)(v >> (8 * i)));
+}
+
+void SetWord(Bytes *bytes, size_t offset, int32_t value)
+{
+    uint32_t v = (uint32_t)value;
+    for (int i = 0; i < 4; i++)
+        (*bytes)[offset + i] = (unsigned char)(v >> (8 * i));
+}
+
+static void PutText(Bytes *bytes, size_t offset, const std::string &text, size_t size)
+{
+    for (size_t i = 0; i < size; i++)
+        (*bytes)[offset + i] = i < text.size() ? (unsigned char)text[i] : (unsigned char)' ';
+}
+
+static void PutRecord(Bytes *bytes, const SavVariableRecord &record, size_t index)
+{
+    PutWord(bytes, RECORD_TYPE_VARIABLE);
+    PutWord(bytes, record.type);
+    PutWord(bytes, record.label_flag);
+    PutWord(bytes, record.missing_count);
+    PutWord(bytes, 0x050800);  /* print format F8.5 */
+    PutWord(bytes, 0x050800);  /* write format */
+    char name[9];
+    snprintf(name, sizeof name, "V%-7zu", index);
+    bytes->insert(bytes->end(), name, name + 8);
+    if (record.label_flag == 1) {
+        int32_t length = record.raw_label_length || record.label_length >= 0 ? record.label_length
+                                                                              : (int32_t)record.label.size();
+        PutWord(bytes, length);
+        size_t padded = (record.label.size() + 3) & ~(size_t)3;
+        for (size_t i = 0; i < padded; i++)
+            bytes->push_back(i < record.label.size() ? (unsigned char)record.label[i] : ' ');
+    }
+    int32_t missing = record.missing_count < 0 ? -record.missing_count : record.missing_count;
+    for (int32_t i = 0; i < missing; i++)
+        for (int k = 0; k < 8; k++)
+            bytes->push_back((unsigned char)(0x10 + i));
+}
+
+Bytes BuildSav(const SavFixture &fixture)
+{
+    Bytes bytes(HEADER_SIZE, 0);
+    PutText(&bytes, 0, fixture.magic, 4);
+    PutText(&bytes, 4, fixture.product, 60);
+    SetWord(&bytes, 64, 2);
+    SetWord(&bytes, 68, fixture.case_units_given ? fixture.case_units : (int32_t)fixture.records.size());
+    SetWord(&bytes, 72, fixture.compression);
+    SetWord(&bytes, 76, fixture.weight_index);
+    SetWord(&bytes, 80, fixture.case_count);
+    PutText(&bytes, 92, fixture.creation_date, 9);
+    PutText(&bytes, 101, fixture.creation_time, 8);
+    PutText(&bytes, 109, "MORVANIK FIXTURE FILE LABEL", 64);
+    for (size_t i = 0; i < fixture.records.size(); i++)
+        PutRecord(&bytes, fixture.records[i], i);
+    bytes.insert(bytes.end(), fixture.other.begin(), fixture.other.end());
+    if (fixture.terminated) {
+        PutWord(&bytes, TERMINATION_TYPE);
+        PutWord(&bytes, 0);
+    }
+    bytes.insert(bytes.end(), fixture.data.begin(), fixture.data.end());
+    return bytes;
+}
+
+size_t RecordsEnd(const SavFixture &fixture)
+{
+    SavFixture records_only = fixture;
+    records_only.other.clear();
+    records_only.terminated = false;
+    records_only.data.clear();
+    return BuildSav(records_only).size();
+}
+
+std::vector<SavVariableRecord> StringVariable(int32_t width)
+{
+    std::vector<SavVariableRecord> records(1);
+    records[0].type = width;
+    for (int32_t used = 8; used < width; used += 8) {
+        SavVariableRecord continuation;
+        continuation.type = -1;
+        records.push_back(continuation);
+    }
+    return records;
+}
+
+std::string WriteTempFile(const std::string &name, const Bytes &bytes)
+{
+    std::string path = testing::TempDir() + name;
+    FILE *file = fopen(path.c_str(), "wb");
+    if (file == NULL)
+        return path;
+    if (!bytes.empty())
+        fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+    return path;
+}
+
+std::string Hex(uint32_t value)
+{
+    char text[16];
+    snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}

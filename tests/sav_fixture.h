@@ -1,0 +1,57 @@
+#ifndef MORVANIK_TESTS_SAV_FIXTURE_H
+#define MORVANIK_TESTS_SAV_FIXTURE_H
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+typedef std::vector<unsigned char> Bytes;
+
+/* One 32-byte variable record and what follows it. type -1 is a continuation record. */
+struct SavVariableRecord {
+    int32_t type = 0;                 /* 0 numeric, 1..255 string width, -1 continuation */
+    int32_t label_flag = 0;           /* 1: a label follows */
+    std::string label;                /* written padded to a multiple of 4 */
+    int32_t label_length = -1;        /* the length word; -1: the label's own length */
+    bool raw_label_length = false;    /* write label_length as it stands, even if negative */
+    int32_t missing_count = 0;        /* abs() 8-byte values follow; negative for a range */
+};
+
+/* A readable description of an SPSS system file, turned into bytes by BuildSav. */
+struct SavFixture {
+    std::string magic = "$FL2";
+    std::string product = "@(#) SPSS DATA FILE MORVANIK TEST FIXTURE";
+    bool case_units_given = false;    /* false: the number of variable records */
+    int32_t case_units = 0;
+    int32_t compression = 1;
+    int32_t weight_index = 0;
+    int32_t case_count = -1;
+    std::string creation_date = "18 Dec 26";
+    std::string creation_time = "12:34:56";
+    std::vector<SavVariableRecord> records;
+    Bytes other;                      /* dictionary bytes after the variable records */
+    bool terminated = true;           /* write the termination record 999, 0 */
+    Bytes data;                       /* everything after the dictionary */
+};
+
+/* Little-endian word helpers for fixtures. */
+void PutWord(Bytes *bytes, int32_t value);
+void SetWord(Bytes *bytes, size_t offset, int32_t value);
+
+/* The file's bytes: header of 176 bytes, records, other bytes, termination, data. */
+Bytes BuildSav(const SavFixture &fixture);
+
+/* Offset of the first byte after the variable records (where `other` starts). */
+size_t RecordsEnd(const SavFixture &fixture);
+
+/* A string variable of the given width: its record and its continuation records. */
+std::vector<SavVariableRecord> StringVariable(int32_t width);
+
+/* Writes bytes to a file named name in the test's temporary directory; returns its path. */
+std::string WriteTempFile(const std::string &name, const Bytes &bytes);
+
+/* "0x%08X" text of a value, for failure messages. */
+std::string Hex(uint32_t value);
+
+#endif
