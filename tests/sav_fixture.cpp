@@ -35,8 +35,8 @@ static void PutRecord(Bytes *bytes, const SavVariableRecord &record, size_t inde
     PutWord(bytes, record.missing_count);
     PutWord(bytes, 0x050800);  /* print format F8.5 */
     PutWord(bytes, 0x050800);  /* write format */
-    char name[9];
-    snprintf(name, sizeof name, "V%-7zu", index);
+    char name[32];
+    snprintf(name, sizeof name, "V%-7u", (unsigned)(index % 10000000));
     bytes->insert(bytes->end(), name, name + 8);
     if (record.label_flag == 1) {
         int32_t length = record.raw_label_length || record.label_length >= 0 ? record.label_length

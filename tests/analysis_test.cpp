@@ -1,0 +1,367 @@
+#include <limits.h>
+#include <string.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "crc32.h"
+#include "sav_analysis.h"
+#include "sav_fixture.h"
+
+namespace {
+
+const unsigned char kTermination[8] = {0xE7, 0x03, 0, 0, 0, 0, 0, 0};
+
+/* Analyses an exact-size heap copy, so that a read past the end trips the sanitizers. */
+int Analyze(const Bytes &bytes, SavAnalysis *analysis)
+{
+    unsigned char *copy = new unsigned char[bytes.size() + (bytes.empty() ? 1 : 0)];
+    if (!bytes.empty())
+        memcpy(copy, bytes.data(), bytes.size());
+    int code = AnalyzeSavBytes(copy, bytes.size(), analysis);
+    delete[] copy;
+    return code;
+}
+
+Bytes Pattern() { return Bytes(kTermination, kTermination + sizeof kTermination); }
+
+SavFixture Minimal()
+{
+    SavFixture fixture;
+    fixture.case_units_given = true;
+    fixture.case_units = 0;
+    return fixture;
+}
+
+TEST(AnalyzeSavBytes, SizeLimits)
+{
+    SavAnalysis analysis;
+    Bytes minimal = BuildSav(Minimal());
+    ASSERT_EQ(minimal.size(), 184u);
+    EXPECT_EQ(Analyze(Bytes(minimal.begin(), minimal.end() - 1), &analysis), SAV_ERROR_SIZE) << "183 bytes";
+    ASSERT_EQ(Analyze(minimal, &analysis), SAV_OK) << "184 bytes";
+    EXPECT_EQ(analysis.file_size, 184u);
+    EXPECT_EQ(analysis.dictionary_length, 8u);
+    EXPECT_EQ(analysis.data_start, 184u);
+    EXPECT_EQ(analysis.data_length, 0u);
+    EXPECT_EQ(analysis.crc_data, 0xFFFFFFFFu) << Hex(analysis.crc_data);
+    EXPECT_EQ(analysis.variable_count, 0);
+    EXPECT_EQ(analysis.tail_distance, 0);
+    EXPECT_EQ(AnalyzeSavBytes(minimal.data(), 0x100000000ull, &analysis), SAV_ERROR_SIZE) << "4 GiB";
+    EXPECT_EQ(AnalyzeSavBytes(NULL, 0, &analysis), SAV_ERROR_SIZE);
+}
+
+TEST(AnalyzeSavBytes, EveryMagicByteMatters)
+{
+    for (int position = 0; position < 4; position++) {
+        SavFixture fixture = Minimal();
+        fixture.magic[position] ^= 0x20;
+        SavAnalysis analysis;
+        EXPECT_EQ(Analyze(BuildSav(fixture), &analysis), SAV_ERROR_MAGIC) << "magic " << fixture.magic;
+    }
+}
+
+struct TerminationCase {
+    const char *name;
+    SavFixture fixture;
+    uint32_t expected_data_start;
+};
+
+TEST(AnalyzeSavBytes, FirstTerminationPatternWins)
+{
+    SavFixture unaligned = Minimal();
+    unaligned.other = {'x', 'y', 'z'};
+
+    SavFixture in_label;
+    in_label.records.resize(1);
+    in_label.records[0].label_flag = 1;
+    in_label.records[0].label = "ab" + std::string((const char *)kTermination, sizeof kTermination);
+
+    SavFixture in_missing = Minimal();
+    in_missing.other = Bytes(5, 'm');
+    Bytes pattern = Pattern();
+    in_missing.other.insert(in_missing.other.end(), pattern.begin(), pattern.end());
+    in_missing.other.push_back('q');
+
+    SavFixture in_last_bytes = Minimal();
+    in_last_bytes.terminated = false;
+    in_last_bytes.other = Bytes(40, 0x11);
+    in_last_bytes.other.insert(in_last_bytes.other.end(), pattern.begin(), pattern.end());
+
+    SavFixture word_999_then_nonzero = Minimal();
+    word_999_then_nonzero.other = {0xE7, 0x03, 0, 0, 1, 0, 0, 0};
+
+    const TerminationCase cases[] = {
+        {"unaligned, after 3 bytes", unaligned, 176 + 3 + 8},
+        {"inside a label", in_label, 176 + 32 + 4 + 2 + 8},
+        {"inside other bytes", in_missing, 176 + 5 + 8},
+        {"in the last 8 bytes", in_last_bytes, 176 + 40 + 8},
+        {"999 followed by 1 is no terminator", word_999_then_nonzero, 176 + 8 + 8},
+    };
+    for (const TerminationCase &c : cases) {
+        SavAnalysis analysis;
+        ASSERT_EQ(Analyze(BuildSav(c.fixture), &analysis), SAV_OK) << c.name;
+        EXPECT_EQ(analysis.data_start, c.expected_data_start) << c.name << ": " << Hex(analysis.data_start);
+        EXPECT_EQ(analysis.dictionary_length, c.expected_data_start - 176) << c.name;
+    }
+}
+
+TEST(AnalyzeSavBytes, MissingTerminationRecord)
+{
+    SavFixture fixture = Minimal();
+    fixture.terminated = false;
+    fixture.other = Bytes(64, 0x55);
+    const unsigned char word_999[4] = {0xE7, 0x03, 0, 0};
+    memcpy(&fixture.other[10], word_999, sizeof word_999);  /* followed by a word that isn't 0 */
+    memcpy(&fixture.other[60], word_999, sizeof word_999);  /* cut off by the end of the file */
+    SavAnalysis analysis;
+    EXPECT_EQ(Analyze(BuildSav(fixture), &analysis), SAV_ERROR_NO_TERMINATION);
+}
+
+struct EndOfDataCase {
+    const char *name;
+    int32_t compression;
+    Bytes data;
+    uint32_t expected_length;
+    int32_t expected_tail;
+};
+
+Bytes DataWithCodeAt(size_t size, size_t from_end)
+{
+    Bytes data(size, 0x41);
+    data[size - from_end] = 252;
+    return data;
+}
+
+TEST(AnalyzeSavBytes, EndOfDataCode)
+{
+    std::vector<EndOfDataCase> cases = {
+        {"compressed, 252 last", 1, DataWithCodeAt(20, 1), 20, 0},
+        {"uncompressed, 252 last", 0, DataWithCodeAt(20, 1), 20, 0},
+        {"compression 2, 252 last", 2, DataWithCodeAt(20, 1), 20, 0},
+        {"compressed, 252 ninth from the end", 1, DataWithCodeAt(20, 9), 20, 0},
+        {"compressed, no 252", 1, Bytes(20, 0x41), 20, 0},
+        {"compressed, 3 bytes of data, no 252", 1, Bytes(3, 0x41), 3, 0},
+        {"compressed, no data", 1, Bytes(), 0, 0},
+        {"compressed, one byte 252", 1, Bytes(1, 252), 1, 0},
+    };
+    for (size_t from_end = 1; from_end <= 8; from_end++) {
+        EndOfDataCase c = {"compressed, 252 at each of the last 8 bytes", 1, DataWithCodeAt(20, from_end),
+                           (uint32_t)(20 - from_end + 1), (int32_t)(from_end - 1)};
+        cases.push_back(c);
+    }
+    Bytes two_codes = DataWithCodeAt(20, 6);
+    two_codes[20 - 2] = 252;
+    cases.push_back({"compressed, the 252 nearest the end wins", 1, two_codes, 19, 1});
+
+    for (const EndOfDataCase &c : cases) {
+        SavFixture fixture = Minimal();
+        fixture.compression = c.compression;
+        fixture.data = c.data;
+        SavAnalysis analysis;
+        ASSERT_EQ(Analyze(BuildSav(fixture), &analysis), SAV_OK) << c.name;
+        EXPECT_EQ(analysis.data_length, c.expected_length) << c.name << " (" << c.data.size() << " bytes)";
+        EXPECT_EQ(analysis.tail_distance, c.expected_tail) << c.name << " (" << c.data.size() << " bytes)";
+        uint32_t unprocessed;
+        uint32_t expected_crc = Crc32Bytewise(c.data.data(), c.expected_length, &unprocessed);
+        EXPECT_EQ(analysis.crc_data, expected_crc) << c.name << ": " << Hex(analysis.crc_data) << " vs " << Hex(expected_crc);
+    }
+}
+
+struct CountCase {
+    const char *name;
+    SavFixture fixture;
+    int32_t expected;
+};
+
+SavVariableRecord Labelled(size_t length, int32_t missing)
+{
+    SavVariableRecord record;
+    record.label_flag = 1;
+    record.label = std::string(length, 'L');
+    record.missing_count = missing;
+    return record;
+}
+
+SavFixture WithRecords(std::vector<SavVariableRecord> records)
+{
+    SavFixture fixture;
+    fixture.records = records;
+    fixture.data = Bytes(64, 0x33);
+    return fixture;
+}
+
+SavFixture WithCaseUnits(SavFixture fixture, int32_t case_units)
+{
+    fixture.case_units_given = true;
+    fixture.case_units = case_units;
+    return fixture;
+}
+
+TEST(AnalyzeSavBytes, CountWalk)
+{
+    SavVariableRecord numeric;
+    SavVariableRecord continuation;
+    continuation.type = -1;
+    std::vector<SavVariableRecord> five = {numeric, continuation, numeric, continuation, numeric};
+    std::vector<SavVariableRecord> strings = StringVariable(20);
+    strings.insert(strings.begin(), numeric);
+
+    std::vector<CountCase> cases = {
+        {"two continuations among five records", WithRecords(five), 3},
+        {"numeric and a 20-byte string", WithRecords(strings), 2},
+        {"missing values and a range", WithRecords({Labelled(7, 3), Labelled(0, -2), numeric}), 3},
+        {"label flag other than 1 adds no label", WithRecords({numeric}), 1},
+        {"case_units 0", WithCaseUnits(WithRecords(five), 0), 0},
+        {"case_units negative", WithCaseUnits(WithRecords(five), -4), 0},
+        {"case_units one more than the records", WithCaseUnits(WithRecords(five), 6), 0},
+        {"case_units far too large", WithCaseUnits(WithRecords(five), INT_MAX), 0},
+        {"case_units fewer than the records", WithCaseUnits(WithRecords(five), 2), 1},
+    };
+    for (size_t length = 0; length <= 8; length++)
+        cases.push_back({"labels of every length modulo 4", WithRecords({Labelled(length, 1), numeric}), 2});
+
+    SavFixture negative_label = WithRecords({Labelled(5, 0), numeric});
+    negative_label.records[0].label_length = -8;
+    negative_label.records[0].raw_label_length = true;
+    cases.push_back({"negative label length", negative_label, 0});
+
+    SavFixture huge_label = WithRecords({Labelled(5, 0), numeric});
+    huge_label.records[0].label_length = INT_MAX;
+    cases.push_back({"label length past the data", huge_label, 0});
+
+    SavFixture label_flag_two = WithRecords({numeric, numeric});
+    label_flag_two.records[0].label_flag = 2;
+    cases.push_back({"label flag 2 is no label", label_flag_two, 2});
+
+    for (const CountCase &c : cases) {
+        SavAnalysis analysis;
+        ASSERT_EQ(Analyze(BuildSav(c.fixture), &analysis), SAV_OK) << c.name;
+        EXPECT_EQ(analysis.variable_count, c.expected) << c.name;
+    }
+
+    /* abs() of the smallest word must not overflow; no fixture could hold its values. */
+    Bytes smallest_missing = BuildSav(WithRecords({numeric, numeric}));
+    SetWord(&smallest_missing, 176 + 12, INT_MIN);
+    SavAnalysis analysis;
+    ASSERT_EQ(Analyze(smallest_missing, &analysis), SAV_OK);
+    EXPECT_EQ(analysis.variable_count, 0) << "missing count -2147483648";
+}
+
+/* Walks that would read past the end of the file stop with 0, never read beyond it. */
+TEST(AnalyzeSavBytes, CountWalkStaysInsideTheFile)
+{
+    struct Case {
+        const char *name;
+        int32_t case_units;
+        Bytes other;
+    };
+    const Case cases[] = {
+        {"record words beyond the end", 5, {}},
+        {"a second record beyond the end", 2, Bytes(24, 0)},
+        {"label length beyond the end", 1, {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        SavFixture fixture = Minimal();
+        fixture.case_units = c.case_units;
+        /* The other bytes begin at the first record's type word minus 4. */
+        fixture.other = Bytes(4, 0);
+        fixture.other.insert(fixture.other.end(), c.other.begin(), c.other.end());
+        Bytes bytes = BuildSav(fixture);
+        SavAnalysis analysis;
+        ASSERT_EQ(Analyze(bytes, &analysis), SAV_OK) << c.name;
+        EXPECT_EQ(analysis.variable_count, 0) << c.name;
+    }
+}
+
+TEST(AnalyzeSavBytes, HeaderFactsAndChecksums)
+{
+    SavFixture fixture = WithRecords({SavVariableRecord(), SavVariableRecord()});
+    fixture.product = "@(#) SPSS DATA FILE \xE9t\xFC" "de";
+    fixture.case_count = 12;
+    fixture.weight_index = 2;
+    fixture.compression = 0;
+    fixture.creation_date = "01 Jan 99";
+    fixture.creation_time = "23:59:58";
+    Bytes bytes = BuildSav(fixture);
+    SavAnalysis analysis;
+    ASSERT_EQ(Analyze(bytes, &analysis), SAV_OK);
+    EXPECT_EQ(std::string(analysis.header.product_name, 25), "@(#) SPSS DATA FILE \xE9t\xFC" "de");
+    EXPECT_EQ(analysis.header.case_units, 2);
+    EXPECT_EQ(analysis.header.case_count, 12);
+    EXPECT_EQ(analysis.header.weight_index, 2);
+    EXPECT_EQ(analysis.header.compression, 0);
+    EXPECT_EQ(std::string(analysis.header.creation_date, 9), "01 Jan 99");
+    EXPECT_EQ(std::string(analysis.header.creation_time, 8), "23:59:58");
+    uint32_t unprocessed;
+    uint32_t header = Crc32Bytewise(bytes.data(), 176, &unprocessed);
+    uint32_t dictionary = Crc32Bytewise(bytes.data() + 176, analysis.dictionary_length, &unprocessed);
+    EXPECT_EQ(analysis.crc_header, header) << Hex(analysis.crc_header) << " vs " << Hex(header);
+    EXPECT_EQ(analysis.crc_dictionary, dictionary) << Hex(analysis.crc_dictionary) << " vs " << Hex(dictionary);
+    EXPECT_EQ(analysis.dictionary_length, 2u * 32 + 8);
+}
+
+/* Every prefix of a rich file: the right code, and nothing read beyond its end. */
+TEST(AnalyzeSav, CutAtEveryLength)
+{
+    SavFixture fixture = WithRecords({Labelled(5, 2), SavVariableRecord()});
+    std::vector<SavVariableRecord> strings = StringVariable(17);
+    fixture.records.insert(fixture.records.end(), strings.begin(), strings.end());
+    fixture.other = {1, 2, 3};
+    fixture.data = DataWithCodeAt(30, 4);
+    Bytes whole = BuildSav(fixture);
+    size_t terminator_end = RecordsEnd(fixture) + fixture.other.size() + 8;
+
+    for (size_t length = 0; length <= whole.size(); length++) {
+        Bytes cut(whole.begin(), whole.begin() + length);
+        int expected = length < 184 ? SAV_ERROR_SIZE : length < terminator_end ? SAV_ERROR_NO_TERMINATION : SAV_OK;
+        SavAnalysis in_memory;
+        ASSERT_EQ(Analyze(cut, &in_memory), expected) << "in memory, cut at " << length;
+        SavAnalysis from_file;
+        std::string path = WriteTempFile("cut.sav", cut);
+        ASSERT_EQ(AnalyzeSavFile(path.c_str(), &from_file), expected) << "from a file, cut at " << length;
+        if (expected != SAV_OK)
+            continue;
+        EXPECT_EQ(in_memory.data_start, terminator_end) << "cut at " << length;
+        EXPECT_EQ(in_memory.data_start + in_memory.data_length + (uint32_t)in_memory.tail_distance, length)
+            << "cut at " << length;
+        EXPECT_EQ(in_memory.data_length, from_file.data_length) << "cut at " << length;
+        EXPECT_EQ(in_memory.crc_data, from_file.crc_data) << "cut at " << length;
+        EXPECT_EQ(in_memory.crc_dictionary, from_file.crc_dictionary) << "cut at " << length;
+        EXPECT_EQ(in_memory.variable_count, from_file.variable_count) << "cut at " << length;
+    }
+}
+
+TEST(AnalyzeSavFile, FailuresOfTheFile)
+{
+    SavAnalysis analysis;
+    EXPECT_EQ(AnalyzeSavFile((testing::TempDir() + "no-such-file.sav").c_str(), &analysis), SAV_ERROR_OPEN);
+    EXPECT_EQ(AnalyzeSavFile(testing::TempDir().c_str(), &analysis), SAV_ERROR_OPEN) << "a directory";
+    Bytes not_spss(300, 'x');
+    EXPECT_EQ(AnalyzeSavFile(WriteTempFile("text.sav", not_spss).c_str(), &analysis), SAV_ERROR_MAGIC);
+}
+
+TEST(SavResultMessage, TextsOfTheCodes)
+{
+    const struct {
+        int code;
+        const char *text;
+    } cases[] = {
+        {0, ""},
+        {1, "ERROR 1  File open error"},
+        {2, "ERROR 2  Not a SPSS file"},
+        {3, "ERROR 3  File read error"},
+        {4, "ERROR 4  Seems not to be a SPSS file"},
+        {5, "ERROR 5  Unable to create file mapping"},
+        {6, "ERROR 6  Unable to map view of file"},
+        {7, "ERROR 7  Corrupt file: dictionary termination record not found"},
+        {8, "ERROR 8  File read error while computing CRC32"},
+        {9, ""},
+        {-1, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_STREQ(SavResultMessage(c.code), c.text) << "code " << c.code;
+}
+
+}  // namespace
