@@ -1,54 +1,53 @@
-#include <stdio.h>
-
 #include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
-#include "report.h"
-#include "sav_analysis.h"
+#include "compare_command.h"
+#include "exit_status.h"
+#include "json_output.h"
+#include "report_command.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
-enum { EXIT_ALL_ANALYSED = 0, EXIT_SOME_FAILED = 1, EXIT_USAGE = 2 };
-
-static void WritePiece(const char *text, void *context)
-{
-    fputs(text, (FILE *)context);
-}
-
-/* Report on standard output, or the message and the path on standard error. */
-static bool ReportFile(const std::string &path)
-{
-    SavAnalysis analysis;
-    int code = AnalyzeSavFile(path.c_str(), &analysis);
-    if (code != SAV_OK) {
-        fflush(stdout);
-        fprintf(stderr, "%s: %s\n", SavResultMessage(code), path.c_str());
-        return false;
-    }
-    FormatReport(&analysis, path.c_str(), WritePiece, stdout);
-    return true;
-}
+/* What the options print and how to read it; the notes match those of --compare. */
+static const char kHelpFooter[] =
+    "Without options each FILE gets the report that the MORVANIK window shows, CR LF\n"
+    "line ends included; a file that fails gets \"ERROR n  text: path\" on standard error.\n"
+    "\n"
+    "--compare prints one line each for header, dictionary and data: equal or differs,\n"
+    "by CRC-32 and length (values of A, then B), with the offsets when the lengths differ.\n"
+    "Note: the header holds the creation date and time, so two saves of the same data\n"
+    "differ there; the dictionary holds the writer's version, so the same data saved by\n"
+    "another program or release differ there.\n"
+    "\n"
+    "--json writes one JSON document: {\"program\", \"version\", \"files\": [...]}, one object\n"
+    "per file with argument, path, result, message and, on success, every field of the\n"
+    "analysis (CRCs also as \"..._hex\" text). Header texts are bytes in no known encoding:\n"
+    "each well-formed UTF-8 sequence is kept, every other byte b becomes the character\n"
+    "U+00bb (its Latin-1 reading), and \"..._hex\" fields give the exact bytes. The output\n"
+    "is ASCII: characters above U+007F are written as \\u escapes.\n"
+    "\n"
+    "Exit status: 0 when every file was analysed (with --compare: dictionary and data\n"
+    "equal), 1 when any failed (with --compare: dictionary or data differ), 2 for a usage\n"
+    "error or, with --compare, a file that could not be analysed.";
 
 int main(int argc, char **argv)
 {
-#ifdef _WIN32
-    /* The report carries its own CR LF line ends; text mode would double the CRs. */
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
-    CLI::App app{"Checksums the header, dictionary and data of SPSS system files (.sav)\n"
-                 "and prints one report per file.",
-                 "morvanik-cli"};
+    CLI::App app{"Checksums the header, dictionary and data of SPSS system files (.sav).", "morvanik-cli"};
     std::vector<std::string> files;
-    app.add_option("FILE", files, "SPSS system files to analyse, in order")->required();
+    std::vector<std::string> compare;
+    bool json = false;
+    CLI::Option *files_option = app.add_option("FILE", files, "SPSS system files to analyse, in order");
+    CLI::Option *compare_option =
+        app.add_option("--compare", compare, "Compare two files region by region")->expected(2)->type_name("A B");
+    CLI::Option *json_option = app.add_flag("--json", json, "Write the analyses of the files as JSON");
+    compare_option->excludes(files_option);
+    compare_option->excludes(json_option);
     app.set_version_flag("--version", "morvanik-cli " MORVANIK_VERSION);
-    app.footer("Exit status: 0 when every file was analysed, 1 when any failed, 2 for a usage error.");
+    app.footer(kHelpFooter);
     try {
         app.parse(argc, argv);
+        if (compare.empty() && files.empty())
+            throw CLI::RequiredError("FILE");
     } catch (const CLI::CallForHelp &e) {
         return app.exit(e);
     } catch (const CLI::CallForVersion &e) {
@@ -58,11 +57,9 @@ int main(int argc, char **argv)
         return EXIT_USAGE;
     }
 
-    int status = EXIT_ALL_ANALYSED;
-    for (const std::string &path : files) {
-        if (!ReportFile(path))
-            status = EXIT_SOME_FAILED;
-    }
-    fflush(stdout);
-    return status;
+    if (!compare.empty())
+        return RunCompareCommand(compare[0], compare[1]);
+    if (json)
+        return RunJsonCommand(files, MORVANIK_VERSION);
+    return RunReportCommand(files);
 }

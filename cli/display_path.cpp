@@ -1,0 +1,12 @@
+#include "display_path.h"
+
+#include "full_path.h"
+#include "report.h"
+
+std::string DisplayPath(const std::string &path)
+{
+    char full[FULL_PATH_SIZE];
+    if (GetFullPath(path.c_str(), full, sizeof full) == 0)
+        return path;
+    return full;
+}

@@ -1,0 +1,11 @@
+#ifndef MORVANIK_CLI_JSON_OUTPUT_H
+#define MORVANIK_CLI_JSON_OUTPUT_H
+
+#include <string>
+#include <vector>
+
+/* One JSON document on standard output with one object per file, in order; failures
+   are also written to standard error. Returns EXIT_ALL_ANALYSED or EXIT_SOME_FAILED. */
+int RunJsonCommand(const std::vector<std::string> &files, const char *version);
+
+#endif

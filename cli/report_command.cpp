@@ -1,0 +1,39 @@
+#include "report_command.h"
+
+#include <stdio.h>
+
+#include "exit_status.h"
+#include "failure_message.h"
+#include "report.h"
+#include "sav_analysis.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+static void WritePiece(const char *text, void *context)
+{
+    fputs(text, (FILE *)context);
+}
+
+int RunReportCommand(const std::vector<std::string> &files)
+{
+#ifdef _WIN32
+    /* The report carries its own CR LF line ends; text mode would double the CRs. */
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    int status = EXIT_ALL_ANALYSED;
+    for (const std::string &path : files) {
+        SavAnalysis analysis;
+        int code = AnalyzeSavFile(path.c_str(), &analysis);
+        if (code != SAV_OK) {
+            WriteFailure(code, path.c_str());
+            status = EXIT_SOME_FAILED;
+            continue;
+        }
+        FormatReport(&analysis, path.c_str(), WritePiece, stdout);
+    }
+    fflush(stdout);
+    return status;
+}

@@ -1,0 +1,163 @@
+// --compare: which regions are equal, the notes, and the exit statuses.
+#include <stdio.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "run_cli.h"
+#include "sav_analysis.h"
+#include "sav_fixture.h"
+
+namespace {
+
+SavFixture BaseFixture()
+{
+    SavFixture fixture;
+    fixture.records = {SavVariableRecord(), SavVariableRecord()};
+    fixture.records[1].label_flag = 1;
+    fixture.records[1].label = "income";
+    fixture.data = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 252};
+    return fixture;
+}
+
+struct CompareRow {
+    const char *name;
+    void (*change)(SavFixture *b);
+    const char *header;       /* "equal" or "differs" */
+    const char *dictionary;
+    const char *data;
+    int status;
+};
+
+void NoChange(SavFixture *) {}
+void NewCreationTime(SavFixture *b) { b->creation_time = "12:34:57"; }
+void NewProduct(SavFixture *b) { b->product = "@(#) SPSS DATA FILE another release"; }
+void NewDataByte(SavFixture *b) { b->data[3] ^= 0x40; }
+void LongerData(SavFixture *b) { b->data.insert(b->data.begin(), 7); }
+void NewLabelText(SavFixture *b) { b->records[1].label = "incomf"; }
+/* Another dictionary record, as a newer writer adds one; the header stays the same. */
+void ExtraDictionaryRecord(SavFixture *b)
+{
+    PutWord(&b->other, 7);
+    PutWord(&b->other, 3);
+    PutWord(&b->other, 4);
+    PutWord(&b->other, 1);
+    PutWord(&b->other, 0x12345678);
+}
+void NewTimeAndData(SavFixture *b)
+{
+    NewCreationTime(b);
+    NewDataByte(b);
+}
+
+const char kHeaderNote[] = "note: the header holds the creation date and time";
+const char kDictionaryNote[] = "note: the dictionary holds the writer's version";
+
+/* The word after the region's name on its line of the output, or "(none)". */
+std::string StatusOf(const std::string &out, const std::string &region)
+{
+    size_t line = out.find("\n" + region + " ");
+    if (line == std::string::npos)
+        return "(none)";
+    size_t start = out.find_first_not_of(' ', line + 1 + region.size());
+    size_t end = out.find(' ', start);
+    return out.substr(start, end - start);
+}
+
+TEST(CliCompare, RegionByRegion)
+{
+    const CompareRow rows[] = {
+        {"equal files", NoChange, "equal", "equal", "equal", 0},
+        {"only the creation time", NewCreationTime, "differs", "equal", "equal", 0},
+        {"only the product text", NewProduct, "differs", "equal", "equal", 0},
+        {"only a data byte", NewDataByte, "equal", "equal", "differs", 1},
+        {"only the data length", LongerData, "equal", "equal", "differs", 1},
+        {"only a label text", NewLabelText, "equal", "differs", "equal", 1},
+        {"a longer dictionary", ExtraDictionaryRecord, "equal", "differs", "equal", 1},
+        {"header and data", NewTimeAndData, "differs", "equal", "differs", 1},
+    };
+    std::string a = WriteTempFile("compare-a.sav", BuildSav(BaseFixture()));
+    for (const CompareRow &row : rows) {
+        SavFixture fixture = BaseFixture();
+        row.change(&fixture);
+        std::string b = WriteTempFile(std::string("compare-b-") + row.name + ".sav", BuildSav(fixture));
+        CliRun run = RunCli({"--compare", a, b});
+        EXPECT_EQ(run.status, row.status) << row.name << "\n" << run.out;
+        EXPECT_EQ(run.err, "") << row.name;
+        EXPECT_EQ(run.out.compare(0, 3 + a.size() + 1, "A  " + a + "\n"), 0) << row.name << "\n" << run.out;
+        EXPECT_EQ(StatusOf(run.out, "header"), row.header) << row.name << "\n" << run.out;
+        EXPECT_EQ(StatusOf(run.out, "dictionary"), row.dictionary) << row.name << "\n" << run.out;
+        EXPECT_EQ(StatusOf(run.out, "data"), row.data) << row.name << "\n" << run.out;
+        bool header_equal = std::string(row.header) == "equal";
+        bool dictionary_equal = std::string(row.dictionary) == "equal";
+        EXPECT_EQ(run.out.find(kHeaderNote) != std::string::npos, !header_equal) << row.name;
+        EXPECT_EQ(run.out.find(kDictionaryNote) != std::string::npos, !dictionary_equal) << row.name;
+    }
+}
+
+std::string Hex8(uint32_t value)
+{
+    char text[16];
+    snprintf(text, sizeof text, "%08X", value);
+    return text;
+}
+
+TEST(CliCompare, LinesGiveCrcsLengthsAndTheOffsetsWhereLengthsDiffer)
+{
+    SavFixture fixture_b = BaseFixture();
+    ExtraDictionaryRecord(&fixture_b);
+    LongerData(&fixture_b);
+    Bytes bytes_a = BuildSav(BaseFixture());
+    Bytes bytes_b = BuildSav(fixture_b);
+    SavAnalysis a, b;
+    ASSERT_EQ(AnalyzeSavBytes(bytes_a.data(), bytes_a.size(), &a), SAV_OK);
+    ASSERT_EQ(AnalyzeSavBytes(bytes_b.data(), bytes_b.size(), &b), SAV_OK);
+    ASSERT_EQ(b.dictionary_length, a.dictionary_length + 20);
+    std::string path_a = WriteTempFile("compare-lines-a.sav", bytes_a);
+    std::string path_b = WriteTempFile("compare-lines-b.sav", bytes_b);
+
+    std::string expected =
+        "A  " + path_a + "\n" + "B  " + path_b + "\n" +
+        "header      equal    CRC32 " + Hex8(a.crc_header) + ", 176 bytes\n" +
+        "dictionary  differs  CRC32 " + Hex8(a.crc_dictionary) + " / " + Hex8(b.crc_dictionary) + ", " +
+        std::to_string(a.dictionary_length) + " / " + std::to_string(b.dictionary_length) +
+        " bytes at offset 176 / 176\n" +
+        "data        differs  CRC32 " + Hex8(a.crc_data) + " / " + Hex8(b.crc_data) + ", " +
+        std::to_string(a.data_length) + " / " + std::to_string(b.data_length) + " bytes at offset " +
+        std::to_string(a.data_start) + " / " + std::to_string(b.data_start) + "\n" +
+        "note: the dictionary holds the writer's version, so the same data saved by another program or "
+        "release differ there\n";
+    CliRun run = RunCli({"--compare", path_a, path_b});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, expected);
+}
+
+TEST(CliCompare, AFileThatFailsGivesStatusTwoAndItsMessage)
+{
+    std::string good = WriteTempFile("compare-good.sav", BuildSav(BaseFixture()));
+    SavFixture wrong_magic = BaseFixture();
+    wrong_magic.magic = "$FL1";
+    std::string bad = WriteTempFile("compare-bad.sav", BuildSav(wrong_magic));
+    std::string missing = testing::TempDir() + "compare-missing.sav";
+    unlink(missing.c_str());
+    struct Row {
+        const char *name;
+        std::string a, b, err;
+    } rows[] = {
+        {"second fails", good, bad, "ERROR 4  Seems not to be a SPSS file: " + bad + "\n"},
+        {"first missing", missing, good, "ERROR 1  File open error: " + missing + "\n"},
+        {"both fail", missing, bad,
+         "ERROR 1  File open error: " + missing + "\nERROR 4  Seems not to be a SPSS file: " + bad + "\n"},
+    };
+    for (const Row &row : rows) {
+        CliRun run = RunCli({"--compare", row.a, row.b});
+        EXPECT_EQ(run.status, 2) << row.name;
+        EXPECT_EQ(run.out, "") << row.name;
+        EXPECT_EQ(run.err, row.err) << row.name;
+    }
+}
+
+}  // namespace

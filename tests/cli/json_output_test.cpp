@@ -1,0 +1,159 @@
+// --json: one valid document, read back with the same library, every field checked.
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "run_cli.h"
+#include "sav_analysis.h"
+#include "sav_fixture.h"
+
+namespace {
+
+using nlohmann::json;
+
+/* Product text bytes: Latin-1 letters that aren't UTF-8, a real UTF-8 letter, a control
+   byte and a quote, so that escaping of every kind is needed. */
+const char kProductBytes[] = "@(#) \xE9t\xE9 caf\xC3\xA9 \xFF\x80 \"q\" \x01 end";
+const char kProductText[] = "@(#) \xC3\xA9t\xC3\xA9 caf\xC3\xA9 \xC3\xBF\xC2\x80 \"q\" \x01 end";
+
+SavFixture EightBitFixture()
+{
+    SavFixture fixture;
+    fixture.product = kProductBytes;
+    fixture.creation_date = "18 D\xE9" "c 26";
+    fixture.creation_time = "12:34:56";
+    fixture.weight_index = 3;
+    fixture.case_count = 42;
+    fixture.records = StringVariable(12);
+    fixture.records.push_back(SavVariableRecord());
+    fixture.data = {1, 2, 3, 4, 5, 252, 0, 0};
+    return fixture;
+}
+
+std::string HexOf(const std::string &bytes)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char c : bytes) {
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 0xF];
+    }
+    return hex;
+}
+
+std::string Hex8(uint32_t value) { return Hex(value).substr(2); }
+
+TEST(CliJson, EveryFieldOfAnAnalysisWithEightBitHeaderTexts)
+{
+    Bytes bytes = BuildSav(EightBitFixture());
+    std::string path = WriteTempFile("json-eight-bit.sav", bytes);
+    SavAnalysis expected;
+    ASSERT_EQ(AnalyzeSavBytes(bytes.data(), bytes.size(), &expected), SAV_OK);
+
+    CliRun run = RunCli({"--json", path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    for (size_t i = 0; i < run.out.size(); i++)
+        ASSERT_LT((unsigned char)run.out[i], 0x80) << "byte " << i << " of the output isn't ASCII";
+    json document = json::parse(run.out);   /* throws, and so fails, on invalid JSON */
+
+    EXPECT_EQ(document["program"], "morvanik-cli");
+    EXPECT_EQ(document["version"], MORVANIK_VERSION);
+    ASSERT_EQ(document["files"].size(), 1u);
+    const json &file = document["files"][0];
+    EXPECT_EQ(file["argument"], path);
+    EXPECT_EQ(file["path"], path);
+    EXPECT_EQ(file["result"], 0);
+    EXPECT_EQ(file["message"], "");
+    EXPECT_EQ(file["file_size"], bytes.size());
+
+    /* The fixture pads the product with blanks to 60 bytes; the blanks stay. */
+    std::string product_bytes = std::string(kProductBytes) + std::string(60 - (sizeof kProductBytes - 1), ' ');
+    std::string product_text = std::string(kProductText) + std::string(60 - (sizeof kProductBytes - 1), ' ');
+    const json &header = file["header"];
+    EXPECT_EQ(header["product_name"], product_text);
+    EXPECT_EQ(header["product_name_hex"], HexOf(product_bytes));
+    EXPECT_EQ(header["case_units"], 3);
+    EXPECT_EQ(header["compression"], 1);
+    EXPECT_EQ(header["weight_index"], 3);
+    EXPECT_EQ(header["case_count"], 42);
+    EXPECT_EQ(header["creation_date"], "18 D\xC3\xA9" "c 26");
+    EXPECT_EQ(header["creation_date_hex"], "31382044E963203236");
+    EXPECT_EQ(header["creation_time"], "12:34:56");
+    EXPECT_EQ(header["creation_time_hex"], "31323A33343A3536");
+    EXPECT_EQ(header.size(), 10u) << header.dump();
+
+    EXPECT_EQ(file["dictionary_length"], expected.dictionary_length);
+    EXPECT_EQ(file["data_start"], 176 + expected.dictionary_length);
+    EXPECT_EQ(file["data_length"], 6u);
+    EXPECT_EQ(file["tail_distance"], 2);
+    EXPECT_EQ(file["crc_header"], expected.crc_header);
+    EXPECT_EQ(file["crc_header_hex"], Hex8(expected.crc_header));
+    EXPECT_EQ(file["crc_dictionary"], expected.crc_dictionary);
+    EXPECT_EQ(file["crc_dictionary_hex"], Hex8(expected.crc_dictionary));
+    EXPECT_EQ(file["crc_data"], expected.crc_data);
+    EXPECT_EQ(file["crc_data_hex"], Hex8(expected.crc_data));
+    EXPECT_EQ(file["variable_count"], 2);
+    EXPECT_EQ(file.size(), 17u) << file.dump();
+}
+
+TEST(CliJson, OneObjectPerFileInOrderWithFailuresAmongThem)
+{
+    SavFixture plain;
+    plain.compression = 0;
+    plain.data = Bytes(24, 0xFC);
+    std::string good = WriteTempFile("json-order-good.sav", BuildSav(plain));
+    std::string short_file = WriteTempFile("json-order-short.sav", Bytes(100, 0));
+    std::string missing = testing::TempDir() + "json-order-missing.sav";
+    unlink(missing.c_str());
+
+    CliRun run = RunCli({"--json", good, short_file, missing, good});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "ERROR 2  Not a SPSS file: " + short_file + "\nERROR 1  File open error: " + missing + "\n");
+    json document = json::parse(run.out);
+    const json &files = document["files"];
+    ASSERT_EQ(files.size(), 4u);
+    struct Row {
+        std::string argument;
+        int result;
+        const char *message;
+    } rows[] = {
+        {good, 0, ""},
+        {short_file, 2, "ERROR 2  Not a SPSS file"},
+        {missing, 1, "ERROR 1  File open error"},
+        {good, 0, ""},
+    };
+    for (size_t i = 0; i < files.size(); i++) {
+        EXPECT_EQ(files[i]["argument"], rows[i].argument) << "object " << i;
+        EXPECT_EQ(files[i]["result"], rows[i].result) << "object " << i;
+        EXPECT_EQ(files[i]["message"], rows[i].message) << "object " << i;
+        /* A failed analysis has no figures worth giving. */
+        EXPECT_EQ(files[i].contains("crc_data"), rows[i].result == 0) << "object " << i;
+    }
+    EXPECT_EQ(files[0]["header"]["compression"], 0);
+    EXPECT_EQ(files[0]["data_length"], 24u);
+    EXPECT_EQ(files[0]["tail_distance"], 0);
+    EXPECT_EQ(files[0], files[3]);
+}
+
+TEST(CliJson, PathIsTheFullFormAndArgumentAsGiven)
+{
+    std::string directory = MakeTempDirectory("json-path");
+    ASSERT_FALSE(directory.empty());
+    Bytes bytes = BuildSav(SavFixture());
+    FILE *file = fopen((directory + "/x.sav").c_str(), "wb");
+    ASSERT_NE(file, (FILE *)NULL);
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+    CliRun run = RunCli({"--json", "./x.sav"}, directory);
+    ASSERT_EQ(run.status, 0) << run.err;
+    json document = json::parse(run.out);
+    EXPECT_EQ(document["files"][0]["argument"], "./x.sav");
+    EXPECT_EQ(document["files"][0]["path"], directory + "/x.sav");
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// The default command: reports on standard output exactly as the window's pane
+// receives them, failures on standard error, and the exit statuses.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "run_cli.h"
+#include "sav_fixture.h"
+
+namespace {
+
+/* Three files that differ in every report line that depends on the file. */
+std::vector<std::string> WriteThreeFiles(const std::string &stem)
+{
+    SavFixture plain;
+    plain.records = {SavVariableRecord(), SavVariableRecord()};
+    plain.data = {1, 2, 3, 4, 5, 6, 7, 8, 252};
+
+    SavFixture weighted = plain;
+    weighted.product = "@(#) SPSS DATA FILE second writer";
+    weighted.weight_index = 2;
+    weighted.case_count = 17;
+    weighted.compression = 0;
+    weighted.records = StringVariable(20);
+    weighted.data = Bytes(64, 0x41);
+
+    SavFixture labelled = plain;
+    labelled.records[0].label_flag = 1;
+    labelled.records[0].label = "a label of odd length";
+    labelled.data = {9, 252, 0, 0};
+
+    return {WriteTempFile(stem + "-plain.sav", BuildSav(plain)),
+            WriteTempFile(stem + "-weighted.sav", BuildSav(weighted)),
+            WriteTempFile(stem + "-labelled.sav", BuildSav(labelled))};
+}
+
+TEST(CliReport, SeveralFilesGiveTheConcatenatedReportsInOrder)
+{
+    std::vector<std::string> files = WriteThreeFiles("concatenated");
+    /* Twice the first file too: the window would append its report twice. */
+    std::vector<std::string> arguments = {files[1], files[0], files[2], files[1]};
+    std::string expected;
+    for (const std::string &file : arguments) {
+        std::string report = ExpectedReport(file);
+        ASSERT_FALSE(report.empty()) << file;
+        expected += report;
+    }
+    CliRun run = RunCli(arguments);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, expected) << "got:\n" << Visible(run.out) << "expected:\n" << Visible(expected);
+}
+
+TEST(CliReport, EveryLineEndsWithCrLfAndNamesTheFullPath)
+{
+    std::string file = WriteThreeFiles("line-ends")[0];
+    CliRun run = RunCli({file});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (size_t i = 0; i < run.out.size(); i++) {
+        if (run.out[i] == '\n') {
+            EXPECT_TRUE(i > 0 && run.out[i - 1] == '\r') << "bare LF at byte " << i;
+        }
+        if (run.out[i] == '\r') {
+            EXPECT_TRUE(i + 1 < run.out.size() && run.out[i + 1] == '\n') << "bare CR at byte " << i;
+        }
+    }
+    EXPECT_EQ(run.out.substr(0, 2 + file.size() + 4), "\r\n" + file + "\r\n\r\n");
+    EXPECT_EQ(run.out.substr(run.out.size() - 2), "\r\n");
+}
+
+struct FailingFileRow {
+    const char *name;
+    Bytes bytes;          /* written as the file's content */
+    bool missing;         /* no file at all */
+    const char *message;
+};
+
+TEST(CliReport, AFailingFileGoesToStandardErrorAndTheToolGoesOn)
+{
+    SavFixture wrong_magic;
+    wrong_magic.magic = "$FL3";
+    SavFixture unterminated;
+    unterminated.terminated = false;
+    unterminated.data = Bytes(16, 0);
+    const FailingFileRow rows[] = {
+        {"missing", {}, true, "ERROR 1  File open error"},
+        {"short", Bytes(183, 0), false, "ERROR 2  Not a SPSS file"},
+        {"magic", BuildSav(wrong_magic), false, "ERROR 4  Seems not to be a SPSS file"},
+        {"unterminated", BuildSav(unterminated), false,
+         "ERROR 7  Corrupt file: dictionary termination record not found"},
+    };
+    std::vector<std::string> good = WriteThreeFiles("going-on");
+    for (const FailingFileRow &row : rows) {
+        std::string bad = testing::TempDir() + "going-on-" + row.name + ".sav";
+        if (row.missing)
+            unlink(bad.c_str());
+        else
+            WriteTempFile("going-on-" + std::string(row.name) + ".sav", row.bytes);
+        CliRun run = RunCli({good[0], bad, good[2]});
+        EXPECT_EQ(run.status, 1) << row.name;
+        EXPECT_EQ(run.err, std::string(row.message) + ": " + bad + "\n") << row.name;
+        EXPECT_EQ(run.out, ExpectedReport(good[0]) + ExpectedReport(good[2])) << row.name;
+    }
+}
+
+TEST(CliReport, OnlyFailuresGiveStatusOneAndEveryMessage)
+{
+    std::string missing = testing::TempDir() + "only-failures-none.sav";
+    unlink(missing.c_str());
+    std::string short_file = WriteTempFile("only-failures-short.sav", Bytes(10, 0));
+    CliRun run = RunCli({missing, short_file});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "ERROR 1  File open error: " + missing + "\nERROR 2  Not a SPSS file: " + short_file + "\n");
+}
+
+struct UsageRow {
+    const char *name;
+    std::vector<std::string> arguments;
+    int status;
+    const char *out_holds;   /* "" when standard output must be empty */
+    const char *err_holds;   /* "" when standard error must be empty */
+};
+
+TEST(CliUsage, OptionsAndUsageErrors)
+{
+    std::string file = WriteThreeFiles("usage")[0];
+    const UsageRow rows[] = {
+        {"no file", {}, 2, "", "FILE is required"},
+        {"unknown option", {"--frobnicate", file}, 2, "", "--frobnicate"},
+        {"unknown short option", {"-x", file}, 2, "", "-x"},
+        {"json without file", {"--json"}, 2, "", "FILE is required"},
+        {"compare with one file", {"--compare", file}, 2, "", "--compare"},
+        {"compare with a third file", {"--compare", file, file, file}, 2, "", "--compare"},
+        {"compare and json", {"--json", "--compare", file, file}, 2, "", "--json"},
+        {"help", {"--help"}, 0, "Usage: morvanik-cli", ""},
+        {"short help", {"-h"}, 0, "Usage: morvanik-cli", ""},
+        {"version", {"--version"}, 0, "morvanik-cli " MORVANIK_VERSION "\n", ""},
+    };
+    for (const UsageRow &row : rows) {
+        CliRun run = RunCli(row.arguments);
+        EXPECT_EQ(run.status, row.status) << row.name;
+        if (row.out_holds[0] == '\0')
+            EXPECT_EQ(run.out, "") << row.name;
+        else
+            EXPECT_NE(run.out.find(row.out_holds), std::string::npos) << row.name << ":\n" << run.out;
+        if (row.err_holds[0] == '\0')
+            EXPECT_EQ(run.err, "") << row.name;
+        else
+            EXPECT_NE(run.err.find(row.err_holds), std::string::npos) << row.name << ":\n" << run.err;
+    }
+}
+
+TEST(CliUsage, HelpExplainsStatusesNotesAndTheJsonEscape)
+{
+    CliRun run = RunCli({"--help"});
+    ASSERT_EQ(run.status, 0);
+    const char *needed[] = {"--compare", "--json", "--version", "Exit status: 0", "creation date and time",
+                            "writer's version", "U+00bb", "Latin-1", "_hex"};
+    for (const char *text : needed)
+        EXPECT_NE(run.out.find(text), std::string::npos) << "help lacks \"" << text << "\"";
+}
+
+/* The path line of a single report: the text between the first CR LF and the next. */
+std::string PathLine(const std::string &report)
+{
+    if (report.compare(0, 2, "\r\n") != 0)
+        return "(no leading CR LF)";
+    return report.substr(2, report.find("\r\n", 2) - 2);
+}
+
+struct LexicalPathRow {
+    const char *name;
+    const char *directory;   /* under the root, where the tool runs */
+    const char *argument;    /* "@" stands for the root */
+    const char *expected;    /* under the root */
+};
+
+TEST(CliReport, FullPathIsLexicalAndKeepsLinks)
+{
+    std::string root = MakeTempDirectory("lexical");
+    ASSERT_FALSE(root.empty());
+    ASSERT_EQ(mkdir((root + "/real").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((root + "/real/sub").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("real/sub", (root + "/link").c_str()), 0);
+    Bytes bytes = BuildSav(SavFixture());
+    const char *files[] = {"/real/f.sav", "/real/sub/g.sav"};
+    for (const char *name : files) {
+        FILE *file = fopen((root + name).c_str(), "wb");
+        ASSERT_NE(file, (FILE *)NULL) << name;
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
+    }
+    const LexicalPathRow rows[] = {
+        {"relative", "", "real/f.sav", "/real/f.sav"},
+        {"dot components", "", "./real/./f.sav", "/real/f.sav"},
+        {"doubled separators", "", "real//sub///g.sav", "/real/sub/g.sav"},
+        {"dot dot from a subdirectory", "/real/sub", "../f.sav", "/real/f.sav"},
+        {"dot dot inside an absolute path", "", "@/real/sub/../f.sav", "/real/f.sav"},
+        {"link kept", "", "link/g.sav", "/link/g.sav"},
+        /* The file opened is real/f.sav, but ".." takes away the name "link" itself. */
+        {"dot dot after a link", "", "link/../f.sav", "/f.sav"},
+    };
+    for (const LexicalPathRow &row : rows) {
+        std::string argument = row.argument[0] == '@' ? root + (row.argument + 1) : row.argument;
+        CliRun run = RunCli({argument}, root + row.directory);
+        ASSERT_EQ(run.status, 0) << row.name << ": " << run.err;
+        EXPECT_EQ(PathLine(run.out), root + row.expected) << row.name;
+    }
+}
+
+}  // namespace
