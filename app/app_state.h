@@ -1,0 +1,51 @@
+#ifndef MORVANIK_APP_STATE_H
+#define MORVANIK_APP_STATE_H
+
+#include <windows.h>
+#include <commdlg.h>
+
+#include "report.h"
+#include "sav_analysis.h"
+
+/* The program's own name: window title, message-box caption, documentation file. */
+#define PROGRAM_NAME "MORVANIK"
+
+enum {
+    MAIN_WINDOW_WIDTH = 540,
+    MAIN_WINDOW_HEIGHT = 370,
+    ARGUMENT_BUFFER_SIZE = 128,
+    /* The title names the text file that Save writes to, so it must hold every path
+       the save dialog can return. */
+    TITLE_BUFFER_SIZE = PATH_BUFFER_SIZE
+};
+
+/* Held for the life of the process. */
+struct Application {
+    HINSTANCE instance;
+    LPSTR command_line;
+    HWND main_window;
+    HICON icon;
+};
+
+/* Held for the life of the main window; the toolbar is remade on colour changes. */
+struct Controls {
+    HWND toolbar;
+    HBITMAP toolbar_bitmap;
+    HWND status_bar;
+    HWND report_pane;
+    WNDPROC previous_pane_proc;
+};
+
+extern Application g_app;
+extern Controls g_controls;
+
+/* The input file's path, or the path chosen in the save dialog. */
+extern char PathBuffer[PATH_BUFFER_SIZE];
+/* Status text while a file is read, then an error message. */
+extern char TextBuffer[TEXT_BUFFER_SIZE];
+/* One record for the open and the save dialog, so that what the dialog writes back
+   (the filter last chosen) carries over to the next one. */
+extern OPENFILENAMEA g_file_dialog;
+extern SavAnalysis g_analysis;
+
+#endif

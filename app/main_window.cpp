@@ -1,0 +1,130 @@
+#include "main_window.h"
+
+#include <string.h>
+
+#include <shellapi.h>
+
+#include "app_state.h"
+#include "commands.h"
+#include "report_pane.h"
+#include "resource.h"
+#include "status_bar.h"
+#include "toolbar.h"
+
+static void CreateChildControls(HWND window)
+{
+    CreateToolbar(window);
+    CreateStatusBar(window);
+    CreateReportPane(window);
+}
+
+/* Toolbar at the top, status bar docked at the bottom, the pane between them with a
+   gap of 2 pixels under the toolbar. */
+static void LayoutChildren(HWND window)
+{
+    enum { GAP_UNDER_TOOLBAR = 2 };
+    SendMessageA(g_controls.toolbar, TB_AUTOSIZE, 0, 0);
+    MoveWindow(g_controls.status_bar, 0, 0, 0, 0, TRUE);
+
+    RECT toolbar, status, client;
+    GetClientRect(g_controls.toolbar, &toolbar);
+    GetClientRect(g_controls.status_bar, &status);
+    GetClientRect(window, &client);
+    int t = toolbar.bottom;
+    int s = status.bottom;
+    MoveWindow(g_controls.report_pane, 0, t + GAP_UNDER_TOOLBAR, client.right,
+               client.bottom - t - s - GAP_UNDER_TOOLBAR, TRUE);
+}
+
+/* The images take the new button-face colour only when the toolbar is made again. */
+static void RebuildToolbar(HWND window)
+{
+    CreateToolbar(window);
+    LayoutChildren(window);
+}
+
+/* The whole wParam is compared, so a notification code in its high half matches none. */
+static void RunCommand(HWND window, WPARAM command)
+{
+    switch (command) {
+    case ID_TB_NEW:
+    case ID_FILE_NEW:
+        ClearReport();
+        break;
+    case ID_TB_OPEN:
+    case ID_FILE_OPEN:
+        OpenSavFile();
+        break;
+    case ID_TB_SAVE:
+    case ID_FILE_SAVE:
+        SaveText();
+        break;
+    case ID_FILE_SAVEAS:
+        SaveTextAs();
+        break;
+    case ID_FILE_EXIT:
+        /* Through the close prompt, like the close box. */
+        SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+    case ID_HELP_ABOUT:
+        ShowAbout();
+        break;
+    default:
+        break;
+    }
+}
+
+/* Only the first file of a drop is analysed. */
+static void ProcessDroppedFile(HDROP drop)
+{
+    memset(PathBuffer, 0, sizeof PathBuffer);
+    DragQueryFileA(drop, 0, PathBuffer, sizeof PathBuffer);
+    DragFinish(drop);
+    ProcessFile();
+}
+
+/* True when the window may close. Yes saves first; when the save doesn't happen
+   (dialog cancelled, file not written) the window stays so that the text isn't lost. */
+static bool ConfirmClose(HWND window)
+{
+    if (GetReportModified() != 1)
+        return true;
+    int answer = MessageBoxA(window, "Save text?", PROGRAM_NAME, MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDYES)
+        return SaveText();
+    return answer == IDNO;
+}
+
+LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        CreateChildControls(window);
+        break;
+    case WM_SIZE:
+        LayoutChildren(window);
+        break;
+    case WM_SETFOCUS:
+        SetFocus(g_controls.report_pane);
+        break;
+    case WM_SYSCOLORCHANGE:
+        RebuildToolbar(window);
+        break;
+    case WM_COMMAND:
+        RunCommand(window, wParam);
+        break;
+    case WM_DROPFILES:
+        ProcessDroppedFile((HDROP)wParam);
+        break;
+    case WM_CLOSE:
+        if (!ConfirmClose(window))
+            return 0;
+        break;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}

@@ -1,0 +1,11 @@
+#ifndef MORVANIK_MAIN_WINDOW_H
+#define MORVANIK_MAIN_WINDOW_H
+
+#include <windows.h>
+
+/* The window class of the main window. */
+#define MAIN_WINDOW_CLASS "Morvanik_Class"
+
+LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+#endif

@@ -1,0 +1,25 @@
+#!/bin/sh
+# Makes a fresh Wine prefix at $1 for running the Windows programs: removes whatever
+# was there, initialises it and waits until Wine is done with it.
+#
+# The visual theme is switched off. morvanik.exe carries no manifest, so on Windows it
+# gets the classic, unthemed common controls; Wine would otherwise theme them anyway,
+# and a themed toolbar leaves its background to the main window, which paints none.
+set -eu
+prefix=${1:?usage: wine-prefix.sh PREFIX}
+wine=${WINE:-/usr/lib/wine/wine64}
+wineserver=${WINESERVER:-/usr/lib/wine/wineserver}
+[ -x "$wine" ] || wine=wine
+[ -x "$wineserver" ] || wineserver=wineserver
+
+mkdir -p "$(dirname "$prefix")"
+prefix=$(cd "$(dirname "$prefix")" && pwd)/$(basename "$prefix")
+rm -rf "$prefix"
+export WINEPREFIX="$prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+"$wine" wineboot --init >/dev/null 2>&1
+"$wineserver" -w
+"$wine" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager' \
+    /v ThemeActive /t REG_SZ /d 0 /f >/dev/null 2>&1
+"$wineserver" -w
