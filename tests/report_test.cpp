@@ -137,7 +137,7 @@ TEST(FormatReport, PiecesStayUnderTheBuffer)
     analysis.tail_distance = INT_MIN;
     analysis.file_size = analysis.dictionary_length = analysis.data_length = UINT32_MAX;
 #ifdef _WIN32
-    std::string long_path = "C:\\" + std::string(250, 'p') + ".sav";
+    std::string long_path = "C:\\" + std::string(252, 'p') + ".sav";
 #else
     std::string long_path = "/" + std::string(254, 'p') + ".sav";
 #endif
