@@ -5,8 +5,12 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 NATIVE := build/native
 SANITIZE := build/sanitize
+WINDOWS := build/windows
+WINE := /usr/lib/wine/wine64
+WINESERVER := /usr/lib/wine/wineserver
+WINE_ENV := WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-.PHONY: all deps native sanitize test test-native test-sanitize run clean
+.PHONY: all deps native sanitize test test-native test-sanitize windows test-windows run clean
 
 all: native
 
@@ -27,10 +31,36 @@ test-native: native
 test-sanitize: sanitize
 	ctest --test-dir $(SANITIZE) --output-on-failure -j$(JOBS)
 
-test: test-native test-sanitize
+# The Windows tree: morvanik.exe, morvanik-cli.exe and the core tests, cross-built.
+windows: deps
+	cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS) -j$(JOBS)
 
-run: native
-	$(NATIVE)/cli/morvanik-cli "$(FILE)"
+# Under Wine on a virtual display, in a Wine prefix made afresh for each run; the
+# Wine server of that prefix is ended whatever the outcome.
+test-windows: windows
+	sh tools/wine-prefix.sh $(WINDOWS)/wineprefix
+	status=0; \
+	$(WINE_ENV) WINEPREFIX=$(CURDIR)/$(WINDOWS)/wineprefix xvfb-run -a -s "-screen 0 1024x768x24" \
+	    ctest --test-dir $(WINDOWS) --output-on-failure -j$(JOBS) || status=$$?; \
+	WINEPREFIX=$(CURDIR)/$(WINDOWS)/wineprefix $(WINESERVER) -k 2>/dev/null; \
+	exit $$status
+
+test: test-native test-sanitize test-windows
+
+# The Windows program under Wine; without a display, the command-line tool's report.
+RUN_PREFIX := $(CURDIR)/$(WINDOWS)/run-wineprefix
+run: native windows
+	@if [ -n "$$DISPLAY" ]; then \
+	    [ -d "$(RUN_PREFIX)" ] || sh tools/wine-prefix.sh "$(RUN_PREFIX)"; \
+	    $(WINE_ENV) WINEPREFIX="$(RUN_PREFIX)" $(WINE) $(WINDOWS)/app/morvanik.exe "$(FILE)"; \
+	else \
+	    echo "No display (DISPLAY is not set), so the window can't open. Run on a desktop,"; \
+	    echo "or on a virtual display:  xvfb-run make run"; \
+	    echo "Meanwhile, the report of $(FILE) from morvanik-cli:"; \
+	    $(NATIVE)/cli/morvanik-cli "$(FILE)"; \
+	fi
+
 
 clean:
 	rm -rf build
