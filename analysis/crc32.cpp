@@ -1,4 +1,5 @@
 #include "crc32.h"
+#include "crc32_kernels.h"
 
 #include <stddef.h>
 
@@ -63,18 +64,57 @@ const uint32_t kCrc32Table[256] = {
 
 static const uint32_t kCrc32Preset = 0xFFFFFFFFu;
 
+uint32_t Crc32UpdateBytewise(uint32_t crc, const unsigned char *data, size_t length)
+{
+    for (size_t i = 0; i < length; i++)
+        crc = (crc >> 8) ^ kCrc32Table[(crc ^ data[i]) & 0xFFu];
+    return crc;
+}
+
+uint32_t Crc32UpdateWith(int kernel, uint32_t crc, const unsigned char *data, size_t length)
+{
+    switch (kernel) {
+    case CRC32_KERNEL_CLMUL512:
+        return Crc32UpdateClmul512(crc, data, length);
+    case CRC32_KERNEL_CLMUL128:
+        return Crc32UpdateClmul128(crc, data, length);
+    case CRC32_KERNEL_SLICING:
+        return Crc32UpdateSlicing(crc, data, length);
+    default:
+        return Crc32UpdateBytewise(crc, data, length);
+    }
+}
+
+const char *Crc32KernelName(int kernel)
+{
+    switch (kernel) {
+    case CRC32_KERNEL_CLMUL512:
+        return "VPCLMULQDQ 512-bit fold";
+    case CRC32_KERNEL_CLMUL128:
+        return "PCLMULQDQ 128-bit fold";
+    case CRC32_KERNEL_SLICING:
+        return "slicing-by-16";
+    case CRC32_KERNEL_BYTEWISE:
+        return "bytewise";
+    default:
+        return "unknown";
+    }
+}
+
 uint32_t Crc32Bytewise(const unsigned char *data, uint32_t length, uint32_t *unprocessed)
 {
     *unprocessed = data == NULL ? length : 0;
     if (data == NULL || length == 0)
         return kCrc32Preset;
-    uint32_t crc = kCrc32Preset;
-    for (uint32_t i = 0; i < length; i++)
-        crc = (crc >> 8) ^ kCrc32Table[(crc ^ data[i]) & 0xFFu];
-    return crc ^ 0xFFFFFFFFu;
+    return Crc32UpdateBytewise(kCrc32Preset, data, length) ^ 0xFFFFFFFFu;
 }
 
+/* The same contract, through the fastest kernel this processor runs; the choice is
+   made once, on the first call. */
 uint32_t Crc32Region(const unsigned char *data, uint32_t length, uint32_t *unprocessed)
 {
-    return Crc32Bytewise(data, length, unprocessed);
+    *unprocessed = data == NULL ? length : 0;
+    if (data == NULL || length == 0)
+        return kCrc32Preset;
+    return Crc32UpdateWith(Crc32BestKernel(), kCrc32Preset, data, length) ^ 0xFFFFFFFFu;
 }
