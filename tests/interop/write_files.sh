@@ -1,0 +1,50 @@
+#!/bin/sh
+# Writes the interop files with PSPP and ReadStat into DIR, and next to each file
+# what both programs say about it when they read it back:
+#   FILE.pspp.csv      PSPP's SYSFILE INFO
+#   FILE.readstat.txt  ReadStat's metadata listing
+# window.txt holds the clock (seconds since 1970, UTC) before and after writing,
+# versions.txt the two writers' version lines.
+# Usage: write_files.sh DIR SYNTAX_DIR
+set -eu
+
+dir=$1
+syntax=$2
+
+rm -rf "$dir"
+mkdir -p "$dir"
+cd "$dir"
+
+# The header's creation date and time are local time; pin them to UTC so the test
+# can hold them against the clock.
+TZ=UTC
+LC_ALL=C.UTF-8
+export TZ LC_ALL
+
+date +%s > window.txt
+pspp --version | head -n 1 > versions.txt
+readstat --version | head -n 1 >> versions.txt
+
+for script in small large zero cases_999 display_width_999 end_code_in_last_value; do
+    pspp "$syntax/$script.sps" > "$script.log"
+done
+
+# ReadStat 1.1.8 crashes converting any weighted file, so it only gets unweighted
+# sources; and it writes no file at all for zero rows (while still exiting with 0),
+# so the zero-case files are PSPP's alone.
+readstat pspp_small_uncompressed.sav small.dta 2> /dev/null
+readstat small.dta readstat_small_from_dta.sav 2> /dev/null
+readstat small.dta readstat_small_zcompressed.zsav 2> /dev/null
+readstat pspp_large_compressed.sav large.dta 2> /dev/null
+readstat large.dta readstat_large_from_dta.sav 2> /dev/null
+readstat pspp_999_cases.sav cases_999.dta 2> /dev/null
+readstat cases_999.dta readstat_999_cases.sav 2> /dev/null
+readstat "$syntax/readstat_data.csv" "$syntax/readstat_schema.json" readstat_from_csv.sav 2> /dev/null
+
+for file in *.sav *.zsav; do
+    readstat "$file" > "$file.readstat.txt"
+    printf "SYSFILE INFO FILE='%s'.\n" "$file" > sysfile_info.sps
+    pspp -O format=csv sysfile_info.sps > "$file.pspp.csv"
+done
+
+date +%s >> window.txt
