@@ -28,7 +28,8 @@ enum {
     END_OF_DATA_CODE = 252,
     LONG_STRING_SEGMENT = 252,   /* a very long string takes one variable record per 252 bytes */
     SECONDS_PER_MINUTE = 60,
-    EXTENSION = 7
+    EXTENSION = 7,
+    BYTECODE_COMPRESSED = 1
 };
 
 static const char kProductPrefix[] = "@(#) SPSS DATA FILE ";
@@ -131,7 +132,7 @@ protected:
         uint64_t data_end = file_.size();   /* exclusive */
         int32_t tail = 0;
         int64_t values = (int64_t)row.cases * (int64_t)dictionary_.variables.size();
-        if (row.compression == 1) {
+        if (row.compression == BYTECODE_COMPRESSED) {
             CompressedData data;
             std::string error;
             ASSERT_TRUE(DecodeCompressedData(file_, real_data_start, &data, &error)) << error;
