@@ -9,8 +9,11 @@
 #include "main_window.h"
 #include "resource.h"
 
-static const char kArgumentTooLongText[] =
-    "The file name given on the command line is too long; the file was not opened.";
+static const char kArgumentTooLongFormat[] =
+    "The file name given on the command line is longer than %d characters,\r\n"
+    "so the file was not opened.";
+/* The message with its number. */
+enum { ARGUMENT_TOO_LONG_TEXT_SIZE = sizeof kArgumentTooLongFormat + DECIMAL_TEXT_SIZE };
 
 static BOOL RegisterMainWindowClass(HINSTANCE instance, HICON icon)
 {
@@ -50,7 +53,9 @@ static void ProcessCommandLineFile(void)
         snprintf(PathBuffer, sizeof PathBuffer, "%s", argument);
         ProcessFile();
     } else if (code == ARGUMENT_TOO_LONG) {
-        MessageBoxA(g_app.main_window, kArgumentTooLongText, PROGRAM_NAME, MB_OK | MB_ICONEXCLAMATION);
+        char text[ARGUMENT_TOO_LONG_TEXT_SIZE];
+        snprintf(text, sizeof text, kArgumentTooLongFormat, ARGUMENT_BUFFER_SIZE - 1);
+        MessageBoxA(g_app.main_window, text, PROGRAM_NAME, MB_OK | MB_ICONEXCLAMATION);
     }
 }
 
