@@ -40,6 +40,15 @@ const InteropFile kInteropFiles[] = {
     {"readstat_999_cases.sav", "readstat", 1, 999, BYTECODE, "", 0, CASE_COUNT_RECORD, CASE_COUNT_FIELD,
      NO_STRAY_END_CODE},
     {"readstat_from_csv.sav", "readstat", 5, 5, BYTECODE, "", 0, NO_EARLY_PATTERN, 0, NO_STRAY_END_CODE},
+    /* Through the library: id, city A20, note A300, score and the weight freq. */
+    {"readstat_lib_compressed_weighted.sav", "readstat", 5, 5, BYTECODE, "freq", 44, NO_EARLY_PATTERN, 0,
+     NO_STRAY_END_CODE},
+    {"readstat_lib_uncompressed_weighted.sav", "readstat", 5, 10001, UNCOMPRESSED, "freq", 44, NO_EARLY_PATTERN, 0,
+     NO_STRAY_END_CODE},
+    {"readstat_lib_zero_compressed_weighted.sav", "readstat", 5, 0, BYTECODE, "freq", 44, NO_EARLY_PATTERN, 0,
+     NO_STRAY_END_CODE},
+    {"readstat_lib_zero_uncompressed.sav", "readstat", 5, 0, UNCOMPRESSED, "", 0, NO_EARLY_PATTERN, 0,
+     NO_STRAY_END_CODE},
 };
 const size_t kInteropFileCount = sizeof kInteropFiles / sizeof kInteropFiles[0];
 

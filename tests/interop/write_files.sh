@@ -5,11 +5,13 @@
 #   FILE.readstat.txt  ReadStat's metadata listing
 # window.txt holds the clock (seconds since 1970, UTC) before and after writing,
 # versions.txt the two writers' version lines.
-# Usage: write_files.sh DIR SYNTAX_DIR
+# Usage: write_files.sh DIR SYNTAX_DIR READSTAT_WRITE
+# READSTAT_WRITE is the small program that writes through the ReadStat library.
 set -eu
 
 dir=$1
 syntax=$2
+readstat_write=$3
 
 rm -rf "$dir"
 mkdir -p "$dir"
@@ -40,6 +42,12 @@ readstat large.dta readstat_large_from_dta.sav 2> /dev/null
 readstat pspp_999_cases.sav cases_999.dta 2> /dev/null
 readstat cases_999.dta readstat_999_cases.sav 2> /dev/null
 readstat "$syntax/readstat_data.csv" "$syntax/readstat_schema.json" readstat_from_csv.sav 2> /dev/null
+
+# The library itself writes what the tool can't.
+"$readstat_write" readstat_lib_compressed_weighted.sav rows 5 weighted
+"$readstat_write" readstat_lib_uncompressed_weighted.sav none 10001 weighted
+"$readstat_write" readstat_lib_zero_compressed_weighted.sav rows 0 weighted
+"$readstat_write" readstat_lib_zero_uncompressed.sav none 0 unweighted
 
 for file in *.sav *.zsav; do
     readstat "$file" > "$file.readstat.txt"
