@@ -52,9 +52,18 @@ int SavFileReadStart(SavFile *file, unsigned char *bytes, uint32_t count)
     return SAV_OK;
 }
 
+/* Every byte is read, the CRC runs straight through: entering the whole file into the
+   page table at once beats taking the faults one by one (and beats chunked reads into
+   a buffer); bench/file_access_bench.cpp measures the ways. */
+#ifdef MAP_POPULATE
+static const int kMapFlags = MAP_SHARED | MAP_POPULATE;
+#else
+static const int kMapFlags = MAP_SHARED;
+#endif
+
 int SavFileMap(SavFile *file)
 {
-    void *view = mmap(NULL, (size_t)file->size, PROT_READ, MAP_SHARED, (int)file->handle, 0);
+    void *view = mmap(NULL, (size_t)file->size, PROT_READ, kMapFlags, (int)file->handle, 0);
     if (view == MAP_FAILED) {
         /* The file itself refuses mapping: the counterpart of a mapping object that
            can't be created. Anything else is a view that can't be obtained. */
