@@ -3,8 +3,14 @@
 #include <string.h>
 
 #include "crc32.h"
+#include "fault_guard.h"
 #include "file_access.h"
 #include "termination_scan.h"
+#include "test_seams.h"
+
+#ifdef MORVANIK_TEST_SEAMS
+void (*g_after_map_seam)(const char *path) = NULL;
+#endif
 
 /* Offsets into the header, and into a variable record counted from its type word. */
 enum {
@@ -115,48 +121,122 @@ static int32_t CountVariables(const unsigned char *bytes, uint64_t size, int32_t
     return count;
 }
 
-/* Steps from the termination scan on, over the whole file in memory. */
-static int AnalyzeMapped(const unsigned char *bytes, uint32_t size, const unsigned char *header_copy,
-                         SavAnalysis *analysis)
-{
-    uint32_t termination;
-    if (!FindTerminationRecord(bytes, size, SAV_HEADER_SIZE, &termination))
-        return SAV_ERROR_NO_TERMINATION;
+enum { REGION_HEADER, REGION_DICTIONARY, REGION_DATA, REGION_COUNT, NO_REGION = -1 };
 
+/* One pass over the file's bytes from the termination scan on. The fault guard may
+   abandon it at any read; crc_region then tells which step that read belonged to. */
+struct MappedRun {
+    const unsigned char *bytes;
+    uint32_t size;
+    const unsigned char *header_copy;
     SavAnalysis result;
-    memset(&result, 0, sizeof result);
-    result.file_size = size;
-    ReadHeaderFacts(header_copy, &result.header);
-    result.data_start = termination + SAV_TERMINATION_SIZE;
-    result.dictionary_length = result.data_start - SAV_HEADER_SIZE;
+    int code;
+    uint32_t region_start[REGION_COUNT];
+    uint32_t region_length[REGION_COUNT];
+    uint32_t unprocessed[REGION_COUNT];
+    volatile int crc_region;
+};
+
+/* The CRC runs must between them have fed every byte of the file through the register. */
+static int CheckUnprocessed(const MappedRun *run)
+{
+    uint64_t total = run->size;
+    for (int region = 0; region < REGION_COUNT; region++)
+        total -= run->unprocessed[region];
+    return total == run->size ? SAV_OK : SAV_ERROR_CRC;
+}
+
+static void RunMapped(void *context)
+{
+    MappedRun *run = (MappedRun *)context;
+    const unsigned char *bytes = run->bytes;
+    uint32_t size = run->size;
+    uint32_t termination;
+    if (!FindTerminationRecord(bytes, size, SAV_HEADER_SIZE, &termination)) {
+        run->code = SAV_ERROR_NO_TERMINATION;
+        return;
+    }
+
+    SavAnalysis *result = &run->result;
+    result->file_size = size;
+    ReadHeaderFacts(run->header_copy, &result->header);
+    result->data_start = termination + SAV_TERMINATION_SIZE;
+    result->dictionary_length = result->data_start - SAV_HEADER_SIZE;
 
     uint32_t data_end = size - 1;
     if (ReadWord(bytes, OFFSET_COMPRESSION) == COMPRESSED) {
         for (uint32_t back = 1; back <= END_OF_DATA_SEARCH; back++) {
             if (bytes[size - back] == END_OF_DATA_CODE) {
                 data_end = size - back;
-                result.tail_distance = (int32_t)(back - 1);
+                result->tail_distance = (int32_t)(back - 1);
                 break;
             }
         }
     }
     /* The bytes searched never reach before the termination record, which holds no 252. */
-    result.data_length = data_end + 1 - result.data_start;
+    result->data_length = data_end + 1 - result->data_start;
 
-    uint32_t unprocessed;
-    uint64_t total = size;
-    result.crc_header = Crc32Region(bytes, SAV_HEADER_SIZE, &unprocessed);
-    total -= unprocessed;
-    result.crc_dictionary = Crc32Region(bytes + SAV_HEADER_SIZE, result.dictionary_length, &unprocessed);
-    total -= unprocessed;
-    result.crc_data = Crc32Region(bytes + result.data_start, result.data_length, &unprocessed);
-    total -= unprocessed;
-    if (total != size)
+    run->region_start[REGION_HEADER] = 0;
+    run->region_length[REGION_HEADER] = SAV_HEADER_SIZE;
+    run->region_start[REGION_DICTIONARY] = SAV_HEADER_SIZE;
+    run->region_length[REGION_DICTIONARY] = result->dictionary_length;
+    run->region_start[REGION_DATA] = result->data_start;
+    run->region_length[REGION_DATA] = result->data_length;
+    uint32_t crc[REGION_COUNT];
+    for (int region = 0; region < REGION_COUNT; region++) {
+        run->crc_region = region;
+        crc[region] = Crc32Region(bytes + run->region_start[region], run->region_length[region],
+                                  &run->unprocessed[region]);
+    }
+    run->crc_region = NO_REGION;
+    result->crc_header = crc[REGION_HEADER];
+    result->crc_dictionary = crc[REGION_DICTIONARY];
+    result->crc_data = crc[REGION_DATA];
+    run->code = CheckUnprocessed(run);
+    if (run->code != SAV_OK)
+        return;
+
+    result->variable_count = CountVariables(bytes, size, result->header.case_units, result->data_start);
+}
+
+/*
+ * A fault while a CRC runs leaves the bytes from the fault to the end of that region,
+ * and every later region, unfed, so the usual check of the unprocessed counts gives
+ * the CRC read error. A fault in any other read of the file is the same read error.
+ */
+static int AccountForFault(MappedRun *run, uint64_t fault_offset)
+{
+    int faulted = run->crc_region;
+    if (faulted == NO_REGION)
         return SAV_ERROR_CRC;
+    uint64_t start = run->region_start[faulted];
+    uint64_t length = run->region_length[faulted];
+    bool inside = fault_offset >= start && fault_offset - start < length;
+    run->unprocessed[faulted] = (uint32_t)(inside ? start + length - fault_offset : length);
+    for (int region = faulted + 1; region < REGION_COUNT; region++)
+        run->unprocessed[region] = run->region_length[region];
+    int code = CheckUnprocessed(run);
+    return code == SAV_OK ? SAV_ERROR_CRC : code;
+}
 
-    result.variable_count = CountVariables(bytes, size, result.header.case_units, result.data_start);
-    *analysis = result;
-    return SAV_OK;
+/* Steps from the termination scan on, over the whole file in memory: mapped by the
+   path form, handed over by the span form. */
+static int AnalyzeMapped(const unsigned char *bytes, uint32_t size, const unsigned char *header_copy,
+                         SavAnalysis *analysis)
+{
+    MappedRun run;
+    memset(&run, 0, sizeof run);
+    run.bytes = bytes;
+    run.size = size;
+    run.header_copy = header_copy;
+    run.code = SAV_OK;
+    run.crc_region = NO_REGION;
+    uint64_t fault_offset = 0;
+    if (!RunWithFaultGuard(bytes, size, RunMapped, &run, &fault_offset))
+        run.code = AccountForFault(&run, fault_offset);
+    if (run.code == SAV_OK)
+        *analysis = run.result;
+    return run.code;
 }
 
 static bool IsTooSmallOrLarge(uint64_t size)
@@ -193,6 +273,10 @@ int AnalyzeSavFile(const char *path, SavAnalysis *analysis)
         code = SAV_ERROR_MAGIC;
     if (code == SAV_OK)
         code = SavFileMap(&file);
+#ifdef MORVANIK_TEST_SEAMS
+    if (code == SAV_OK && g_after_map_seam != NULL)
+        g_after_map_seam(path);
+#endif
     if (code == SAV_OK)
         code = AnalyzeMapped(file.view, (uint32_t)file.size, header_copy, analysis);
     SavFileRelease(&file);

@@ -1,0 +1,24 @@
+#ifndef MORVANIK_FAULT_GUARD_H
+#define MORVANIK_FAULT_GUARD_H
+
+#include <stdint.h>
+
+/* The work to be guarded; it reads the guarded bytes and may be abandoned midway. */
+typedef void (*FaultGuardedProc)(void *context);
+
+/*
+ * Runs proc(context) with the size bytes at view guarded against page faults that no
+ * read can recover from: on POSIX the SIGBUS of a mapped file that shrank after it was
+ * mapped, on Windows the EXCEPTION_IN_PAGE_ERROR of a mapped file whose storage went
+ * away. If proc faults inside the view, it is abandoned at once, and the result is
+ * false with *fault_offset the offset into the view of the byte that couldn't be read.
+ * Otherwise the result is true. Any other fault goes to whoever handled it before.
+ *
+ * proc must hold nothing that needs releasing when it is abandoned, and whatever it
+ * stores in context for the caller to read after a fault must be volatile. The guard
+ * is process-wide: one guarded run at a time, on the thread that runs the analysis.
+ */
+bool RunWithFaultGuard(const unsigned char *view, uint64_t size, FaultGuardedProc proc, void *context,
+                       uint64_t *fault_offset);
+
+#endif
