@@ -1,0 +1,157 @@
+/* Files that shrink after the analysis has mapped them: the reads of the lost pages
+   must end in the CRC read error, with the file and its view released. */
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "report.h"
+#include "sav_analysis.h"
+#include "sav_fixture.h"
+#include "test_seams.h"
+
+namespace {
+
+const size_t kPage = 4096;
+
+/* What the seam does to the file once it is mapped. */
+off_t g_truncate_to = -1;
+
+void TruncateAfterMap(const char *path)
+{
+    if (g_truncate_to >= 0 && truncate(path, g_truncate_to) != 0)
+        ADD_FAILURE() << "truncate " << path << " failed";
+}
+
+int CountOpenDescriptors()
+{
+    DIR *dir = opendir("/proc/self/fd");
+    if (dir == NULL)
+        return -1;
+    int count = 0;
+    while (readdir(dir) != NULL)
+        count++;
+    closedir(dir);
+    return count;
+}
+
+bool IsMapped(const std::string &path)
+{
+    FILE *maps = fopen("/proc/self/maps", "r");
+    if (maps == NULL)
+        return false;
+    char line[4096 + 256];
+    bool found = false;
+    while (!found && fgets(line, sizeof line, maps) != NULL)
+        found = strstr(line, path.c_str()) != NULL;
+    fclose(maps);
+    return found;
+}
+
+/* A file of several pages: the dictionary in the first, the data running on into the
+   later ones, so that truncating can leave the scan its record and take the data. */
+Bytes SeveralPages(int32_t compression)
+{
+    SavFixture fixture;
+    fixture.compression = compression;
+    fixture.records.resize(2);
+    fixture.case_units_given = true;
+    fixture.case_units = 2;
+    fixture.data.assign(3 * kPage, 0x5A);
+    fixture.data.back() = compression == 1 ? 252 : 0x5A;
+    return BuildSav(fixture);
+}
+
+struct TruncationCase {
+    const char *name;
+    Bytes bytes;
+    off_t truncate_to;   /* -1: left alone */
+    int expected;
+};
+
+class TruncationTest : public testing::Test {
+protected:
+    void SetUp() override { g_after_map_seam = TruncateAfterMap; }
+    void TearDown() override
+    {
+        g_after_map_seam = NULL;
+        g_truncate_to = -1;
+    }
+};
+
+TEST_F(TruncationTest, LostPagesGiveTheCrcReadErrorAndReleaseEverything)
+{
+    const TruncationCase cases[] = {
+        {"left alone", SeveralPages(0), -1, SAV_OK},
+        {"uncompressed, data pages gone", SeveralPages(0), (off_t)kPage, SAV_ERROR_CRC},
+        {"uncompressed, cut inside a page", SeveralPages(0), (off_t)(kPage + 100), SAV_ERROR_CRC},
+        {"compressed, end-of-data search meets the lost page", SeveralPages(1), (off_t)kPage, SAV_ERROR_CRC},
+        {"emptied, the termination scan meets the lost page", SeveralPages(0), 0, SAV_ERROR_CRC},
+        {"last page gone", SeveralPages(0), (off_t)(3 * kPage), SAV_ERROR_CRC},
+    };
+    for (const TruncationCase &c : cases) {
+        std::string path = WriteTempFile(std::string("truncated_") + std::to_string(getpid()) + ".sav", c.bytes);
+        g_truncate_to = c.truncate_to;
+        int descriptors = CountOpenDescriptors();
+        SavAnalysis analysis;
+        int code = AnalyzeSavFile(path.c_str(), &analysis);
+        EXPECT_EQ(code, c.expected) << c.name << ": " << SavResultMessage(code);
+        EXPECT_EQ(CountOpenDescriptors(), descriptors) << c.name << ": a descriptor stayed open";
+        EXPECT_FALSE(IsMapped(path)) << c.name << ": the view stayed mapped";
+        remove(path.c_str());
+    }
+}
+
+/* After a fault the process goes on as before: the next analysis of an intact file
+   succeeds, and a bus error elsewhere still kills as it always did. */
+TEST_F(TruncationTest, AnalysisAfterAFaultIsUnaffected)
+{
+    Bytes bytes = SeveralPages(0);
+    std::string path = WriteTempFile(std::string("refault_") + std::to_string(getpid()) + ".sav", bytes);
+    SavAnalysis analysis;
+    for (int round = 0; round < 3; round++) {
+        g_truncate_to = (off_t)kPage;
+        EXPECT_EQ(AnalyzeSavFile(path.c_str(), &analysis), SAV_ERROR_CRC) << "round " << round;
+        g_truncate_to = -1;
+        WriteTempFile(std::string("refault_") + std::to_string(getpid()) + ".sav", bytes);
+        ASSERT_EQ(AnalyzeSavFile(path.c_str(), &analysis), SAV_OK) << "round " << round;
+        EXPECT_EQ(analysis.file_size, (uint32_t)bytes.size()) << "round " << round;
+    }
+    remove(path.c_str());
+}
+
+/* Killed by the signal, or stopped by the sanitizers' own report of it. */
+bool DiedOfBusError(int status)
+{
+    return (WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
+}
+
+TEST_F(TruncationTest, BusErrorOutsideTheAnalysisStillKills)
+{
+    Bytes bytes(2 * kPage, 1);
+    std::string path = WriteTempFile(std::string("outside_") + std::to_string(getpid()) + ".bin", bytes);
+    SavAnalysis analysis;
+    g_truncate_to = -1;
+    AnalyzeSavFile(path.c_str(), &analysis);
+    EXPECT_EXIT(
+        {
+            int fd = open(path.c_str(), O_RDONLY);
+            void *view = mmap(NULL, bytes.size(), PROT_READ, MAP_SHARED, fd, 0);
+            if (ftruncate(fd, 0) != 0 && truncate(path.c_str(), 0) != 0)
+                _exit(0);
+            volatile unsigned char byte = ((const unsigned char *)view)[kPage];
+            (void)byte;
+            _exit(0);
+        },
+        DiedOfBusError, "");
+    remove(path.c_str());
+}
+
+}  // namespace
