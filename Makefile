@@ -62,5 +62,14 @@ run: native windows
 	fi
 
 
+# Speed figures: the CRC-32 kernels in memory beside zlib and ISA-L, then morvanik-cli
+# on a 1 GiB .sav beside cat, 7z and rhash. Prints figures; nothing fails on a time.
+BENCH_DIR := $(NATIVE)/bench
+.PHONY: bench
+bench: native
+	$(BENCH_DIR)/morvanik_crc32_bench --benchmark_out=$(BENCH_DIR)/kernels.json --benchmark_out_format=json
+	python3 bench/kernel_ratios.py $(BENCH_DIR)/kernels.json
+	python3 bench/whole_file.py --cli $(NATIVE)/cli/morvanik-cli --file $(BENCH_DIR)/random.sav
+
 clean:
 	rm -rf build
