@@ -9,8 +9,9 @@ WINDOWS := build/windows
 WINE := /usr/lib/wine/wine64
 WINESERVER := /usr/lib/wine/wineserver
 WINE_ENV := WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+PACKAGE := build/package
 
-.PHONY: all deps native sanitize test test-native test-sanitize windows test-windows run clean
+.PHONY: all deps native sanitize test test-native test-sanitize windows test-windows run package clean
 
 all: native
 
@@ -61,6 +62,11 @@ run: native windows
 	    $(NATIVE)/cli/morvanik-cli "$(FILE)"; \
 	fi
 
+# The Windows ZIP (morvanik.exe, morvanik-cli.exe, MORVANIK.TXT, LICENSE), cross-built
+# as a release; it lands in build/package.
+package: deps
+	cmake -S . -B $(PACKAGE) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release -DMORVANIK_TESTS=OFF
+	cmake --build $(PACKAGE) -j$(JOBS) --target package
 
 # Speed figures: the CRC-32 kernels in memory beside zlib and ISA-L, then morvanik-cli
 # on a 1 GiB .sav beside cat, 7z and rhash. Prints figures; nothing fails on a time.

@@ -110,6 +110,17 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_SYSCOLORCHANGE:
         RebuildToolbar(window);
         break;
+    case WM_ERASEBKGND:
+        /* With visual styles a toolbar leaves its background to its parent, and this
+           window paints none of its own: give the toolbar the button face, which its
+           images were recoloured to. */
+        if (WindowFromDC((HDC)wParam) == g_controls.toolbar) {
+            RECT area;
+            GetClientRect(window, &area);
+            FillRect((HDC)wParam, &area, GetSysColorBrush(COLOR_BTNFACE));
+            return 1;
+        }
+        break;
     case WM_COMMAND:
         RunCommand(window, wParam);
         break;

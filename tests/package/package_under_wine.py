@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""The Windows package, as a user gets it: unpacks the ZIP into a fresh folder, checks
+what it holds and the version resources of its programs, then starts the packaged
+morvanik.exe on the sample under Wine with visual styles on (Wine's theme active, the
+programs' manifest asking for common controls 6) and checks that the window shows the
+report that the packaged morvanik-cli.exe prints, and that the toolbar is drawn in the
+button-face colour: its background and the recoloured backgrounds of its images.
+
+usage: package_under_wine.py ZIP SAMPLE PROBE VERSION   (run under xvfb-run)
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+
+WINE = "/usr/lib/wine/wine64" if os.path.exists("/usr/lib/wine/wine64") else "wine"
+WINESERVER = "/usr/lib/wine/wineserver" if os.path.exists("/usr/lib/wine/wineserver") else "wineserver"
+PROGRAMS = ("morvanik.exe", "morvanik-cli.exe")
+CONTENTS = {"morvanik.exe", "morvanik-cli.exe", "MORVANIK.TXT", "LICENSE"}
+SUPPORTED_OS = (
+    "{e2011457-1546-43c5-a5fe-008deee3d3f0}",  # Vista
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # 7
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # 8
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  # 8.1
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  # 10 and 11
+)
+BITMAP_GREY = (192, 192, 192)  # the toolbar strip's background before recolouring
+# A button face that no theme uses, so that a recoloured pixel can't be mistaken for another.
+BUTTON_FACE = (200, 170, 120)
+# The save image encloses 20 grey pixels that the flood fill can't reach.
+MOST_GREY_PIXELS = 40
+LEAST_FACE_SHARE = 0.75
+PROBE_WAIT_MS = 60000
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL: " + message, flush=True)
+    return condition
+
+
+def utf16(text):
+    return text.encode("utf-16-le")
+
+
+def check_version_resource(name, data, version):
+    """VERSIONINFO strings are UTF-16: each name is followed by its value within a few bytes."""
+    for key, value in (("ProductName", "MORVANIK"), ("ProductVersion", version),
+                       ("FileVersion", version), ("OriginalFilename", name)):
+        at = data.find(utf16(key) + b"\0\0")
+        found = at >= 0 and data.find(utf16(value) + b"\0\0", at, at + 128) >= 0
+        check(found, "%s: VERSIONINFO lacks %s \"%s\"" % (name, key, value))
+    start = data.find(b"<assembly")
+    end = data.find(b"</assembly>", start)
+    if not check(start >= 0 and end > start, "%s: no application manifest" % name):
+        return
+    manifest = data[start:end].decode("utf-8", "replace")
+    check("Microsoft.Windows.Common-Controls" in manifest and 'version="6.0.0.0"' in manifest,
+          "%s: the manifest doesn't ask for common controls 6" % name)
+    for os_id in SUPPORTED_OS:
+        check(os_id in manifest, "%s: the manifest lacks supportedOS %s" % (name, os_id))
+
+
+def unpack(zip_path, folder, version):
+    with zipfile.ZipFile(zip_path) as package:
+        names = package.namelist()
+        top = "morvanik-%s-win64/" % version
+        check(set(names) == {top + name for name in CONTENTS},
+              "the ZIP holds %s, not the four files under %s" % (sorted(names), top))
+        package.extractall(folder)
+    return os.path.join(folder, top)
+
+
+def wine_environment(prefix):
+    environment = dict(os.environ)
+    environment.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    return environment
+
+
+def make_prefix(prefix, environment):
+    subprocess.run([WINE, "wineboot", "--init"], env=environment, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True)
+    subprocess.run([WINESERVER, "-w"], env=environment, check=True)
+    colour = "%d %d %d" % BUTTON_FACE
+    subprocess.run([WINE, "reg", "add", r"HKCU\Control Panel\Colors", "/v", "ButtonFace",
+                    "/t", "REG_SZ", "/d", colour, "/f"], env=environment,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    subprocess.run([WINESERVER, "-w"], env=environment, check=True)
+
+
+def screenshot():
+    """The whole X screen as (width, height, RGB bytes), from ImageMagick's PPM."""
+    data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
+                          stdout=subprocess.PIPE, check=True).stdout
+    fields = []
+    at = 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    assert fields[0] == b"P6" and fields[3] == b"255", fields
+    return int(fields[1]), int(fields[2]), data[at + 1:]
+
+
+def check_toolbar(rect, face):
+    left, top, right, bottom = rect
+    width, height, pixels = screenshot()
+    counts = {}
+    for y in range(max(top, 0), min(bottom, height)):
+        for x in range(max(left, 0), min(right, width)):
+            at = 3 * (y * width + x)
+            pixel = tuple(pixels[at:at + 3])
+            counts[pixel] = counts.get(pixel, 0) + 1
+    total = sum(counts.values())
+    if not check(total > 0, "the toolbar %s lies off the screen" % (rect,)):
+        return
+    face_share = counts.get(face, 0) / total
+    grey = counts.get(BITMAP_GREY, 0)
+    common = sorted(counts.items(), key=lambda item: -item[1])[:4]
+    print("toolbar %s: %d pixels, button face %.0f%%, bitmap grey %d, most common %s"
+          % (rect, total, 100 * face_share, grey, common), flush=True)
+    check(face_share >= LEAST_FACE_SHARE,
+          "only %.0f%% of the toolbar is the button face %s" % (100 * face_share, face))
+    check(grey <= MOST_GREY_PIXELS,
+          "%d toolbar pixels keep the bitmap's grey: the images weren't recoloured" % grey)
+
+
+def run_program(folder, sample, probe, environment):
+    program = subprocess.Popen([WINE, os.path.join(folder, "morvanik.exe"), sample], cwd=folder,
+                               env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        result = subprocess.run([WINE, probe, str(PROBE_WAIT_MS)], cwd=folder, env=environment,
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
+        facts = dict(line.split(" ", 1) for line in result.stdout.decode("ascii").splitlines() if " " in line)
+        if not check(result.returncode == 0, "the window didn't show a report: %s" % facts.get("missing")):
+            return
+        cli = subprocess.run([WINE, os.path.join(folder, "morvanik-cli.exe"), sample], cwd=folder,
+                             env=environment, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        check(cli.returncode == 0, "morvanik-cli.exe failed: %r" % cli.stderr)
+        pane = bytes.fromhex(facts.get("pane", ""))
+        check(b"CRC32 of header" in pane, "the pane holds no report: %r" % pane[:200])
+        check(pane == cli.stdout, "the pane's text differs from morvanik-cli.exe's report:\n%r\n%r"
+              % (pane, cli.stdout))
+        face = tuple(int(v) for v in facts.get("button-face", "0 0 0").split())
+        check(face == BUTTON_FACE, "the button face is %s, not the %s set for the test" % (face, BUTTON_FACE))
+        if check("toolbar" in facts, "no toolbar"):
+            check_toolbar(tuple(int(v) for v in facts["toolbar"].split()), face)
+    finally:
+        program.kill()
+        program.wait()
+
+
+def main():
+    zip_path, sample, probe, version = sys.argv[1:5]
+    work = tempfile.mkdtemp(prefix="morvanik-package-")
+    environment = wine_environment(os.path.join(work, "wineprefix"))
+    try:
+        folder = unpack(zip_path, os.path.join(work, "unpacked"), version)
+        for name in PROGRAMS:
+            with open(os.path.join(folder, name), "rb") as program:
+                check_version_resource(name, program.read(), version)
+        shutil.copy(sample, os.path.join(folder, "example.sav"))
+        shutil.copy(probe, os.path.join(work, "package-probe.exe"))
+        make_prefix(environment["WINEPREFIX"], environment)
+        run_program(folder, "example.sav", os.path.join(work, "package-probe.exe"), environment)
+    finally:
+        subprocess.run([WINESERVER, "-k"], env=environment, stderr=subprocess.DEVNULL)
+        time.sleep(1)
+        shutil.rmtree(work, ignore_errors=True)
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    print("the package starts and works under Wine")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
