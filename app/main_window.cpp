@@ -43,6 +43,19 @@ static void RebuildToolbar(HWND window)
     LayoutChildren(window);
 }
 
+/* With visual styles a toolbar leaves its background to its parent, and this window
+   paints none of its own: the toolbar gets the button face, which its images were
+   recoloured to. True when the drawing context was the toolbar's and got painted. */
+static bool EraseToolbarBackground(HWND window, HDC dc)
+{
+    if (WindowFromDC(dc) != g_controls.toolbar)
+        return false;
+    RECT area;
+    GetClientRect(window, &area);
+    FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
+    return true;
+}
+
 /* The whole wParam is compared, so a notification code in its high half matches none. */
 static void RunCommand(HWND window, WPARAM command)
 {
@@ -111,15 +124,8 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         RebuildToolbar(window);
         break;
     case WM_ERASEBKGND:
-        /* With visual styles a toolbar leaves its background to its parent, and this
-           window paints none of its own: give the toolbar the button face, which its
-           images were recoloured to. */
-        if (WindowFromDC((HDC)wParam) == g_controls.toolbar) {
-            RECT area;
-            GetClientRect(window, &area);
-            FillRect((HDC)wParam, &area, GetSysColorBrush(COLOR_BTNFACE));
+        if (EraseToolbarBackground(window, (HDC)wParam))
             return 1;
-        }
         break;
     case WM_COMMAND:
         RunCommand(window, wParam);
