@@ -48,7 +48,7 @@ static bool ReadCpuid(unsigned leaf, CpuidWords *words)
     words->edx = (unsigned)regs[3];
     return true;
 #else
-    if (__get_cpuid_max(0, NULL) < leaf)
+    if ((unsigned)__get_cpuid_max(0, NULL) < leaf)
         return false;
     __cpuid_count(leaf, 0, words->eax, words->ebx, words->ecx, words->edx);
     return true;
