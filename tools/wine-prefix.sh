@@ -2,9 +2,10 @@
 # Makes a fresh Wine prefix at $1 for running the Windows programs: removes whatever
 # was there, initialises it and waits until Wine is done with it.
 #
-# The visual theme is switched off. morvanik.exe carries no manifest, so on Windows it
-# gets the classic, unthemed common controls; Wine would otherwise theme them anyway,
-# and a themed toolbar leaves its background to the main window, which paints none.
+# The visual theme is switched off, so that the common controls draw in the classic
+# style: the same on every machine, and what the toolbar tests and screenshots expect.
+# The program is right with the theme too (its toolbar then asks the main window for
+# its background), but that look depends on the theme files of the Wine release.
 set -eu
 prefix=${1:?usage: wine-prefix.sh PREFIX}
 wine=${WINE:-/usr/lib/wine/wine64}
