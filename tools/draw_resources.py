@@ -4,9 +4,12 @@
 
 Run from anywhere: python3 tools/draw_resources.py
 The generated files are kept in the repository, so the build never needs this.
+With --check nothing is written: the exit status is 1 when a kept file differs from
+what the drawings give, so that a drawing changed without regenerating is noticed.
 """
 import os
 import struct
+import sys
 
 # The 16-colour palette of Windows, as (red, green, blue).
 PALETTE = [
@@ -353,11 +356,25 @@ def ico_file(rows):
 
 def main():
     resources = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
-    with open(os.path.join(resources, "morvanik.ico"), "wb") as out:
-        out.write(ico_file(draw_icon()))
-    with open(os.path.join(resources, "toolbar.bmp"), "wb") as out:
-        out.write(bmp_file(draw_toolbar_strip()))
+    files = {
+        "morvanik.ico": ico_file(draw_icon()),
+        "toolbar.bmp": bmp_file(draw_toolbar_strip()),
+    }
+    if "--check" in sys.argv[1:]:
+        stale = []
+        for name, content in files.items():
+            path = os.path.join(resources, name)
+            with open(path, "rb") as kept:
+                if kept.read() != content:
+                    stale.append(name)
+        for name in stale:
+            print("resources/%s differs from its drawing: run tools/draw_resources.py" % name)
+        return 1 if stale else 0
+    for name, content in files.items():
+        with open(os.path.join(resources, name), "wb") as out:
+            out.write(content)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
