@@ -13,14 +13,16 @@ enum {
     PANE_INITIAL_WIDTH = 300,
     PANE_INITIAL_HEIGHT = 200,
     KEY_A = 0x41,
-    KEY_O = 0x4F
+    KEY_O = 0x4F,
+    /* The high-order bit of a key state: the key is down. */
+    KEY_DOWN_BIT = 0x8000
 };
 static_assert(REPORT_PANE_STYLE == 0x503001C4, "report pane style");
 
 static bool ControlIsDown(void)
 {
-    /* High-order bit: the key is down. Shift and Alt don't matter. */
-    return (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    /* Shift and Alt don't matter. */
+    return (GetKeyState(VK_CONTROL) & KEY_DOWN_BIT) != 0;
 }
 
 /* The pane's own keys. Every message then goes on to the edit control. */
