@@ -10,8 +10,13 @@ WINE := /usr/lib/wine/wine64
 WINESERVER := /usr/lib/wine/wineserver
 WINE_ENV := WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 PACKAGE := build/package
+FUZZ := build/fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_SMOKE_SECONDS ?= 5
+FUZZ_TARGETS := analysis command_argument report
 
 .PHONY: all deps native sanitize test test-native test-sanitize windows test-windows run package clean
+.PHONY: test-large fuzz-build fuzz test-fuzz
 
 all: native
 
@@ -27,10 +32,30 @@ sanitize: deps
 	cmake --build $(SANITIZE) -j$(JOBS)
 
 test-native: native
-	ctest --test-dir $(NATIVE) --output-on-failure -j$(JOBS)
+	ctest --test-dir $(NATIVE) --output-on-failure -j$(JOBS) -LE large
 
 test-sanitize: sanitize
-	ctest --test-dir $(SANITIZE) --output-on-failure -j$(JOBS)
+	ctest --test-dir $(SANITIZE) --output-on-failure -j$(JOBS) -LE large
+
+# The sparse 4 GiB files: each test reads 4 GiB, so they run on their own, one at a time.
+test-large: native sanitize
+	ctest --test-dir $(NATIVE) --output-on-failure -L large
+	ctest --test-dir $(SANITIZE) --output-on-failure -L large
+
+# The fuzz targets need clang's libFuzzer, so they get a tree of their own, with the
+# sanitizers and coverage in every object. `make fuzz` runs each for FUZZ_SECONDS;
+# `make test-fuzz` is the short smoke run of each.
+fuzz-build: deps
+	cmake -S . -B $(FUZZ) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DMORVANIK_SANITIZE=ON -DMORVANIK_FUZZ=ON -DMORVANIK_FUZZ_SMOKE_SECONDS=$(FUZZ_SMOKE_SECONDS) \
+	    -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
+	cmake --build $(FUZZ) -j$(JOBS) --target morvanik_fuzzers
+
+fuzz: fuzz-build
+	sh tests/fuzz/run_fuzzers.sh $(FUZZ)/tests/fuzz $(FUZZ)/long tests/fuzz/corpus $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+test-fuzz: fuzz-build
+	ctest --test-dir $(FUZZ) --output-on-failure -L fuzz_smoke
 
 # The Windows tree: morvanik.exe, morvanik-cli.exe and the core tests, cross-built.
 windows: deps
@@ -47,7 +72,7 @@ test-windows: windows
 	WINEPREFIX=$(CURDIR)/$(WINDOWS)/wineprefix $(WINESERVER) -k 2>/dev/null; \
 	exit $$status
 
-test: test-native test-sanitize test-windows
+test: test-native test-sanitize test-windows test-large test-fuzz
 
 # The Windows program under Wine; without a display, the command-line tool's report.
 RUN_PREFIX := $(CURDIR)/$(WINDOWS)/run-wineprefix

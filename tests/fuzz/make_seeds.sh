@@ -1,0 +1,21 @@
+#!/bin/sh
+# Rewrites the committed seed corpora: the fixtures through make_seeds, and files that
+# PSPP writes from the hardening corpus syntax, plus the bundled sample.
+# Usage: make_seeds.sh MAKE_SEEDS_PROGRAM   (from the top of the source tree)
+set -eu
+
+program=$1
+corpus=tests/fuzz/corpus
+top=$(pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+rm -rf "$corpus"
+mkdir -p "$corpus/analysis"
+(cd "$work" && LC_ALL=C.UTF-8 pspp "$top/tests/hardening/corpus.sps" > pspp.log)
+cp samples/example.sav "$corpus/analysis/pspp_example.sav"
+for file in "$work"/*.sav; do
+    cp "$file" "$corpus/analysis/pspp_$(basename "$file")"
+done
+"$program" "$corpus" "$corpus"/analysis/pspp_*.sav
+ls "$corpus"/* | wc -l

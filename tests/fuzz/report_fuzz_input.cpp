@@ -1,0 +1,86 @@
+#include "report_fuzz_input.h"
+
+#include <string.h>
+
+enum { WORD_SIZE = 4 };
+
+struct Reader {
+    const uint8_t *data;
+    size_t size;
+    size_t at;
+};
+
+static void ReadBytes(Reader *reader, void *into, size_t count)
+{
+    memset(into, 0, count);
+    size_t left = reader->size - reader->at;
+    size_t take = count < left ? count : left;
+    memcpy(into, reader->data + reader->at, take);
+    reader->at += take;
+}
+
+static uint32_t ReadUnsigned(Reader *reader)
+{
+    unsigned char b[WORD_SIZE];
+    ReadBytes(reader, b, sizeof b);
+    return (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
+}
+
+static int32_t ReadSigned(Reader *reader) { return (int32_t)ReadUnsigned(reader); }
+
+void ReadReportInput(const uint8_t *data, size_t size, SavAnalysis *analysis, char *path, size_t path_size)
+{
+    Reader reader = {data, size, 0};
+    SavHeaderFacts *header = &analysis->header;
+    analysis->file_size = ReadUnsigned(&reader);
+    ReadBytes(&reader, header->product_name, sizeof header->product_name);
+    header->case_units = ReadSigned(&reader);
+    header->compression = ReadSigned(&reader);
+    header->weight_index = ReadSigned(&reader);
+    header->case_count = ReadSigned(&reader);
+    ReadBytes(&reader, header->creation_date, sizeof header->creation_date);
+    ReadBytes(&reader, header->creation_time, sizeof header->creation_time);
+    analysis->dictionary_length = ReadUnsigned(&reader);
+    analysis->data_start = ReadUnsigned(&reader);
+    analysis->data_length = ReadUnsigned(&reader);
+    analysis->tail_distance = ReadSigned(&reader);
+    analysis->crc_header = ReadUnsigned(&reader);
+    analysis->crc_dictionary = ReadUnsigned(&reader);
+    analysis->crc_data = ReadUnsigned(&reader);
+    analysis->variable_count = ReadSigned(&reader);
+
+    size_t left = size - reader.at;
+    size_t length = left < path_size - 1 ? left : path_size - 1;
+    memcpy(path, data + reader.at, length);
+    path[length] = '\0';
+}
+
+static void PutUnsigned(std::string *out, uint32_t value)
+{
+    for (int i = 0; i < WORD_SIZE; i++)
+        out->push_back((char)(value >> (8 * i)));
+}
+
+std::string WriteReportInput(const SavAnalysis &analysis, const std::string &path)
+{
+    const SavHeaderFacts &header = analysis.header;
+    std::string out;
+    PutUnsigned(&out, analysis.file_size);
+    out.append(header.product_name, sizeof header.product_name);
+    PutUnsigned(&out, (uint32_t)header.case_units);
+    PutUnsigned(&out, (uint32_t)header.compression);
+    PutUnsigned(&out, (uint32_t)header.weight_index);
+    PutUnsigned(&out, (uint32_t)header.case_count);
+    out.append(header.creation_date, sizeof header.creation_date);
+    out.append(header.creation_time, sizeof header.creation_time);
+    PutUnsigned(&out, analysis.dictionary_length);
+    PutUnsigned(&out, analysis.data_start);
+    PutUnsigned(&out, analysis.data_length);
+    PutUnsigned(&out, (uint32_t)analysis.tail_distance);
+    PutUnsigned(&out, analysis.crc_header);
+    PutUnsigned(&out, analysis.crc_dictionary);
+    PutUnsigned(&out, analysis.crc_data);
+    PutUnsigned(&out, (uint32_t)analysis.variable_count);
+    out += path;
+    return out;
+}
