@@ -37,17 +37,18 @@ def sav_prefix():
     return bytes(header) + record + TERMINATION
 
 
-def write_file(path, size):
+def write_file(path, size, write_size):
     if os.path.exists(path) and os.path.getsize(path) == size:
         return
     prefix = sav_prefix()
-    with open(path + ".part", "wb") as out:
+    with open(path + ".part", "wb", buffering=0) as out:
         out.write(prefix)
         left = size - len(prefix)
         while left > 0:
-            piece = min(CHUNK, left)
-            out.write(os.urandom(piece))
-            left -= piece
+            block = os.urandom(min(CHUNK, left))
+            for start in range(0, len(block), write_size):
+                out.write(block[start:start + write_size])
+            left -= len(block)
     os.replace(path + ".part", path)
 
 
@@ -73,10 +74,13 @@ def main():
     parser.add_argument("--cli", required=True, help="path of morvanik-cli")
     parser.add_argument("--file", required=True, help="the .sav to write and time")
     parser.add_argument("--size", type=int, default=1 << 30, help="file size in bytes (default 1 GiB)")
+    parser.add_argument("--write-size", type=int, default=CHUNK,
+                        help="bytes per write when making the file (default 16 MiB); the page cache "
+                        "keeps a file written in small pieces in small pages, which maps more slowly")
     parser.add_argument("--rounds", type=int, default=11, help="runs of each command (default 11)")
     args = parser.parse_args()
 
-    write_file(args.file, args.size)
+    write_file(args.file, args.size, args.write_size)
     with open(args.file, "rb") as warm:
         while warm.read(CHUNK):
             pass
