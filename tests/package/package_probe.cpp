@@ -1,7 +1,11 @@
-/* package-probe: looks at a running morvanik.exe from another process in the same
-   Wine session and prints what the package test checks, one "name value" per line:
-   the report pane's text in hexadecimal, the toolbar's rectangle on the screen and
-   the button-face colour. Exit status 0 when the window was found in time. */
+/* package-probe: starts morvanik.exe the way the shell's "Open with" does, then looks
+   at its window from this process in the same Wine session and prints what the
+   package test checks, one "name value" per line: the report pane's text in
+   hexadecimal, the toolbar's rectangle on the screen and the button-face colour.
+
+   package-probe WAIT_MS [COMMAND_FILE]: COMMAND_FILE holds the command line to start,
+   with the file's path already put in for %1; it's read from a file so that its
+   quotes arrive untouched. Exit status 0 when the window showed a report in time. */
 
 #include <windows.h>
 
@@ -14,7 +18,8 @@ enum {
     DEFAULT_WAIT_MS = 60000,
     PANE_ID = 700,
     PANE_TEXT_LIMIT = 1 << 16,
-    SEND_TIMEOUT_MS = 10000
+    SEND_TIMEOUT_MS = 10000,
+    COMMAND_LINE_SIZE = 1024
 };
 
 static const char MAIN_CLASS[] = "Morvanik_Class";
@@ -32,16 +37,15 @@ static DWORD_PTR PaneTextLength(HWND pane)
 /* The main window once it is visible and its pane holds text, or NULL after wait_ms. */
 static HWND WaitForReport(DWORD wait_ms)
 {
-    DWORD waited = 0;
+    DWORD start = GetTickCount();
     for (;;) {
         HWND main = FindWindowA(MAIN_CLASS, NULL);
         HWND pane = main != NULL ? GetDlgItem(main, PANE_ID) : NULL;
         if (pane != NULL && IsWindowVisible(main) && PaneTextLength(pane) > 0)
             return main;
-        if (waited >= wait_ms)
+        if (GetTickCount() - start >= wait_ms)
             return NULL;
         Sleep(POLL_MS);
-        waited += POLL_MS;
     }
 }
 
@@ -62,9 +66,36 @@ static void PrintPaneText(HWND main)
     printf("\n");
 }
 
+/* Starts the first line of the file as a process, as the shell starts an open command. */
+static bool StartCommandOf(const char *command_file)
+{
+    char command_line[COMMAND_LINE_SIZE];
+    FILE *file = fopen(command_file, "rb");
+    if (file == NULL)
+        return false;
+    bool read = fgets(command_line, sizeof command_line, file) != NULL;
+    fclose(file);
+    if (!read)
+        return false;
+    command_line[strcspn(command_line, "\r\n")] = '\0';
+    STARTUPINFOA startup;
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    if (!CreateProcessA(NULL, command_line, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
 int main(int argc, char **argv)
 {
-    DWORD wait_ms = argc > 1 ? (DWORD)strtoul(argv[1], NULL, 10) : DEFAULT_WAIT_MS;
+    DWORD wait_ms = argc > 1 ? (DWORD)strtoul(argv[1], NULL, 10) : (DWORD)DEFAULT_WAIT_MS;
+    if (argc > 2 && !StartCommandOf(argv[2])) {
+        printf("missing the command in %s didn't start\n", argv[2]);
+        return 1;
+    }
     HWND main = WaitForReport(wait_ms);
     if (main == NULL) {
         printf("missing no main window with a report\n");

@@ -1,19 +1,20 @@
 #!/usr/bin/env python3
-"""The Windows package, as a user gets it: unpacks the ZIP into a fresh folder, checks
-what it holds and the version resources of its programs, then starts the packaged
-morvanik.exe on the sample under Wine with visual styles on (Wine's theme active, the
-programs' manifest asking for common controls 6) and checks that the window shows the
-report that the packaged morvanik-cli.exe prints, and that the toolbar is drawn in the
-button-face colour: its background and the recoloured backgrounds of its images.
+"""The Windows package, as a user gets it: unpacks the ZIP, checks what it holds and
+the version resources of its programs, and puts it in C:\\MORVANIK of a fresh Wine
+prefix. It merges tools/open-with-morvanik.reg and starts the registered open command
+on the sample, kept in a folder whose name has a blank, with visual styles on (Wine's
+theme active, the programs' manifest asking for common controls 6). The window must
+show the report that the packaged morvanik-cli.exe prints for the same path, and the
+toolbar must be drawn in the button-face colour: its background and the recoloured
+backgrounds of its images.
 
-usage: package_under_wine.py ZIP SAMPLE PROBE VERSION   (run under xvfb-run)
+usage: package_under_wine.py ZIP SAMPLE PROBE VERSION REG_FILE   (under xvfb-run)
 """
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import zipfile
 
 WINE = "/usr/lib/wine/wine64" if os.path.exists("/usr/lib/wine/wine64") else "wine"
@@ -34,6 +35,10 @@ BUTTON_FACE = (200, 170, 120)
 MOST_GREY_PIXELS = 40
 LEAST_FACE_SHARE = 0.75
 PROBE_WAIT_MS = 60000
+INSTALL_FOLDER = r"C:\MORVANIK"
+SAMPLE_FOLDER = "sample files"  # a blank, so that an unquoted %1 would split the path
+OPEN_COMMAND_KEY = r"HKCU\Software\Classes\Applications\morvanik.exe\shell\open\command"
+OPEN_COMMAND = '"C:\\MORVANIK\\morvanik.exe" "%1"'
 
 failures = []
 
@@ -135,47 +140,77 @@ def check_toolbar(rect, face):
           "%d toolbar pixels keep the bitmap's grey: the images weren't recoloured" % grey)
 
 
-def run_program(folder, sample, probe, environment):
-    program = subprocess.Popen([WINE, os.path.join(folder, "morvanik.exe"), sample], cwd=folder,
-                               env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        result = subprocess.run([WINE, probe, str(PROBE_WAIT_MS)], cwd=folder, env=environment,
-                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
-        facts = dict(line.split(" ", 1) for line in result.stdout.decode("ascii").splitlines() if " " in line)
-        if not check(result.returncode == 0, "the window didn't show a report: %s" % facts.get("missing")):
-            return
-        cli = subprocess.run([WINE, os.path.join(folder, "morvanik-cli.exe"), sample], cwd=folder,
-                             env=environment, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
-        check(cli.returncode == 0, "morvanik-cli.exe failed: %r" % cli.stderr)
-        pane = bytes.fromhex(facts.get("pane", ""))
-        check(b"CRC32 of header" in pane, "the pane holds no report: %r" % pane[:200])
-        check(pane == cli.stdout, "the pane's text differs from morvanik-cli.exe's report:\n%r\n%r"
-              % (pane, cli.stdout))
-        face = tuple(int(v) for v in facts.get("button-face", "0 0 0").split())
-        check(face == BUTTON_FACE, "the button face is %s, not the %s set for the test" % (face, BUTTON_FACE))
-        if check("toolbar" in facts, "no toolbar"):
-            check_toolbar(tuple(int(v) for v in facts["toolbar"].split()), face)
-    finally:
-        program.kill()
-        program.wait()
+def wine_run(arguments, environment, **options):
+    return subprocess.run([WINE] + arguments, env=environment, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, timeout=120, **options)
+
+
+def registered_open_command(reg_file, environment):
+    """Merges the .reg file as a user would and reads back the open command it registers."""
+    # Wine's drive Z: is the Unix root; a Unix path would read as a switch.
+    windows_path = "Z:" + os.path.abspath(reg_file).replace("/", "\\")
+    merged = wine_run(["regedit", "/S", windows_path], environment)
+    check(merged.returncode == 0, "regedit couldn't merge %s" % reg_file)
+    subprocess.run([WINESERVER, "-w"], env=environment, check=True)
+    query = wine_run(["reg", "query", OPEN_COMMAND_KEY, "/ve"], environment)
+    for line in query.stdout.decode("ascii", "replace").splitlines():
+        if "REG_SZ" in line:
+            return line.split("REG_SZ", 1)[1].strip()
+    check(False, "the .reg file registers no open command under %s" % OPEN_COMMAND_KEY)
+    return ""
+
+
+def run_program(folder, reg_file, probe, environment):
+    command = registered_open_command(reg_file, environment)
+    check(command == OPEN_COMMAND, "the open command is %r, not %r" % (command, OPEN_COMMAND))
+    sample = "%s\\%s\\example.sav" % (INSTALL_FOLDER, SAMPLE_FOLDER)
+    with open(os.path.join(folder, "open-command.txt"), "w") as command_file:
+        command_file.write(command.replace("%1", sample) + "\n")
+    # The probe's answer goes to a file: the program it starts inherits its standard
+    # handles, and a pipe would stay open as long as the window does.
+    answer_path = os.path.join(folder, "probe-answer.txt")
+    with open(answer_path, "wb") as answer:
+        result = subprocess.run([WINE, probe, str(PROBE_WAIT_MS), "open-command.txt"], cwd=folder,
+                                env=environment, stdout=answer, stderr=subprocess.DEVNULL, timeout=120)
+    with open(answer_path, "rb") as answer:
+        lines = answer.read().decode("ascii").splitlines()
+    facts = dict(line.split(" ", 1) for line in lines if " " in line)
+    if not check(result.returncode == 0, "the window didn't show a report: %s" % facts.get("missing")):
+        return
+    cli = wine_run([os.path.join(folder, "morvanik-cli.exe"), sample], environment, cwd=folder)
+    check(cli.returncode == 0, "morvanik-cli.exe failed: %r" % cli.stderr)
+    pane = bytes.fromhex(facts.get("pane", ""))
+    check(pane.startswith(b"\r\n" + sample.encode("ascii") + b"\r\n"),
+          "the pane doesn't report on %s: %r" % (sample, pane[:200]))
+    check(b"CRC32 of header" in pane, "the pane holds no report: %r" % pane[:200])
+    check(pane == cli.stdout, "the pane's text differs from morvanik-cli.exe's report:\n%r\n%r"
+          % (pane, cli.stdout))
+    face = tuple(int(v) for v in facts.get("button-face", "0 0 0").split())
+    check(face == BUTTON_FACE, "the button face is %s, not the %s set for the test" % (face, BUTTON_FACE))
+    if check("toolbar" in facts, "no toolbar"):
+        check_toolbar(tuple(int(v) for v in facts["toolbar"].split()), face)
 
 
 def main():
-    zip_path, sample, probe, version = sys.argv[1:5]
+    zip_path, sample, probe, version, reg_file = sys.argv[1:6]
     work = tempfile.mkdtemp(prefix="morvanik-package-")
-    environment = wine_environment(os.path.join(work, "wineprefix"))
+    prefix = os.path.join(work, "wineprefix")
+    environment = wine_environment(prefix)
     try:
-        folder = unpack(zip_path, os.path.join(work, "unpacked"), version)
+        unpacked = unpack(zip_path, os.path.join(work, "unpacked"), version)
         for name in PROGRAMS:
-            with open(os.path.join(folder, name), "rb") as program:
+            with open(os.path.join(unpacked, name), "rb") as program:
                 check_version_resource(name, program.read(), version)
-        shutil.copy(sample, os.path.join(folder, "example.sav"))
+        make_prefix(prefix, environment)
+        folder = os.path.join(prefix, "drive_c", "MORVANIK")
+        shutil.move(unpacked, folder)
+        os.mkdir(os.path.join(folder, SAMPLE_FOLDER))
+        shutil.copy(sample, os.path.join(folder, SAMPLE_FOLDER, "example.sav"))
         shutil.copy(probe, os.path.join(work, "package-probe.exe"))
-        make_prefix(environment["WINEPREFIX"], environment)
-        run_program(folder, "example.sav", os.path.join(work, "package-probe.exe"), environment)
+        run_program(folder, reg_file, os.path.join(work, "package-probe.exe"), environment)
     finally:
         subprocess.run([WINESERVER, "-k"], env=environment, stderr=subprocess.DEVNULL)
-        time.sleep(1)
+        subprocess.run([WINESERVER, "-w"], env=environment, stderr=subprocess.DEVNULL)
         shutil.rmtree(work, ignore_errors=True)
     if failures:
         print("%d check(s) failed" % len(failures))
