@@ -87,8 +87,8 @@ run: native windows
 	    $(NATIVE)/cli/morvanik-cli "$(FILE)"; \
 	fi
 
-# The Windows ZIP (morvanik.exe, morvanik-cli.exe, MORVANIK.TXT, LICENSE), cross-built
-# as a release; it lands in build/package.
+# The Windows ZIP (morvanik.exe, morvanik-cli.exe, MORVANIK.TXT, LICENSE and the
+# "Open with" registry file), cross-built as a release; it lands in build/package.
 package: deps
 	cmake -S . -B $(PACKAGE) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release -DMORVANIK_TESTS=OFF
 	cmake --build $(PACKAGE) -j$(JOBS) --target package

@@ -1,7 +1,9 @@
-# The Windows package: a ZIP holding the two programs, their documentation and the
-# licence, written by `make package` from a cross-built release (cpack in build/package).
+# The Windows package: a ZIP holding the two programs, their documentation, the
+# licence and the "Open with" registry file, written by `make package` from a
+# cross-built release (cpack in build/package).
 install(TARGETS morvanik morvanik-cli RUNTIME DESTINATION .)
-install(FILES ${CMAKE_SOURCE_DIR}/MORVANIK.TXT ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION .)
+install(FILES ${CMAKE_SOURCE_DIR}/MORVANIK.TXT ${CMAKE_SOURCE_DIR}/LICENSE
+              ${CMAKE_SOURCE_DIR}/tools/open-with-morvanik.reg DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME MORVANIK)

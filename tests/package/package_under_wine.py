@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """The Windows package, as a user gets it: unpacks the ZIP, checks what it holds and
 the version resources of its programs, and puts it in C:\\MORVANIK of a fresh Wine
-prefix. It merges tools/open-with-morvanik.reg and starts the registered open command
+prefix. It merges the packaged open-with-morvanik.reg and starts the registered open command
 on the sample, kept in a folder whose name has a blank, with visual styles on (Wine's
 theme active, the programs' manifest asking for common controls 6). The window must
 show the report that the packaged morvanik-cli.exe prints for the same path, and the
 toolbar must be drawn in the button-face colour: its background and the recoloured
 backgrounds of its images.
 
-usage: package_under_wine.py ZIP SAMPLE PROBE VERSION REG_FILE   (under xvfb-run)
+usage: package_under_wine.py ZIP SAMPLE PROBE VERSION   (under xvfb-run)
 """
 import os
 import shutil
@@ -20,7 +20,7 @@ import zipfile
 WINE = "/usr/lib/wine/wine64" if os.path.exists("/usr/lib/wine/wine64") else "wine"
 WINESERVER = "/usr/lib/wine/wineserver" if os.path.exists("/usr/lib/wine/wineserver") else "wineserver"
 PROGRAMS = ("morvanik.exe", "morvanik-cli.exe")
-CONTENTS = {"morvanik.exe", "morvanik-cli.exe", "MORVANIK.TXT", "LICENSE"}
+CONTENTS = {"morvanik.exe", "morvanik-cli.exe", "MORVANIK.TXT", "LICENSE", "open-with-morvanik.reg"}
 SUPPORTED_OS = (
     "{e2011457-1546-43c5-a5fe-008deee3d3f0}",  # Vista
     "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # 7
@@ -77,7 +77,7 @@ def unpack(zip_path, folder, version):
         names = package.namelist()
         top = "morvanik-%s-win64/" % version
         check(set(names) == {top + name for name in CONTENTS},
-              "the ZIP holds %s, not the four files under %s" % (sorted(names), top))
+              "the ZIP holds %s, not the five files under %s" % (sorted(names), top))
         package.extractall(folder)
     return os.path.join(folder, top)
 
@@ -160,8 +160,8 @@ def registered_open_command(reg_file, environment):
     return ""
 
 
-def run_program(folder, reg_file, probe, environment):
-    command = registered_open_command(reg_file, environment)
+def run_program(folder, probe, environment):
+    command = registered_open_command(os.path.join(folder, "open-with-morvanik.reg"), environment)
     check(command == OPEN_COMMAND, "the open command is %r, not %r" % (command, OPEN_COMMAND))
     sample = "%s\\%s\\example.sav" % (INSTALL_FOLDER, SAMPLE_FOLDER)
     with open(os.path.join(folder, "open-command.txt"), "w") as command_file:
@@ -192,7 +192,7 @@ def run_program(folder, reg_file, probe, environment):
 
 
 def main():
-    zip_path, sample, probe, version, reg_file = sys.argv[1:6]
+    zip_path, sample, probe, version = sys.argv[1:5]
     work = tempfile.mkdtemp(prefix="morvanik-package-")
     prefix = os.path.join(work, "wineprefix")
     environment = wine_environment(prefix)
@@ -207,7 +207,7 @@ def main():
         os.mkdir(os.path.join(folder, SAMPLE_FOLDER))
         shutil.copy(sample, os.path.join(folder, SAMPLE_FOLDER, "example.sav"))
         shutil.copy(probe, os.path.join(work, "package-probe.exe"))
-        run_program(folder, reg_file, os.path.join(work, "package-probe.exe"), environment)
+        run_program(folder, os.path.join(work, "package-probe.exe"), environment)
     finally:
         subprocess.run([WINESERVER, "-k"], env=environment, stderr=subprocess.DEVNULL)
         subprocess.run([WINESERVER, "-w"], env=environment, stderr=subprocess.DEVNULL)
