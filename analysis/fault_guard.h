@@ -10,9 +10,9 @@ typedef void (*FaultGuardedProc)(void *context);
  * Runs proc(context) with the size bytes at view guarded against page faults that no
  * read can recover from: on POSIX the SIGBUS of a mapped file that shrank after it was
  * mapped, on Windows the EXCEPTION_IN_PAGE_ERROR of a mapped file whose storage went
- * away. If proc faults inside the view, it is abandoned at once, and the result is
- * false with *fault_offset the offset into the view of the byte that couldn't be read.
- * Otherwise the result is true. Any other fault goes to whoever handled it before.
+ * away (under Wine an access violation inside the view). If proc faults inside the
+ * view, it is abandoned at once, and the result is false with *fault_offset the offset
+ * into the view of the byte that couldn't be read. Otherwise the result is true. Any other fault goes to whoever handled it before.
  *
  * proc must hold nothing that needs releasing when it is abandoned, and whatever it
  * stores in context for the caller to read after a fault must be volatile. The guard

@@ -18,15 +18,22 @@ struct FaultGuard {
 
 static FaultGuard g_guard;
 
-enum { IN_PAGE_ADDRESS = 1, IN_PAGE_PARAMETERS = 2 };
+enum { FAULT_ADDRESS = 1, FAULT_PARAMETERS = 2 };
+
+/* Wine reports a lost page of a mapped file as an access violation rather than an
+   in-page error; inside a read-only view that the guarded run only reads, either
+   means the same. */
+static bool IsLostPage(DWORD code)
+{
+    return code == EXCEPTION_IN_PAGE_ERROR || code == EXCEPTION_ACCESS_VIOLATION;
+}
 
 static LONG CALLBACK OnException(EXCEPTION_POINTERS *pointers)
 {
     const EXCEPTION_RECORD *record = pointers->ExceptionRecord;
-    if (!g_guard.active || record->ExceptionCode != EXCEPTION_IN_PAGE_ERROR ||
-        record->NumberParameters < IN_PAGE_PARAMETERS)
+    if (!g_guard.active || !IsLostPage(record->ExceptionCode) || record->NumberParameters < FAULT_PARAMETERS)
         return EXCEPTION_CONTINUE_SEARCH;
-    uintptr_t address = (uintptr_t)record->ExceptionInformation[IN_PAGE_ADDRESS];
+    uintptr_t address = (uintptr_t)record->ExceptionInformation[FAULT_ADDRESS];
     if (address < g_guard.start || address - g_guard.start >= g_guard.size)
         return EXCEPTION_CONTINUE_SEARCH;
     g_guard.active = 0;
