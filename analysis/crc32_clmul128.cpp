@@ -24,7 +24,12 @@
 #define CLMUL128_TARGET
 #endif
 
-enum { XMM_BYTES = 16, BLOCK_BITS = 128 };
+enum {
+    XMM_BYTES = 16,
+    BLOCK_BITS = 128,
+    CLMUL_LOW_HALVES = 0x00,   /* selects the low 64 bits of both operands */
+    CLMUL_HIGH_HALVES = 0x11   /* selects the high 64 bits of both */
+};
 
 CLMUL128_TARGET static inline __m128i FoldPair(unsigned distance_bits)
 {
@@ -35,7 +40,7 @@ CLMUL128_TARGET static inline __m128i FoldPair(unsigned distance_bits)
 /* acc moved on by the distance that multipliers k stand for. */
 CLMUL128_TARGET static inline __m128i Advance(__m128i acc, __m128i k)
 {
-    return _mm_xor_si128(_mm_clmulepi64_si128(acc, k, 0x00), _mm_clmulepi64_si128(acc, k, 0x11));
+    return _mm_xor_si128(_mm_clmulepi64_si128(acc, k, CLMUL_LOW_HALVES), _mm_clmulepi64_si128(acc, k, CLMUL_HIGH_HALVES));
 }
 
 static inline __m128i Load(const unsigned char *p) { return _mm_loadu_si128((const __m128i *)p); }

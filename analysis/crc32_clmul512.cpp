@@ -24,7 +24,14 @@
 #define CLMUL512_INLINE static __forceinline
 #endif
 
-enum { XMM_BYTES = 16, ZMM_BYTES = 64, BLOCK_BITS = 128 };
+enum {
+    XMM_BYTES = 16,
+    ZMM_BYTES = 64,
+    BLOCK_BITS = 128,
+    CLMUL_LOW_HALVES = 0x00,   /* selects the low 64 bits of both operands */
+    CLMUL_HIGH_HALVES = 0x11,  /* selects the high 64 bits of both */
+    TERNARY_XOR3 = 0x96        /* truth table of a ^ b ^ c */
+};
 
 /* Every element selected. The zero-masking forms give the same results as the plain
    ones, which GCC 12 flags for their deliberately undefined pass-through operand. */
@@ -55,13 +62,13 @@ CLMUL512_TARGET CLMUL512_INLINE __m128i Load128(const unsigned char *p)
 /* Each lane of acc moved on by the distance of its multipliers, XORed into next. */
 CLMUL512_TARGET CLMUL512_INLINE __m512i Fold512(__m512i acc, __m512i k, __m512i next)
 {
-    return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(acc, k, 0x00), _mm512_clmulepi64_epi128(acc, k, 0x11),
-                                     next, 0x96);
+    return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(acc, k, CLMUL_LOW_HALVES), _mm512_clmulepi64_epi128(acc, k, CLMUL_HIGH_HALVES),
+                                     next, TERNARY_XOR3);
 }
 
 CLMUL512_TARGET CLMUL512_INLINE __m128i Advance128(__m128i acc, __m128i k)
 {
-    return _mm_xor_si128(_mm_clmulepi64_si128(acc, k, 0x00), _mm_clmulepi64_si128(acc, k, 0x11));
+    return _mm_xor_si128(_mm_clmulepi64_si128(acc, k, CLMUL_LOW_HALVES), _mm_clmulepi64_si128(acc, k, CLMUL_HIGH_HALVES));
 }
 
 #define ExtractLane(z, lane) _mm512_maskz_extracti32x4_epi32(kAllLaneDwords, (z), (lane))
@@ -74,7 +81,7 @@ CLMUL512_TARGET CLMUL512_INLINE __m128i FoldLanes(__m512i z)
     const uint64_t *k128 = kCrc32Fold[1 - 1];
     const __m512i k = _mm512_set_epi64(0, 0, (long long)k128[1], (long long)k128[0], (long long)k256[1],
                                        (long long)k256[0], (long long)k384[1], (long long)k384[0]);
-    __m512i moved = _mm512_xor_si512(_mm512_clmulepi64_epi128(z, k, 0x00), _mm512_clmulepi64_epi128(z, k, 0x11));
+    __m512i moved = _mm512_xor_si512(_mm512_clmulepi64_epi128(z, k, CLMUL_LOW_HALVES), _mm512_clmulepi64_epi128(z, k, CLMUL_HIGH_HALVES));
     __m128i x = _mm_xor_si128(ExtractLane(moved, 0), ExtractLane(moved, 1));
     x = _mm_xor_si128(x, ExtractLane(moved, 2));
     return _mm_xor_si128(x, ExtractLane(z, 3));
