@@ -46,8 +46,10 @@ uint32_t CrcMapped(const char *path, Advice advice)
     if (fstat(fd, &status) == 0 && status.st_size > 0) {
         size_t size = (size_t)status.st_size;
         int flags = MAP_SHARED;
+#ifdef MAP_POPULATE
         if (advice == ADVICE_POPULATE || advice == ADVICE_POPULATE_SEQUENTIAL)
             flags |= MAP_POPULATE;
+#endif
         void *view = mmap(NULL, size, PROT_READ, flags, fd, 0);
         if (view != MAP_FAILED) {
             if (advice == ADVICE_SEQUENTIAL || advice == ADVICE_POPULATE_SEQUENTIAL)
