@@ -813,6 +813,32 @@ static bool VerbPlace(int argc, char **argv, Reply *reply)
     return true;
 }
 
+/* styles: style and extended style of the main window, the pane and the status bar;
+   the style and control id of the toolbar; whether the main window has a menu.
+   (The pane's font can't be asked for: WM_GETFONT answers 0 across processes under
+   Wine. The screenshots show it.) */
+static bool VerbStyles(int, char **, Reply *reply)
+{
+    HWND main_window;
+    if (!NeedMain(reply, &main_window))
+        return false;
+    HWND pane = GetDlgItem(main_window, PANE_ID);
+    HWND status = GetDlgItem(main_window, STATUS_ID);
+    HWND toolbar = FindChildren(main_window, TOOLBARCLASSNAMEA).found;
+    if (!pane || !status || !toolbar)
+        return Fail(reply, "a child is missing");
+    HWND windows[] = {main_window, pane, status};
+    ReplyStart(reply, true);
+    for (size_t i = 0; i < sizeof(windows) / sizeof(windows[0]); i++) {
+        ReplyNumber(reply, (unsigned long)GetWindowLongA(windows[i], GWL_STYLE));
+        ReplyNumber(reply, (unsigned long)GetWindowLongA(windows[i], GWL_EXSTYLE));
+    }
+    ReplyNumber(reply, (unsigned long)GetWindowLongA(toolbar, GWL_STYLE));
+    ReplyNumber(reply, GetDlgCtrlID(toolbar));
+    ReplyNumber(reply, GetMenu(main_window) ? 1 : 0);
+    return true;
+}
+
 /* The program as the driver started it, so that its exit code can be read. */
 static PROCESS_INFORMATION g_program;
 
@@ -949,6 +975,7 @@ static const Verb VERBS[] = {
     {"activate", VerbActivate},
     {"hold", VerbHold},
     {"focus", VerbFocus},
+    {"styles", VerbStyles},
     {"place", VerbPlace},
     {"launch", VerbLaunch},
     {"exit-code", VerbExitCode},

@@ -139,6 +139,26 @@ def group_startup(s):
     s.check("window centred at (%d, %d), 540 x 370" % (x, y),
             g["window"] == (x, y, x + MAIN_WIDTH, y + MAIN_HEIGHT), repr(g["window"]))
     check_layout(s, "layout at start")
+
+    values = [int(v) for v in s.ask("styles")[1:]]
+    names = ["main style", "main extended style", "pane style", "pane extended style", "status bar style",
+             "status bar extended style", "toolbar style", "toolbar id", "menu"]
+    found = dict(zip(names, values))
+    rows = [
+        # (name, mask, expected): the bits that the program chose, whatever the
+        # system adds (WS_CLIPSIBLINGS, scroll bars shown, ...).
+        ("main style", 0x00CF0000, 0x00CF0000),        # WS_OVERLAPPEDWINDOW
+        ("main extended style", 0x10, 0x10),           # WS_EX_ACCEPTFILES
+        ("pane style", 0xFFFFFFFF & ~0x00300000, 0x503001C4 & ~0x00300000),
+        ("pane extended style", 0x0FFF & ~0x0200, 0),  # none of its own (the edit adds a client edge)
+        ("status bar style", 0xFFFFFFFF & ~0x04000000, 0x50000010),
+        ("toolbar style", 0x50000000, 0x50000000),     # WS_CHILD | WS_VISIBLE
+        ("toolbar id", -1, 0),
+        ("menu", -1, 1),
+    ]
+    for name, mask, expected_value in rows:
+        s.check("%s: 0x%08X" % (name, expected_value), found[name] & mask == expected_value,
+                "found 0x%08X, mask 0x%08X" % (found[name], mask & 0xFFFFFFFF))
     s.ask("place", 10, 20, 700, 500)
     s.wait_until("the window to take its new size", lambda: s.geometry()["window"] == (10, 20, 710, 520))
     check_layout(s, "layout after resizing to 700 x 500")
