@@ -8,13 +8,15 @@ show the report that the packaged morvanik-cli.exe prints for the same path, and
 toolbar must be drawn in the button-face colour: its background and the recoloured
 backgrounds of its images.
 
-usage: package_under_wine.py ZIP SAMPLE PROBE VERSION   (under xvfb-run)
+usage: package_under_wine.py ZIP SAMPLE DRIVER VERSION   (under xvfb-run)
+DRIVER is the end-to-end tests' morvanik-test-driver.exe.
 """
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import zipfile
 
 WINE = "/usr/lib/wine/wine64" if os.path.exists("/usr/lib/wine/wine64") else "wine"
@@ -35,6 +37,7 @@ BUTTON_FACE = (200, 170, 120)
 MOST_GREY_PIXELS = 40
 LEAST_FACE_SHARE = 0.75
 PROBE_WAIT_MS = 60000
+POLL_SECONDS = 0.5
 INSTALL_FOLDER = r"C:\MORVANIK"
 SAMPLE_FOLDER = "sample files"  # a blank, so that an unquoted %1 would split the path
 OPEN_COMMAND_KEY = r"HKCU\Software\Classes\Applications\morvanik.exe\shell\open\command"
@@ -160,39 +163,64 @@ def registered_open_command(reg_file, environment):
     return ""
 
 
-def run_program(folder, probe, environment):
+def driver(driver_path, folder, environment, *verb):
+    """One command of the end-to-end tests' driver (tests/wine/driver.cpp), run once:
+    its answer fields after "ok", or None after "fail". The answer goes through a file:
+    a program that the driver launches inherits its standard handles, and a pipe would
+    stay open as long as that program runs."""
+    answer_path = os.path.join(folder, "driver-answer.txt")
+    with open(answer_path, "wb") as answer:
+        subprocess.run([WINE, driver_path] + list(verb), cwd=folder, env=environment, stdout=answer,
+                       stderr=subprocess.DEVNULL, timeout=120)
+    with open(answer_path, "rb") as answer:
+        fields = answer.read().decode("latin-1").split("\n", 1)[0].rstrip("\r").split("\t")
+    return fields[1:] if fields[0] == "ok" else None
+
+
+def wait_for_report(driver_path, folder, environment):
+    """The pane's text once it holds some, or b"" when the window shows none in time."""
+    if driver(driver_path, folder, environment, "find-main", str(PROBE_WAIT_MS)) is None:
+        return b""
+    deadline = time.monotonic() + PROBE_WAIT_MS / 1000
+    while time.monotonic() < deadline:
+        answer = driver(driver_path, folder, environment, "pane-text")
+        if answer and answer[0]:
+            return bytes.fromhex(answer[0])
+        time.sleep(POLL_SECONDS)
+    return b""
+
+
+def run_program(folder, driver_path, environment):
     command = registered_open_command(os.path.join(folder, "open-with-morvanik.reg"), environment)
     check(command == OPEN_COMMAND, "the open command is %r, not %r" % (command, OPEN_COMMAND))
     sample = "%s\\%s\\example.sav" % (INSTALL_FOLDER, SAMPLE_FOLDER)
-    with open(os.path.join(folder, "open-command.txt"), "w") as command_file:
-        command_file.write(command.replace("%1", sample) + "\n")
-    # The probe's answer goes to a file: the program it starts inherits its standard
-    # handles, and a pipe would stay open as long as the window does.
-    answer_path = os.path.join(folder, "probe-answer.txt")
-    with open(answer_path, "wb") as answer:
-        result = subprocess.run([WINE, probe, str(PROBE_WAIT_MS), "open-command.txt"], cwd=folder,
-                                env=environment, stdout=answer, stderr=subprocess.DEVNULL, timeout=120)
-    with open(answer_path, "rb") as answer:
-        lines = answer.read().decode("ascii").splitlines()
-    facts = dict(line.split(" ", 1) for line in lines if " " in line)
-    if not check(result.returncode == 0, "the window didn't show a report: %s" % facts.get("missing")):
+    # As the shell does: the registered command, with the path put in for %1.
+    launch = command.replace("%1", sample).encode("ascii").hex()
+    if not check(driver(driver_path, folder, environment, "launch", launch) is not None,
+                 "the open command didn't start"):
+        return
+    pane = wait_for_report(driver_path, folder, environment)
+    if not check(pane != b"", "the window didn't show a report"):
         return
     cli = wine_run([os.path.join(folder, "morvanik-cli.exe"), sample], environment, cwd=folder)
     check(cli.returncode == 0, "morvanik-cli.exe failed: %r" % cli.stderr)
-    pane = bytes.fromhex(facts.get("pane", ""))
     check(pane.startswith(b"\r\n" + sample.encode("ascii") + b"\r\n"),
           "the pane doesn't report on %s: %r" % (sample, pane[:200]))
     check(b"CRC32 of header" in pane, "the pane holds no report: %r" % pane[:200])
     check(pane == cli.stdout, "the pane's text differs from morvanik-cli.exe's report:\n%r\n%r"
           % (pane, cli.stdout))
-    face = tuple(int(v) for v in facts.get("button-face", "0 0 0").split())
+    face = tuple(int(v) for v in (driver(driver_path, folder, environment, "button-face") or [0, 0, 0]))
     check(face == BUTTON_FACE, "the button face is %s, not the %s set for the test" % (face, BUTTON_FACE))
-    if check("toolbar" in facts, "no toolbar"):
-        check_toolbar(tuple(int(v) for v in facts["toolbar"].split()), face)
+    # geometry: screen size, window, client on the screen, then the toolbar in client coordinates.
+    geometry = driver(driver_path, folder, environment, "geometry")
+    if check(geometry is not None and len(geometry) >= 14, "no geometry: %r" % geometry):
+        client_left, client_top = int(geometry[6]), int(geometry[7])
+        left, top, right, bottom = (int(v) for v in geometry[10:14])
+        check_toolbar((client_left + left, client_top + top, client_left + right, client_top + bottom), face)
 
 
 def main():
-    zip_path, sample, probe, version = sys.argv[1:5]
+    zip_path, sample, driver_path, version = sys.argv[1:5]
     work = tempfile.mkdtemp(prefix="morvanik-package-")
     prefix = os.path.join(work, "wineprefix")
     environment = wine_environment(prefix)
@@ -206,8 +234,7 @@ def main():
         shutil.move(unpacked, folder)
         os.mkdir(os.path.join(folder, SAMPLE_FOLDER))
         shutil.copy(sample, os.path.join(folder, SAMPLE_FOLDER, "example.sav"))
-        shutil.copy(probe, os.path.join(work, "package-probe.exe"))
-        run_program(folder, os.path.join(work, "package-probe.exe"), environment)
+        run_program(folder, driver_path, environment)
     finally:
         subprocess.run([WINESERVER, "-k"], env=environment, stderr=subprocess.DEVNULL)
         subprocess.run([WINESERVER, "-w"], env=environment, stderr=subprocess.DEVNULL)
