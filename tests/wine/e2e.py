@@ -454,7 +454,7 @@ def group_failed_write(s):
     s.press(IDYES)
     s.message_box(None, "close prompt, Yes: write fails")
     s.press(IDOK)
-    s.check("close prompt, Yes, failed write: window stays", s.ask("find-main", 2000, limit_ms=2000)[0] == "ok")
+    s.check("close prompt, Yes, failed write: window stays", s.window_stays())
     s.check_bytes("close prompt, Yes, failed write: text kept", s.pane(), both)
 
     holder.stdin.write(b"release\n")
@@ -478,7 +478,7 @@ def group_close(s):
         close()
         s.message_box(SAVE_PROMPT, name + " with unsaved text", buttons=(IDCANCEL, IDYES, IDNO))
         s.press(IDCANCEL)
-        s.check(name + ", Cancel: window stays", s.ask("find-main", 2000, limit_ms=2000)[0] == "ok")
+        s.check(name + ", Cancel: window stays", s.window_stays())
         s.check_bytes(name + ", Cancel: text kept", s.pane(), first)
         s.check(name + ", Cancel: still modified", s.modified() == 1)
 
@@ -487,7 +487,7 @@ def group_close(s):
     s.message_box(SAVE_PROMPT, "close, Yes", buttons=(IDCANCEL, IDYES, IDNO))
     s.press(IDYES)
     s.file_dialog(SAVE_TITLE, None, "close, Yes: save dialog cancelled")
-    s.check("close, Yes, dialog cancelled: window stays", s.ask("find-main", 2000, limit_ms=2000)[0] == "ok")
+    s.check("close, Yes, dialog cancelled: window stays", s.window_stays())
     s.check_bytes("close, Yes, dialog cancelled: text kept", s.pane(), first)
 
     # Yes and a name: saved, then closed.

@@ -162,6 +162,12 @@ class Session:
                        preexec_fn=die_with_parent)
 
     def install_program(self):
+        # Wine's own title bars draw their buttons in Marlett, which this Wine finds
+        # only among the prefix's fonts.
+        for fonts in ["/usr/share/wine/fonts"]:
+            marlett = os.path.join(fonts, "marlett.ttf")
+            if os.path.exists(marlett):
+                shutil.copy(marlett, os.path.join(self.drive_c, "windows", "Fonts"))
         folder = os.path.join(self.drive_c, PROGRAM_DIR)
         os.makedirs(folder, exist_ok=True)
         shutil.copy(self.args.app, folder)
@@ -274,6 +280,15 @@ class Session:
         self.note("started: " + command_line)
         if wait_window:
             self.ask("find-main", 60000, limit_ms=60000)
+
+    def window_stays(self, seconds=2.0):
+        """True when the main window is there throughout the next seconds."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if self.ask("find-main", 0, may_fail=True)[0] != "ok":
+                return False
+            time.sleep(POLL_SECONDS)
+        return True
 
     def wait_exit(self, limit_ms=30000):
         return int(self.ask("exit-code", limit_ms, limit_ms=limit_ms)[1])
