@@ -74,6 +74,19 @@ def saved_exists(s, windows_path):
     return os.path.exists(s.unix_path(windows_path[3:].replace("\\", "/")))
 
 
+def wait_saved(s, windows_path, expected, name):
+    """Waits until the file holds expected, then checks it and the status text. (The
+    status may say "File saved at " from an earlier save already.)"""
+    def holds():
+        return saved_exists(s, windows_path) and read_saved(s, windows_path) == expected
+    try:
+        s.wait_until(name, holds)
+    except Failure:
+        pass
+    s.check_bytes(name + ": file holds the pane's text", read_saved(s, windows_path), expected)
+    s.check_bytes(name + ": status says so", s.status(), b"File saved at ")
+
+
 def no_dialog_for_a_while(s, name):
     """Watches that no dialog opens, for a short while: for commands that must not ask."""
     deadline = time.monotonic() + NO_DIALOG_SECONDS
@@ -334,9 +347,8 @@ def group_save(s):
         with open(s.unix_path("out/report.TEXT"), "wb") as f:
             f.write(b"old")
         s.ask("command", command)
-        s.wait_status(b"File saved at ", name + ": status says so")
+        wait_saved(s, target, both, name + ": rewritten with both reports")
         no_dialog_for_a_while(s, name + ": no dialog")
-        s.check_bytes(name + ": file rewritten with both reports", read_saved(s, target), both)
         s.check(name + ": not modified", s.modified() == 0)
         s.ask("command", ID_FILE_NEW)  # clears the status for the next row...
         s.wait_pane(b"", name + ": New empties the pane")
@@ -357,9 +369,7 @@ def group_save(s):
         f.write(b"x" * 5000)
     s.ask("command", ID_FILE_SAVEAS)
     s.file_dialog(SAVE_TITLE, s.windows_path("out/existing.TEXT"), "Save As over an existing file")
-    s.wait_status(b"File saved at ", "existing file: saved")
-    s.check_bytes("existing file: replaced, no longer than the pane's text",
-                  read_saved(s, s.windows_path("out/existing.TEXT")), both)
+    wait_saved(s, s.windows_path("out/existing.TEXT"), both, "existing file replaced, no longer than the text")
 
     # Typed text is part of what is saved.
     s.keys("End", "ctrl+End", "x", "y")
@@ -367,8 +377,7 @@ def group_save(s):
     s.wait_pane(typed, "typed letters land at the end")
     s.check("typing marks modified", s.modified() == 1)
     s.ask("command", ID_TB_SAVE)
-    s.wait_status(b"File saved at ", "typed text: saved")
-    s.check_bytes("typed text: file holds it", read_saved(s, s.windows_path("out/existing.TEXT")), typed)
+    wait_saved(s, s.windows_path("out/existing.TEXT"), typed, "typed text saved")
 
     # New, then Save: the title is the program's name again, so Save asks for a name.
     s.ask("command", ID_TB_NEW)
