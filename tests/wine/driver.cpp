@@ -29,6 +29,7 @@ enum {
     OLD_FILE_NAME_ID = 0x480,   /* edt1 */
     FILE_TYPE_ID = 0x470,       /* cmb1: the filter list */
     MESSAGE_TEXT_ID = 0xFFFF,   /* the static text of a message box */
+    MESSAGE_ICON_ID = 0x440,    /* its icon, where it has one (Wine's numbering) */
     STATUS_ID = 200,
     PANE_ID = 700
 };
@@ -544,6 +545,26 @@ static bool VerbButtons(int argc, char **argv, Reply *reply)
     return true;
 }
 
+/* icon TITLE: 1 when the message box with that title shows an icon. */
+static bool VerbIcon(int argc, char **argv, Reply *reply)
+{
+    if (argc != 2)
+        return Fail(reply, "usage: icon TITLE");
+    HWND main_window;
+    if (!NeedMain(reply, &main_window))
+        return false;
+    HWND dialog = FindDialog(main_window, argv[1]);
+    if (!dialog)
+        return Fail(reply, "no such dialog");
+    HWND icon = GetDlgItem(dialog, MESSAGE_ICON_ID);
+    LRESULT handle = 0;
+    if (icon && IsWindowVisible(icon) && !Send(icon, STM_GETICON, 0, 0, &handle))
+        return Fail(reply, "STM_GETICON failed");
+    ReplyStart(reply, true);
+    ReplyNumber(reply, handle ? 1 : 0);
+    return true;
+}
+
 /* press TITLE BUTTON_ID: presses a button of the dialog, as a click does. */
 static bool VerbPress(int argc, char **argv, Reply *reply)
 {
@@ -963,6 +984,7 @@ static const Verb VERBS[] = {
     {"dialog-text", VerbDialogText},
     {"message-text", VerbMessageText},
     {"buttons", VerbButtons},
+    {"icon", VerbIcon},
     {"press", VerbPress},
     {"fill", VerbFill},
     {"filters", VerbFilters},

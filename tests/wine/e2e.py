@@ -246,7 +246,7 @@ def group_arguments(s):
             s.check_bytes(name + ": empty pane", s.pane(), b"")
             s.check(name + ": not modified", s.modified() == 0)
         elif outcome[0] == "box":
-            s.message_box(outcome[1], name)
+            s.message_box(outcome[1], name, icon=False)
             s.press(IDOK)
             s.ask("find-main", 60000, limit_ms=60000)
             s.check_bytes(name + ": empty pane", s.pane(), b"")
@@ -294,7 +294,7 @@ def group_open(s):
 
     s.ask("command", ID_FILE_OPEN)
     s.file_dialog(OPEN_TITLE, paths["text"], "not an SPSS file")
-    s.message_box(ERROR_4, "not an SPSS file")
+    s.message_box(ERROR_4, "not an SPSS file", icon=False)
     s.check_bytes("while the box shows, the status bar names the file as given",
                   s.status(), b"Reading file " + paths["text"].encode())
     s.press(IDOK)
@@ -307,12 +307,12 @@ def group_open(s):
     s.launch()
     s.ask("command", ID_FILE_OPEN)
     s.file_dialog(OPEN_TITLE, paths["text"], "not an SPSS file on an empty pane")
-    s.message_box(ERROR_4, "not an SPSS file on an empty pane")
+    s.message_box(ERROR_4, "not an SPSS file on an empty pane", icon=False)
     s.press(IDOK)
     s.check_bytes("pane still empty", s.pane(), b"")
     s.check("marked modified after the failure", s.modified() == 1)
     s.ask("close")
-    s.message_box(SAVE_PROMPT, "closing after the failure asks", buttons=(IDCANCEL, IDYES, IDNO))
+    s.message_box(SAVE_PROMPT, "closing after the failure asks", buttons=(IDCANCEL, IDYES, IDNO), icon=True)
     s.press(IDNO)
     s.check("No closes, exit code 0", s.wait_exit() == 0)
 
@@ -459,7 +459,7 @@ def group_failed_write(s):
 
     # Yes at the close prompt with a failed write keeps the window.
     s.ask("close")
-    s.message_box(SAVE_PROMPT, "close prompt", buttons=(IDCANCEL, IDYES, IDNO))
+    s.message_box(SAVE_PROMPT, "close prompt", buttons=(IDCANCEL, IDYES, IDNO), icon=True)
     s.press(IDYES)
     s.message_box(None, "close prompt, Yes: write fails")
     s.press(IDOK)
@@ -485,7 +485,7 @@ def group_close(s):
 
     for name, close in [("close box", lambda: s.ask("close")), ("Exit", lambda: s.ask("command", ID_FILE_EXIT))]:
         close()
-        s.message_box(SAVE_PROMPT, name + " with unsaved text", buttons=(IDCANCEL, IDYES, IDNO))
+        s.message_box(SAVE_PROMPT, name + " with unsaved text", buttons=(IDCANCEL, IDYES, IDNO), icon=True)
         s.press(IDCANCEL)
         s.check(name + ", Cancel: window stays", s.window_stays())
         s.check_bytes(name + ", Cancel: text kept", s.pane(), first)
@@ -493,7 +493,7 @@ def group_close(s):
 
     # Yes, then a cancelled save dialog: the user asked to save, so the window stays.
     s.ask("close")
-    s.message_box(SAVE_PROMPT, "close, Yes", buttons=(IDCANCEL, IDYES, IDNO))
+    s.message_box(SAVE_PROMPT, "close, Yes", buttons=(IDCANCEL, IDYES, IDNO), icon=True)
     s.press(IDYES)
     s.file_dialog(SAVE_TITLE, None, "close, Yes: save dialog cancelled")
     s.check("close, Yes, dialog cancelled: window stays", s.window_stays())
@@ -502,7 +502,7 @@ def group_close(s):
     # Yes and a name: saved, then closed.
     target = s.windows_path("out/on-close.TEXT")
     s.ask("command", ID_FILE_EXIT)
-    s.message_box(SAVE_PROMPT, "Exit, Yes", buttons=(IDCANCEL, IDYES, IDNO))
+    s.message_box(SAVE_PROMPT, "Exit, Yes", buttons=(IDCANCEL, IDYES, IDNO), icon=True)
     s.press(IDYES)
     s.file_dialog(SAVE_TITLE, target, "Exit, Yes: name given")
     s.check("Exit, Yes, saved: exit code 0", s.wait_exit() == 0)
@@ -527,7 +527,7 @@ def group_close(s):
     s.keys("ctrl+End", "z")
     s.wait_pane(second + b"z", "typed after saving")
     s.ask("close")
-    s.message_box(SAVE_PROMPT, "typed after saving: close asks", buttons=(IDCANCEL, IDYES, IDNO))
+    s.message_box(SAVE_PROMPT, "typed after saving: close asks", buttons=(IDCANCEL, IDYES, IDNO), icon=True)
     s.press(IDYES)
     s.check("Yes with a chosen file: closes, exit code 0", s.wait_exit() == 0)
     s.check_bytes("Yes with a chosen file: written", read_saved(s, target), second + b"z")
@@ -570,7 +570,7 @@ def group_keys(s):
 
     for keys in ["F1", "ctrl+F1"]:
         s.keys(keys)
-        text = s.message_box(None, keys + " shows the about box")
+        text = s.message_box(None, keys + " shows the about box", icon=False)
         if text is not None:
             s.check_bytes(keys + ": about text", text[:len(ABOUT_START)], ABOUT_START)
             credits = text[len(ABOUT_START):]
@@ -601,7 +601,7 @@ def group_keys(s):
         s.check("Help About: about text", text.startswith(ABOUT_START), repr(text[:40]))
         s.press(IDOK)
     s.keys("alt+f", "e")
-    s.message_box(SAVE_PROMPT, "menu by keys alt+f e asks", buttons=(IDCANCEL, IDYES, IDNO))
+    s.message_box(SAVE_PROMPT, "menu by keys alt+f e asks", buttons=(IDCANCEL, IDYES, IDNO), icon=True)
     s.press(IDNO)
     s.check("alt+f e, No: exit code 0", s.wait_exit() == 0)
 

@@ -306,8 +306,9 @@ class Session:
                 self.ask("press", "MORVANIK", 7)
         raise Failure("the program didn't close")
 
-    def message_box(self, expected_text, name, buttons=(1,), title="MORVANIK", limit_ms=30000):
-        """Waits for the program's message box, checks its text, buttons and owner."""
+    def message_box(self, expected_text, name, buttons=(1,), icon=None, title="MORVANIK", limit_ms=30000):
+        """Waits for the program's message box, checks its text, buttons and owner, and
+        whether it shows an icon (unless icon is None)."""
         owned = self.ask("dialog", title, limit_ms, limit_ms=limit_ms, may_fail=True)
         if not self.check(name + ": box shown", owned[0] == "ok", " ".join(owned[1:])):
             return None
@@ -317,6 +318,9 @@ class Session:
             self.check_bytes(name + ": text", text, expected_text)
         shown = tuple(int(b) for b in self.ask("buttons", title)[1:])
         self.check(name + ": buttons", shown == tuple(buttons), "buttons %r, expected %r" % (shown, buttons))
+        if icon is not None:
+            has_icon = self.ask("icon", title)[1] == "1"
+            self.check(name + (": icon" if icon else ": no icon"), has_icon == icon)
         return text
 
     def press(self, button, title="MORVANIK"):
