@@ -13,6 +13,7 @@ it equals, byte for byte, what morvanik-cli.exe prints for the same path."""
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -23,7 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sav_files  # noqa: E402
 import toolbar_image  # noqa: E402
 import xdnd  # noqa: E402
-from session import Failure, Session, hex_bytes  # noqa: E402
+from session import DIALOG_LIMIT_MS, Failure, Session, hex_bytes  # noqa: E402
 
 ID_TB_NEW, ID_TB_OPEN, ID_TB_SAVE = 50, 51, 52
 ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVEAS, ID_FILE_EXIT, ID_HELP_ABOUT = 1000, 1001, 1002, 1003, 1010, 1900
@@ -37,7 +38,8 @@ GAP_UNDER_TOOLBAR = 2
 ERROR_4 = b"ERROR 4  Seems not to be a SPSS file"
 ERROR_1 = b"ERROR 1  File open error"
 SAVE_PROMPT = b"Save text?"
-NO_DIALOG_SECONDS = 2.0  # how long a dialog that must not open is watched for
+NO_DIALOG_SECONDS = 2.0
+RUN_LIMIT_SECONDS = 540  # below the ctest TIMEOUT of 600  # how long a dialog that must not open is watched for
 
 ABOUT_START = (b"\r\nCompute crc32 values for parts of a SPSS data file.\r\n\r\n"
                b"Separate crc32 values are computed for\r\n- the file header\r\n- the dictionary\r\n"
@@ -263,7 +265,7 @@ def group_open(s):
     s.check_bytes("starts empty", s.pane(), b"")
 
     s.ask("command", ID_FILE_OPEN)
-    s.ask("dialog", OPEN_TITLE, 30000, limit_ms=30000)
+    s.ask("dialog", OPEN_TITLE, DIALOG_LIMIT_MS, limit_ms=DIALOG_LIMIT_MS)
     filters = [hex_bytes(f) for f in s.ask("filters", OPEN_TITLE)[1:]]
     s.check("open dialog filters", filters == [b"SPSS data files (.sav)", b"All files"], repr(filters))
     s.file_dialog(OPEN_TITLE, paths["first"], "menu Open")
@@ -327,7 +329,7 @@ def group_save(s):
 
     target = s.windows_path("out/report.TEXT")
     s.ask("command", ID_FILE_SAVEAS)
-    s.ask("dialog", SAVE_TITLE, 30000, limit_ms=30000)
+    s.ask("dialog", SAVE_TITLE, DIALOG_LIMIT_MS, limit_ms=DIALOG_LIMIT_MS)
     filters = [hex_bytes(f) for f in s.ask("filters", SAVE_TITLE)[1:]]
     s.check("save dialog filters", filters == [b"Text files", b"All files"], repr(filters))
     s.file_dialog(SAVE_TITLE, target, "Save As")
@@ -789,6 +791,15 @@ def main():
             return 1
     run, screen = GROUPS[args.group]
     session = Session(args, args.group, screen)
+
+    def stop_now(number, frame):
+        raise Failure("stopped by signal %d" % number)
+
+    # Ends the run, and every process it started, before ctest's own time limit would
+    # kill it without that.
+    signal.signal(signal.SIGALRM, stop_now)
+    signal.signal(signal.SIGTERM, stop_now)
+    signal.alarm(RUN_LIMIT_SECONDS)
     try:
         session.start()
         run(session)
@@ -796,6 +807,7 @@ def main():
         session.failures.append(str(e))
         session.note("STOPPED: %s" % e)
     finally:
+        signal.alarm(0)
         session.stop()
     if session.failures:
         print("%d failed: %s" % (len(session.failures), "; ".join(session.failures)))

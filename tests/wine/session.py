@@ -16,6 +16,8 @@ import time
 
 PR_SET_PDEATHSIG = 1
 POLL_SECONDS = 0.1
+WAIT_SECONDS = 60.0       # for anything the program must do; generous for loaded machines
+DIALOG_LIMIT_MS = 60000
 DRIVER_EXTRA_SECONDS = 30  # on top of the driver's own limit, before it counts as hung
 PROGRAM_DIR = "Program Files/MORVANIK"
 APP_WINDOWS = "C:\\Program Files\\MORVANIK\\morvanik.exe"
@@ -224,7 +226,7 @@ class Session:
             raise Failure("driver %r: %s" % (line, " ".join(reply[1:])))
         return reply
 
-    def wait_until(self, description, probe, limit=30.0):
+    def wait_until(self, description, probe, limit=WAIT_SECONDS):
         """Polls probe() until it returns something true; returns that, or fails with
         the last value seen."""
         deadline = time.monotonic() + limit
@@ -256,7 +258,7 @@ class Session:
         reply = self.ask("any-dialog")
         return hex_bytes(reply[2]).decode("latin-1") if reply[1] == "1" else None
 
-    def wait_pane(self, expected, name, limit=30.0):
+    def wait_pane(self, expected, name, limit=WAIT_SECONDS):
         """Waits until the pane holds expected, then checks it byte for byte."""
         try:
             self.wait_until(name, lambda: self.pane() == expected, limit)
@@ -264,7 +266,7 @@ class Session:
             pass
         return self.check_bytes(name, self.pane(), expected)
 
-    def wait_status(self, expected, name, limit=30.0):
+    def wait_status(self, expected, name, limit=WAIT_SECONDS):
         try:
             self.wait_until(name, lambda: self.status() == expected, limit)
         except Failure:
@@ -290,7 +292,7 @@ class Session:
             time.sleep(POLL_SECONDS)
         return True
 
-    def wait_exit(self, limit_ms=30000):
+    def wait_exit(self, limit_ms=DIALOG_LIMIT_MS):
         return int(self.ask("exit-code", limit_ms, limit_ms=limit_ms)[1])
 
     def quit_program(self):
@@ -298,7 +300,7 @@ class Session:
         if not self.ask("find-main", 0, may_fail=True)[0] == "ok":
             return
         self.ask("close")
-        deadline = time.monotonic() + 30
+        deadline = time.monotonic() + WAIT_SECONDS
         while time.monotonic() < deadline:
             if self.ask("wait-gone", 200, limit_ms=200, may_fail=True)[0] == "ok":
                 return
@@ -306,7 +308,7 @@ class Session:
                 self.ask("press", "MORVANIK", 7)
         raise Failure("the program didn't close")
 
-    def message_box(self, expected_text, name, buttons=(1,), icon=None, title="MORVANIK", limit_ms=30000):
+    def message_box(self, expected_text, name, buttons=(1,), icon=None, title="MORVANIK", limit_ms=DIALOG_LIMIT_MS):
         """Waits for the program's message box, checks its text, buttons and owner, and
         whether it shows an icon (unless icon is None)."""
         owned = self.ask("dialog", title, limit_ms, limit_ms=limit_ms, may_fail=True)
@@ -330,7 +332,7 @@ class Session:
 
     def file_dialog(self, title, path, name):
         """Waits for the program's open or save dialog, types path, presses OK."""
-        owned = self.ask("dialog", title, 30000, limit_ms=30000, may_fail=True)
+        owned = self.ask("dialog", title, DIALOG_LIMIT_MS, limit_ms=DIALOG_LIMIT_MS, may_fail=True)
         self.require(name + ": dialog %r shown" % title, owned[0] == "ok", " ".join(owned[1:]))
         self.check(name + ": dialog owned by the main window", owned[1] == "1")
         if path is None:
