@@ -636,6 +636,36 @@ static bool VerbFilters(int argc, char **argv, Reply *reply)
     return true;
 }
 
+/* filter TITLE [INDEX]: the selected entry of the file dialog's type list (from 0);
+   with INDEX, selects that entry first, as a click in the list does. */
+static bool VerbFilter(int argc, char **argv, Reply *reply)
+{
+    long long index = 0;
+    if ((argc != 2 && argc != 3) || (argc == 3 && !ParseNumber(argv[2], &index)))
+        return Fail(reply, "usage: filter TITLE [INDEX]");
+    HWND main_window;
+    if (!NeedMain(reply, &main_window))
+        return false;
+    HWND dialog = FindDialog(main_window, argv[1]);
+    HWND list = dialog ? GetDlgItem(dialog, FILE_TYPE_ID) : NULL;
+    if (!list)
+        return Fail(reply, "no file-type list");
+    if (argc == 3) {
+        LRESULT selected = 0;
+        if (!Send(list, CB_SETCURSEL, (WPARAM)index, 0, &selected) || selected != index)
+            return Fail(reply, "CB_SETCURSEL failed");
+        /* What the list tells its dialog when the user picks an entry. */
+        Send(dialog, WM_COMMAND, MAKEWPARAM(FILE_TYPE_ID, CBN_SELCHANGE), (LPARAM)list, NULL);
+        Send(dialog, WM_COMMAND, MAKEWPARAM(FILE_TYPE_ID, CBN_SELENDOK), (LPARAM)list, NULL);
+    }
+    LRESULT current = 0;
+    if (!Send(list, CB_GETCURSEL, 0, 0, &current))
+        return Fail(reply, "CB_GETCURSEL failed");
+    ReplyStart(reply, true);
+    ReplyNumber(reply, current);
+    return true;
+}
+
 /* toolbars: how many toolbar windows the main window holds. */
 static bool VerbToolbars(int, char **, Reply *reply)
 {
@@ -988,6 +1018,7 @@ static const Verb VERBS[] = {
     {"press", VerbPress},
     {"fill", VerbFill},
     {"filters", VerbFilters},
+    {"filter", VerbFilter},
     {"toolbars", VerbToolbars},
     {"geometry", VerbGeometry},
     {"button-face", VerbButtonFace},

@@ -367,6 +367,26 @@ def group_save(s):
         s.file_dialog(SAVE_TITLE, target, name + ": Save As again")
         s.wait_status(b"File saved at ", name + ": saved again")
 
+    # One dialog record serves both dialogs: the filter chosen last is chosen next time.
+    s.ask("command", ID_FILE_OPEN)
+    s.ask("dialog", OPEN_TITLE, DIALOG_LIMIT_MS, limit_ms=DIALOG_LIMIT_MS)
+    s.check("open dialog: first filter chosen at first", s.ask("filter", OPEN_TITLE)[1] == "0")
+    s.check("open dialog: All files chosen", s.ask("filter", OPEN_TITLE, 1)[1] == "1")
+    s.file_dialog(OPEN_TITLE, paths["first"], "All files chosen, file opened")
+    s.wait_pane(both + first, "three reports")
+    s.ask("command", ID_FILE_SAVEAS)
+    s.ask("dialog", SAVE_TITLE, DIALOG_LIMIT_MS, limit_ms=DIALOG_LIMIT_MS)
+    chosen = s.ask("filter", SAVE_TITLE)[1]
+    s.check("save dialog comes with the filter chosen in the open dialog, All files", chosen == "1",
+            "entry %s chosen" % chosen)
+    s.file_dialog(SAVE_TITLE, None, "save dialog cancelled")
+    s.ask("command", ID_FILE_NEW)
+    s.wait_pane(b"", "New before the next rows")
+    for path in [paths["first"], paths["second"]]:
+        s.ask("command", ID_FILE_OPEN)
+        s.file_dialog(OPEN_TITLE, path, "reopen")
+    s.wait_pane(both, "two reports for the next rows")
+
     # Save As to an existing file replaces it without asking.
     with open(s.unix_path("out/existing.TEXT"), "wb") as f:
         f.write(b"x" * 5000)
