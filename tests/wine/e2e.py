@@ -30,6 +30,7 @@ from session import DIALOG_LIMIT_MS, Failure, Session, hex_bytes  # noqa: E402
 ID_TB_NEW, ID_TB_OPEN, ID_TB_SAVE = 50, 51, 52
 ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVEAS, ID_FILE_EXIT, ID_HELP_ABOUT = 1000, 1001, 1002, 1003, 1010, 1900
 IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
+SW_MAXIMIZE = 3
 BN_CLICKED_HIGH = 1 << 16  # a notification code in the high half of wParam
 
 OPEN_TITLE = "Open a SPSS data file to compute CRC32 values for"
@@ -353,11 +354,11 @@ def group_save(s):
         wait_saved(s, target, both, name + ": rewritten with both reports")
         no_dialog_for_a_while(s, name + ": no dialog")
         s.check(name + ": not modified", s.modified() == 0)
-        s.ask("command", ID_FILE_NEW)  # clears the status for the next row...
+        s.ask("command", ID_FILE_NEW)
         s.wait_pane(b"", name + ": New empties the pane")
         s.check_bytes(name + ": New sets the title back", s.title(), b"MORVANIK")
         s.wait_status(b"", name + ": New clears the status")
-        # ...and the pane's text again, for the next row.
+        # The same two reports and file again, for the next row.
         s.ask("command", ID_FILE_OPEN)
         s.file_dialog(OPEN_TITLE, paths["first"], name + ": reopen")
         s.ask("command", ID_FILE_OPEN)
@@ -776,7 +777,7 @@ def group_drop(s):
     s.wait_pane(both, "second drop: its first file appended")
 
     # A maximised window is shown normally again when a file is analysed.
-    s.ask("show", 3)
+    s.ask("show", SW_MAXIMIZE)
     s.wait_until("the window maximised", lambda: s.ask("zoomed")[1] == "1")
     drop(files[2:], "drop on the maximised window")
     s.wait_pane(both + s.cli_report(windows[2]), "maximised: third report appended")
