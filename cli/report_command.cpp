@@ -25,6 +25,14 @@ int RunReportCommand(const std::vector<std::string> &files)
 #endif
     int status = EXIT_ALL_ANALYSED;
     for (const std::string &path : files) {
+        /* The report's first piece holds the path as the window's path buffer would, and
+           a longer one would come out cut short: refuse it rather than misname the file. */
+        if (path.size() >= PATH_BUFFER_SIZE) {
+            fflush(stdout);
+            fprintf(stderr, "Path longer than %d characters: %s\n", PATH_BUFFER_SIZE - 1, path.c_str());
+            status = EXIT_SOME_FAILED;
+            continue;
+        }
         SavAnalysis analysis;
         int code = AnalyzeSavFile(path.c_str(), &analysis);
         if (code != SAV_OK) {

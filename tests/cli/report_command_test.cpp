@@ -118,6 +118,41 @@ TEST(CliReport, OnlyFailuresGiveStatusOneAndEveryMessage)
     EXPECT_EQ(run.err, "ERROR 1  File open error: " + missing + "\nERROR 2  Not a SPSS file: " + short_file + "\n");
 }
 
+/* The window's path buffer holds 259 characters; the tool reports no path cut short. */
+TEST(CliReport, PathsLongerThanThePathBufferAreRefused)
+{
+    std::string directory = MakeTempDirectory("long-paths");
+    SavFixture fixture;
+    const struct {
+        size_t length;
+        bool reported;
+    } rows[] = {{255, true}, {259, true}, {260, false}, {400, false}};
+    for (const auto &row : rows) {
+        /* A directory and a file name, each short enough for the file system. */
+        std::string stem = directory + "/";
+        size_t remaining = row.length - stem.size();
+        std::string folder = stem + std::string(remaining / 2, 'd') + std::to_string(row.length);
+        mkdir(folder.c_str(), 0700);
+        std::string path = folder + "/";
+        path += std::string(row.length - path.size() - 4, 'f') + ".sav";
+        ASSERT_EQ(path.size(), row.length);
+        FILE *file = fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr) << path;
+        Bytes bytes = BuildSav(fixture);
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
+        CliRun run = RunCli({path});
+        if (row.reported) {
+            EXPECT_EQ(run.status, 0) << row.length << " characters: " << run.err;
+            EXPECT_EQ(run.out, ExpectedReport(path)) << row.length << " characters";
+        } else {
+            EXPECT_EQ(run.status, 1) << row.length << " characters";
+            EXPECT_EQ(run.out, "") << row.length << " characters";
+            EXPECT_EQ(run.err, "Path longer than 259 characters: " + path + "\n") << row.length << " characters";
+        }
+    }
+}
+
 struct UsageRow {
     const char *name;
     std::vector<std::string> arguments;
