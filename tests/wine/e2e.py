@@ -587,6 +587,8 @@ def group_keys(s):
     s.wait_pane(first, "one report")
     s.keys("Home", "ctrl+Home")
     s.wait_until("the caret at the start", lambda: s.ask("selection")[1:] == ["0", "0"])
+    # Wine's edit control selects everything on Ctrl+A by itself, so under Wine this
+    # shows the user's result but can't tell the pane's own handling of the key apart.
     s.keys("ctrl+a")
     selection = s.wait_until("the whole text selected",
                              lambda: s.ask("selection")[1:] == ["0", str(len(first))] and s.ask("selection"))
