@@ -1,0 +1,26 @@
+"""What the end-to-end tests expect of morvanik.exe: its command identifiers, dialog
+titles and texts."""
+
+ID_TB_NEW, ID_TB_OPEN, ID_TB_SAVE = 50, 51, 52
+ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVEAS, ID_FILE_EXIT, ID_HELP_ABOUT = 1000, 1001, 1002, 1003, 1010, 1900
+IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
+SW_MAXIMIZE = 3
+BN_CLICKED_HIGH = 1 << 16  # a notification code in the high half of wParam
+
+OPEN_TITLE = "Open a SPSS data file to compute CRC32 values for"
+SAVE_TITLE = "Save text as"
+MAIN_WIDTH, MAIN_HEIGHT = 540, 370
+GAP_UNDER_TOOLBAR = 2
+ERROR_4 = b"ERROR 4  Seems not to be a SPSS file"
+ERROR_1 = b"ERROR 1  File open error"
+SAVE_PROMPT = b"Save text?"
+NO_DIALOG_SECONDS = 2.0  # how long a dialog that must not open is watched for
+
+ABOUT_START = (b"\r\nCompute crc32 values for parts of a SPSS data file.\r\n\r\n"
+               b"Separate crc32 values are computed for\r\n- the file header\r\n- the dictionary\r\n"
+               b"- the data.\r\n\r\nThis enables you to quickly check SPSS files for equality\r\n"
+               b"of the dictionaries and/or the data.\r\n\r\nNote\r\n\r\n"
+               b"The CRC32 value for the dictionaries of two SPSS files can only be\r\n"
+               b"equal if the files were written by the same version of SPSS,\r\n"
+               b"because the SPSS version number is contained in the dictionary.\r\n"
+               b"For details see MORVANIK.TXT.\r\n\r\n")
