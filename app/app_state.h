@@ -13,7 +13,8 @@
 enum {
     MAIN_WINDOW_WIDTH = 540,
     MAIN_WINDOW_HEIGHT = 370,
-    ARGUMENT_BUFFER_SIZE = 128,
+    /* Argument 1 is a path, so it may be as long as any path the open dialog takes. */
+    ARGUMENT_BUFFER_SIZE = PATH_BUFFER_SIZE,
     /* The title names the text file that Save writes to, so it must hold every path
        the save dialog can return. */
     TITLE_BUFFER_SIZE = PATH_BUFFER_SIZE

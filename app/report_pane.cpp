@@ -54,6 +54,9 @@ void CreateReportPane(HWND parent)
                                 PANE_INITIAL_WIDTH, PANE_INITIAL_HEIGHT, parent,
                                 (HMENU)(INT_PTR)ID_REPORT, g_app.instance, NULL);
     SendMessageA(pane, WM_SETFONT, (WPARAM)GetStockObject(ANSI_FIXED_FONT), TRUE);
+    /* Reports pile up until the user clears them; the edit control's default limit
+       of about 32 K characters would silently drop every report after the 40th. */
+    SendMessageA(pane, EM_SETLIMITTEXT, 0, 0);
     /* The pointer-sized form: a window procedure doesn't fit in 32 bits on x64. */
     g_controls.previous_pane_proc =
         (WNDPROC)SetWindowLongPtrA(pane, GWLP_WNDPROC, (LONG_PTR)ReportPaneProc);

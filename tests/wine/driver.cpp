@@ -30,6 +30,7 @@ static const Verb VERBS[] = {
     {"status-text", VerbStatusText},
     {"title", VerbTitle},
     {"modified", VerbModified},
+    {"limit", VerbLimit},
     {"selection", VerbSelection},
     {"command", VerbCommand},
     {"close", VerbClose},

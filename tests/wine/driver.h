@@ -88,6 +88,7 @@ bool VerbPaneText(int argc, char **argv, Reply *reply);
 bool VerbStatusText(int argc, char **argv, Reply *reply);
 bool VerbTitle(int argc, char **argv, Reply *reply);
 bool VerbModified(int argc, char **argv, Reply *reply);
+bool VerbLimit(int argc, char **argv, Reply *reply);
 bool VerbSelection(int argc, char **argv, Reply *reply);
 bool VerbCommand(int argc, char **argv, Reply *reply);
 bool VerbClose(int argc, char **argv, Reply *reply);

@@ -106,6 +106,18 @@ bool VerbModified(int, char **, Reply *reply)
     return true;
 }
 
+/* limit: the most text the pane takes (EM_GETLIMITTEXT). */
+bool VerbLimit(int, char **, Reply *reply)
+{
+    HWND main_window;
+    LRESULT limit = 0;
+    if (!NeedMain(reply, &main_window) || !Send(GetDlgItem(main_window, PANE_ID), EM_GETLIMITTEXT, 0, 0, &limit))
+        return Fail(reply, "EM_GETLIMITTEXT failed");
+    ReplyStart(reply, true);
+    ReplyNumber(reply, limit);
+    return true;
+}
+
 /* selection: the pane's selection start and end. EM_GETSEL is a system message,
    which is carried across processes with its two pointers. */
 bool VerbSelection(int, char **, Reply *reply)

@@ -23,6 +23,8 @@ def group_startup(s):
     s.wait_status(b"", "status bar empty")
     s.check_bytes("title", s.title(), b"MORVANIK")
     s.check("one toolbar", s.toolbars() == 1)
+    # Reports pile up: the pane must take far more than the edit control's 32 K default.
+    s.check("pane takes more than 32 K characters", s.text_limit() > 0x100000, str(s.text_limit()))
 
     g = s.geometry()
     width, height = g["screen"]
@@ -88,10 +90,10 @@ def group_centred_odd_screen(s):
 def group_arguments(s):
     """Command lines: quoted blanks, empty and unbalanced arguments, long arguments."""
     paths = put_samples(s)
-    # An argument of 127 characters fits the program's 128-byte buffer; one more doesn't.
-    fits = "e2e/" + "d" * 40 + "/" + "f" * (127 - len("C:\\e2e\\") - 40 - 1 - len(".sav")) + ".sav"
-    fits = s.write(fits, sav_files.uncompressed(b"@(#) 127 characters"))
-    assert len(fits) == 127
+    # An argument of 259 characters fits the program's path buffer; one more doesn't.
+    fits = "e2e/" + "d" * 40 + "/" + "f" * (259 - len("C:\\e2e\\") - 40 - 1 - len(".sav")) + ".sav"
+    fits = s.write(fits, sav_files.uncompressed(b"@(#) 259 characters"))
+    assert len(fits) == 259
     too_long = fits[:-4] + "x.sav"
     rows = [
         # (name, arguments, what the window shows)
@@ -103,8 +105,8 @@ def group_arguments(s):
         ("two blanks and nothing else", "  ", ("empty",)),
         ("unbalanced quote", '"%s' % paths["first"], ("empty",)),
         ("unbalanced quote after the argument", '%s "' % paths["first"], ("empty",)),
-        ("argument of 127 characters", fits, ("report", fits)),
-        ("argument of 128 characters", too_long, ("too long",)),
+        ("argument of 259 characters", fits, ("report", fits)),
+        ("argument of 260 characters", too_long, ("too long",)),
         ("argument of 300 characters", "C:\\" + "z" * 297, ("too long",)),
         ("path of a missing file", "C:\\e2e\\missing.sav", ("box", ERROR_1)),
     ]

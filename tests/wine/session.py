@@ -251,6 +251,9 @@ class Session:
     def modified(self):
         return int(self.ask("modified")[1])
 
+    def text_limit(self):
+        return int(self.ask("limit")[1])
+
     def toolbars(self):
         return int(self.ask("toolbars")[1])
 
