@@ -25,4 +25,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 $run apt-get update -qq
 # shellcheck disable=SC2086
-$run apt-get install -y -qq --no-install-recommends $missing
+$run apt-get install -y -qq $missing
