@@ -109,6 +109,22 @@ std::string WriteTempFile(const std::string &name, const Bytes &bytes)
     return path;
 }
 
+std::string HexBytes(const std::string &text)
+{
+    std::string hex;
+    char pair[4];
+    for (unsigned char c : text) {
+        snprintf(pair, sizeof pair, "%02X ", c);
+        hex += pair;
+    }
+    return hex;
+}
+
+void AppendToString(const char *text, void *context)
+{
+    static_cast<std::string *>(context)->append(text);
+}
+
 std::string Hex(uint32_t value)
 {
     char text[16];

@@ -54,4 +54,10 @@ std::string WriteTempFile(const std::string &name, const Bytes &bytes);
 /* "0x%08X" text of a value, for failure messages. */
 std::string Hex(uint32_t value);
 
+/* Each byte of text as two hexadecimal digits and a blank, for failure messages. */
+std::string HexBytes(const std::string &text);
+
+/* A report append operation that adds each piece to the std::string at context. */
+void AppendToString(const char *text, void *context);
+
 #endif

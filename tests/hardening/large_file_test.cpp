@@ -71,7 +71,6 @@ uint32_t ReferenceCrc(uint64_t start, uint64_t length, const std::vector<Patch> 
     return (uint32_t)crc;
 }
 
-void Collect(const char *text, void *context) { ((std::string *)context)->append(text); }
 
 std::string Unsigned(uint64_t value) { return std::to_string(value); }
 
@@ -150,7 +149,7 @@ TEST(LargeFiles, FourGiBLessOneIsAnalysedWithUnsignedFigures)
         EXPECT_EQ(analysis.crc_data, crc_data) << c.name << " " << Hex(analysis.crc_data);
 
         std::string report;
-        FormatReport(&analysis, path.c_str(), Collect, &report);
+        FormatReport(&analysis, path.c_str(), AppendToString, &report);
         std::string expected_end =
             "\r\nfile size            4294967295 bytes\r\ndata are unweighted\r\n" +
             std::string(c.compression == 1 ? "data are compressed" : "data are uncompressed") +

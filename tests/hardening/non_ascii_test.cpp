@@ -17,19 +17,6 @@ namespace {
 
 const int kSeconds = 20;
 
-void Collect(const char *text, void *context) { ((std::string *)context)->append(text); }
-
-std::string HexBytes(const std::string &text)
-{
-    std::string hex;
-    char pair[4];
-    for (unsigned char c : text) {
-        snprintf(pair, sizeof pair, "%02X ", c);
-        hex += pair;
-    }
-    return hex;
-}
-
 /* The first report piece for path, a physical absolute path without "." or "..". */
 std::string PathPiece(const std::string &path) { return "\r\n" + path + "\r\n\r\n"; }
 
@@ -80,7 +67,7 @@ TEST(NonAscii, HeaderTextsAndPathArriveByteForByte)
         SavAnalysis analysis;
         ASSERT_EQ(AnalyzeSavFile(path.c_str(), &analysis), SAV_OK) << c.name;
         std::string report;
-        FormatReport(&analysis, path.c_str(), Collect, &report);
+        FormatReport(&analysis, path.c_str(), AppendToString, &report);
         EXPECT_EQ(report.substr(0, expected_start.size()), expected_start)
             << c.name << "\ngot:      " << HexBytes(report.substr(0, expected_start.size()))
             << "\nexpected: " << HexBytes(expected_start);

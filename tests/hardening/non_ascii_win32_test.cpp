@@ -17,19 +17,6 @@ namespace {
 const UINT kWesternEuropean = 1252;
 const UINT kUtf8 = 65001;
 
-void Collect(const char *text, void *context) { ((std::string *)context)->append(text); }
-
-std::string HexBytes(const std::string &text)
-{
-    std::string hex;
-    char pair[4];
-    for (unsigned char c : text) {
-        snprintf(pair, sizeof pair, "%02X ", c);
-        hex += pair;
-    }
-    return hex;
-}
-
 /* "données ü" in the code page that the A functions speak, or empty if it has none. */
 std::string AccentedName(UINT code_page)
 {
@@ -76,7 +63,7 @@ TEST(NonAsciiWin32, AnsiPathAndHeaderTextsArriveByteForByte)
     SavAnalysis analysis;
     ASSERT_EQ(AnalyzeSavFile(path.c_str(), &analysis), SAV_OK) << "code page " << code_page;
     std::string report;
-    FormatReport(&analysis, path.c_str(), Collect, &report);
+    FormatReport(&analysis, path.c_str(), AppendToString, &report);
     EXPECT_EQ(report.substr(0, expected_start.size()), expected_start)
         << "code page " << code_page << "\ngot:      " << HexBytes(report.substr(0, expected_start.size()))
         << "\nexpected: " << HexBytes(expected_start);

@@ -66,11 +66,6 @@ static std::string FieldText(const char *field, size_t size)
     return std::string(field, zero != NULL ? (size_t)(zero - field) : size);
 }
 
-static void AppendToString(const char *text, void *context)
-{
-    ((std::string *)context)->append(text);
-}
-
 /* "1.6.2" from the first line of versions.txt, "pspp (GNU PSPP) 1.6.2". */
 static std::string PsppVersion()
 {
