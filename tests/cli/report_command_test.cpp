@@ -52,7 +52,7 @@ TEST(CliReport, SeveralFilesGiveTheConcatenatedReportsInOrder)
     CliRun run = RunCli(arguments);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, expected) << "got:\n" << Visible(run.out) << "expected:\n" << Visible(expected);
+    EXPECT_EQ(run.out, expected) << "got:\n" << ShowLineEnds(run.out) << "expected:\n" << ShowLineEnds(expected);
 }
 
 TEST(CliReport, EveryLineEndsWithCrLfAndNamesTheFullPath)

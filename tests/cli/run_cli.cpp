@@ -1,17 +1,16 @@
 #include "run_cli.h"
 
-#include <fcntl.h>
 #include <ftw.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "report.h"
 #include "sav_analysis.h"
+#include "sav_fixture.h"
 
 /*
  * Each run of the tests gets a temporary directory of its own, so that two builds
@@ -46,58 +45,12 @@ private:
 static testing::Environment *const kPrivateTempDirectory =
     testing::AddGlobalTestEnvironment(new PrivateTempDirectory);
 
-static std::string ReadWholeFile(const std::string &path)
-{
-    std::string text;
-    FILE *file = fopen(path.c_str(), "rb");
-    if (file == NULL)
-        return text;
-    char chunk[4096];
-    size_t count;
-    while ((count = fread(chunk, 1, sizeof chunk, file)) > 0)
-        text.append(chunk, count);
-    fclose(file);
-    return text;
-}
+/* Long enough for any run on a loaded machine; a hung tool fails instead of stalling. */
+static const int kRunSeconds = 120;
 
-/* The child's output goes to files rather than pipes, so that neither stream can block it. */
 CliRun RunCli(const std::vector<std::string> &arguments, const std::string &directory)
 {
-    CliRun run;
-    static int serial = 0;
-    char stem[64];
-    snprintf(stem, sizeof stem, "cli-run-%ld-%d", (long)getpid(), serial++);
-    std::string out_path = testing::TempDir() + stem + ".out";
-    std::string err_path = testing::TempDir() + stem + ".err";
-
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(MORVANIK_CLI_PATH));
-    for (const std::string &argument : arguments)
-        argv.push_back(const_cast<char *>(argument.c_str()));
-    argv.push_back(NULL);
-
-    fflush(NULL);
-    pid_t child = fork();
-    if (child < 0)
-        return run;
-    if (child == 0) {
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
-            _exit(127);
-        if (!directory.empty() && chdir(directory.c_str()) != 0)
-            _exit(127);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int wait_status = 0;
-    if (waitpid(child, &wait_status, 0) == child && WIFEXITED(wait_status))
-        run.status = WEXITSTATUS(wait_status);
-    run.out = ReadWholeFile(out_path);
-    run.err = ReadWholeFile(err_path);
-    unlink(out_path.c_str());
-    unlink(err_path.c_str());
-    return run;
+    return RunMorvanikCli(arguments, kRunSeconds, directory);
 }
 
 std::string MakeTempDirectory(const std::string &name)
@@ -113,30 +66,11 @@ std::string MakeTempDirectory(const std::string &name)
     return physical;
 }
 
-static void CollectPiece(const char *text, void *context)
-{
-    static_cast<std::string *>(context)->append(text);
-}
-
 std::string ExpectedReport(const std::string &path)
 {
     SavAnalysis analysis;
     std::string report;
     if (AnalyzeSavFile(path.c_str(), &analysis) == SAV_OK)
-        FormatReport(&analysis, path.c_str(), CollectPiece, &report);
+        FormatReport(&analysis, path.c_str(), AppendToString, &report);
     return report;
-}
-
-std::string Visible(const std::string &text)
-{
-    std::string visible;
-    for (char c : text) {
-        if (c == '\r')
-            visible += "\\r";
-        else if (c == '\n')
-            visible += "\\n\n";
-        else
-            visible += c;
-    }
-    return visible;
 }

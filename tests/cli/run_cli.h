@@ -4,12 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "cli_process.h"
+
 /* What one run of morvanik-cli gave. status is -1 when it could not be run or did not exit. */
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+typedef ProcessRun CliRun;
 
 /* Runs morvanik-cli with arguments, in directory (empty: the test's own). */
 CliRun RunCli(const std::vector<std::string> &arguments, const std::string &directory = "");
@@ -19,8 +17,5 @@ std::string MakeTempDirectory(const std::string &name);
 
 /* The report that the window would append for the file at path, all four pieces. */
 std::string ExpectedReport(const std::string &path);
-
-/* The text with CR and LF made visible, for failure messages. */
-std::string Visible(const std::string &text);
 
 #endif

@@ -74,6 +74,8 @@ void RemoteClose(RemoteBuffer *remote);
 HWND FindMain(void);
 bool NeedMain(Reply *reply, HWND *main_window);
 HWND FindDialog(HWND main_window, const char *title);
+/* The program's dialog or message box with that title, or a failure answer. */
+bool NeedDialog(Reply *reply, const char *title, HWND *dialog);
 HWND WaitDialog(const char *title, DWORD limit_ms);
 ChildSearch FindChildren(HWND parent, const char *class_name);
 HWND FileNameField(HWND dialog);

@@ -68,12 +68,9 @@ bool VerbDialogText(int argc, char **argv, Reply *reply)
     long long id = 0;
     if (argc != 3 || !ParseNumber(argv[2], &id))
         return Fail(reply, "usage: dialog-text TITLE ID");
-    HWND main_window;
-    if (!NeedMain(reply, &main_window))
+    HWND dialog;
+    if (!NeedDialog(reply, argv[1], &dialog))
         return false;
-    HWND dialog = FindDialog(main_window, argv[1]);
-    if (!dialog)
-        return Fail(reply, "no such dialog");
     return ReplyWindowText(GetDlgItem(dialog, (int)id), reply);
 }
 
@@ -93,12 +90,9 @@ bool VerbButtons(int argc, char **argv, Reply *reply)
 {
     if (argc != 2)
         return Fail(reply, "usage: buttons TITLE");
-    HWND main_window;
-    if (!NeedMain(reply, &main_window))
+    HWND dialog;
+    if (!NeedDialog(reply, argv[1], &dialog))
         return false;
-    HWND dialog = FindDialog(main_window, argv[1]);
-    if (!dialog)
-        return Fail(reply, "no such dialog");
     ReplyStart(reply, true);
     for (int id = IDOK; id <= IDNO; id++) {
         HWND button = GetDlgItem(dialog, id);
@@ -113,12 +107,9 @@ bool VerbIcon(int argc, char **argv, Reply *reply)
 {
     if (argc != 2)
         return Fail(reply, "usage: icon TITLE");
-    HWND main_window;
-    if (!NeedMain(reply, &main_window))
+    HWND dialog;
+    if (!NeedDialog(reply, argv[1], &dialog))
         return false;
-    HWND dialog = FindDialog(main_window, argv[1]);
-    if (!dialog)
-        return Fail(reply, "no such dialog");
     HWND icon = GetDlgItem(dialog, MESSAGE_ICON_ID);
     LRESULT handle = 0;
     if (icon && IsWindowVisible(icon) && !Send(icon, STM_GETICON, 0, 0, &handle))
@@ -134,12 +125,9 @@ bool VerbPress(int argc, char **argv, Reply *reply)
     long long id = 0;
     if (argc != 3 || !ParseNumber(argv[2], &id))
         return Fail(reply, "usage: press TITLE BUTTON_ID");
-    HWND main_window;
-    if (!NeedMain(reply, &main_window))
+    HWND dialog;
+    if (!NeedDialog(reply, argv[1], &dialog))
         return false;
-    HWND dialog = FindDialog(main_window, argv[1]);
-    if (!dialog)
-        return Fail(reply, "no such dialog");
     HWND button = GetDlgItem(dialog, (int)id);
     if (!PostMessageA(dialog, WM_COMMAND, MAKEWPARAM((WORD)id, BN_CLICKED), (LPARAM)button))
         return Fail(reply, "PostMessage failed");
@@ -152,12 +140,9 @@ bool VerbFill(int argc, char **argv, Reply *reply)
 {
     if (argc != 3)
         return Fail(reply, "usage: fill TITLE PATH");
-    HWND main_window;
-    if (!NeedMain(reply, &main_window))
+    HWND dialog;
+    if (!NeedDialog(reply, argv[1], &dialog))
         return false;
-    HWND dialog = FindDialog(main_window, argv[1]);
-    if (!dialog)
-        return Fail(reply, "no such dialog");
     HWND field = FileNameField(dialog);
     LRESULT set = 0;
     if (!field || !Send(field, WM_SETTEXT, 0, (LPARAM)argv[2], &set) || !set)
@@ -175,11 +160,10 @@ bool VerbFilters(int argc, char **argv, Reply *reply)
 {
     if (argc != 2)
         return Fail(reply, "usage: filters TITLE");
-    HWND main_window;
-    if (!NeedMain(reply, &main_window))
+    HWND dialog;
+    if (!NeedDialog(reply, argv[1], &dialog))
         return false;
-    HWND dialog = FindDialog(main_window, argv[1]);
-    HWND list = dialog ? GetDlgItem(dialog, FILE_TYPE_ID) : NULL;
+    HWND list = GetDlgItem(dialog, FILE_TYPE_ID);
     LRESULT count = 0;
     if (!list || !Send(list, CB_GETCOUNT, 0, 0, &count) || count < 0)
         return Fail(reply, "no file-type list");
@@ -206,11 +190,10 @@ bool VerbFilter(int argc, char **argv, Reply *reply)
     long long index = 0;
     if ((argc != 2 && argc != 3) || (argc == 3 && !ParseNumber(argv[2], &index)))
         return Fail(reply, "usage: filter TITLE [INDEX]");
-    HWND main_window;
-    if (!NeedMain(reply, &main_window))
+    HWND dialog;
+    if (!NeedDialog(reply, argv[1], &dialog))
         return false;
-    HWND dialog = FindDialog(main_window, argv[1]);
-    HWND list = dialog ? GetDlgItem(dialog, FILE_TYPE_ID) : NULL;
+    HWND list = GetDlgItem(dialog, FILE_TYPE_ID);
     if (!list)
         return Fail(reply, "no file-type list");
     if (argc == 3) {

@@ -114,6 +114,17 @@ HWND FindDialog(HWND main_window, const char *title)
     return search.found;
 }
 
+bool NeedDialog(Reply *reply, const char *title, HWND *dialog)
+{
+    HWND main_window;
+    if (!NeedMain(reply, &main_window))
+        return false;
+    *dialog = FindDialog(main_window, title);
+    if (!*dialog)
+        return Fail(reply, "no such dialog");
+    return true;
+}
+
 HWND WaitDialog(const char *title, DWORD limit_ms)
 {
     DWORD start = GetTickCount();

@@ -27,8 +27,10 @@ static void ReadAvailable(int *fd, std::string *into)
     }
 }
 
-static void RunChild(const std::vector<std::string> &argv, int out, int err)
+static void RunChild(const std::vector<std::string> &argv, const std::string &directory, int out, int err)
 {
+    if (!directory.empty() && chdir(directory.c_str()) != 0)
+        _exit(EXEC_FAILED);
     int nothing = open("/dev/null", O_RDONLY);
     if (nothing >= 0)
         dup2(nothing, STDIN_FILENO);
@@ -42,7 +44,7 @@ static void RunChild(const std::vector<std::string> &argv, int out, int err)
     _exit(EXEC_FAILED);
 }
 
-ProcessRun RunProcess(const std::vector<std::string> &argv, int seconds)
+ProcessRun RunProcess(const std::vector<std::string> &argv, int seconds, const std::string &directory)
 {
     ProcessRun run;
     int out[2];
@@ -54,9 +56,11 @@ ProcessRun RunProcess(const std::vector<std::string> &argv, int seconds)
         close(out[1]);
         return run;
     }
+    /* Buffered output would otherwise be written twice, once by the child. */
+    fflush(NULL);
     pid_t child = fork();
     if (child == 0)
-        RunChild(argv, out[1], err[1]);
+        RunChild(argv, directory, out[1], err[1]);
     close(out[1]);
     close(err[1]);
     if (child < 0) {
@@ -98,11 +102,11 @@ ProcessRun RunProcess(const std::vector<std::string> &argv, int seconds)
     return run;
 }
 
-ProcessRun RunMorvanikCli(const std::vector<std::string> &arguments, int seconds)
+ProcessRun RunMorvanikCli(const std::vector<std::string> &arguments, int seconds, const std::string &directory)
 {
     std::vector<std::string> argv(1, MORVANIK_CLI_PATH);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return RunProcess(argv, seconds);
+    return RunProcess(argv, seconds, directory);
 }
 
 std::string MakeFreshDirectory(const std::string &name)

@@ -19,7 +19,7 @@ namespace {
 const int kSeconds = 20;
 const char kNobody[] = "65534";
 
-struct SpecialCase {
+struct NonRegularCase {
     const char *name;
     std::string path;
     int expected;
@@ -30,9 +30,9 @@ std::string ExpectedError(int code, const std::string &path)
     return std::string(SavResultMessage(code)) + ": " + path + "\n";
 }
 
-TEST(SpecialFiles, EachGetsItsCodeAtOnce)
+TEST(NonRegularFiles, EachGetsItsCodeAtOnce)
 {
-    std::string dir = MakeFreshDirectory("special");
+    std::string dir = MakeFreshDirectory("non-regular");
     std::string fifo = dir + "/pipe.sav";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     std::string subdir = dir + "/folder.sav";
@@ -42,7 +42,7 @@ TEST(SpecialFiles, EachGetsItsCodeAtOnce)
     std::string dangling = dir + "/dangling.sav";
     ASSERT_EQ(symlink((dir + "/nowhere").c_str(), dangling.c_str()), 0);
 
-    const SpecialCase cases[] = {
+    const NonRegularCase cases[] = {
         {"directory", subdir, SAV_ERROR_OPEN},
         {"link to a directory", link_to_dir, SAV_ERROR_OPEN},
         {"missing file", dir + "/missing.sav", SAV_ERROR_OPEN},
@@ -51,7 +51,7 @@ TEST(SpecialFiles, EachGetsItsCodeAtOnce)
         {"character device /dev/zero", "/dev/zero", SAV_ERROR_SIZE},
         {"character device /dev/null", "/dev/null", SAV_ERROR_SIZE},
     };
-    for (const SpecialCase &c : cases) {
+    for (const NonRegularCase &c : cases) {
         SavAnalysis analysis;
         EXPECT_EQ(AnalyzeSavFile(c.path.c_str(), &analysis), c.expected) << c.name;
         ProcessRun run = RunMorvanikCli({c.path}, kSeconds);
@@ -63,7 +63,7 @@ TEST(SpecialFiles, EachGetsItsCodeAtOnce)
 }
 
 /* A FIFO that does have a writer must not be read either: the type decides first. */
-TEST(SpecialFiles, FifoWithWriterIsRefusedUnread)
+TEST(NonRegularFiles, FifoWithWriterIsRefusedUnread)
 {
     std::string dir = MakeFreshDirectory("fifo_writer");
     std::string fifo = dir + "/pipe.sav";
@@ -88,7 +88,7 @@ TEST(SpecialFiles, FifoWithWriterIsRefusedUnread)
 }
 
 /* Root reads everything, so as root the tool runs as nobody through setpriv. */
-TEST(SpecialFiles, UnreadableFileGivesOpenError)
+TEST(NonRegularFiles, UnreadableFileGivesOpenError)
 {
     std::string dir = MakeFreshDirectory("unreadable");
     ASSERT_EQ(chmod(dir.c_str(), 0755), 0);

@@ -1,5 +1,5 @@
-#ifndef MORVANIK_TESTS_HARDENING_CLI_PROCESS_H
-#define MORVANIK_TESTS_HARDENING_CLI_PROCESS_H
+#ifndef MORVANIK_TESTS_CLI_PROCESS_H
+#define MORVANIK_TESTS_CLI_PROCESS_H
 
 #include <string>
 #include <vector>
@@ -13,12 +13,14 @@ struct ProcessRun {
     std::string err;
 };
 
-/* Runs argv[0] with argv, its standard input empty, and kills it once it has run for
-   seconds: a run that hangs fails its test instead of stalling the suite. */
-ProcessRun RunProcess(const std::vector<std::string> &argv, int seconds);
+/* Runs argv[0] with argv, its standard input empty, in directory (empty: this
+   process's own), and kills it once it has run for seconds: a run that hangs fails
+   its test instead of stalling the suite. */
+ProcessRun RunProcess(const std::vector<std::string> &argv, int seconds, const std::string &directory = "");
 
 /* The same for morvanik-cli with the given arguments. */
-ProcessRun RunMorvanikCli(const std::vector<std::string> &arguments, int seconds);
+ProcessRun RunMorvanikCli(const std::vector<std::string> &arguments, int seconds,
+                          const std::string &directory = "");
 
 /* A fresh, empty directory of its own under the test's temporary directory. */
 std::string MakeFreshDirectory(const std::string &name);
