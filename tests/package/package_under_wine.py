@@ -163,18 +163,40 @@ def registered_open_command(reg_file, environment):
     return ""
 
 
+DRIVER_TRIES = 3
+
+
+def driver_once(driver_path, folder, environment, verb):
+    """The driver's answer line, or "" when it gave none: Wine failed to start it."""
+    answer_path = os.path.join(folder, "driver-answer.txt")
+    errors_path = os.path.join(folder, "driver-errors.txt")
+    with open(answer_path, "wb") as answer, open(errors_path, "wb") as errors:
+        run = subprocess.run([WINE, driver_path] + list(verb), cwd=folder, env=environment, stdout=answer,
+                             stderr=errors, timeout=120)
+    with open(answer_path, "rb") as answer:
+        line = answer.read().decode("latin-1").split("\n", 1)[0].rstrip("\r")
+    if not line:
+        with open(errors_path, "rb") as errors:
+            print("driver %s gave no answer (status %d): %r" % (verb[0], run.returncode, errors.read()[-500:]),
+                  flush=True)
+    return line
+
+
 def driver(driver_path, folder, environment, *verb):
     """One command of the end-to-end tests' driver (tests/wine/driver.cpp), run once:
     its answer fields after "ok", or None after "fail". The answer goes through a file:
     a program that the driver launches inherits its standard handles, and a pipe would
-    stay open as long as that program runs."""
-    answer_path = os.path.join(folder, "driver-answer.txt")
-    with open(answer_path, "wb") as answer:
-        subprocess.run([WINE, driver_path] + list(verb), cwd=folder, env=environment, stdout=answer,
-                       stderr=subprocess.DEVNULL, timeout=120)
-    with open(answer_path, "rb") as answer:
-        fields = answer.read().decode("latin-1").split("\n", 1)[0].rstrip("\r").split("\t")
-    return fields[1:] if fields[0] == "ok" else None
+    stay open as long as that program runs. A driver that Wine didn't start is started
+    again, unless it may have launched the program before it went."""
+    for _ in range(DRIVER_TRIES):
+        line = driver_once(driver_path, folder, environment, verb)
+        if line or verb[0] == "launch":
+            break
+    fields = line.split("\t")
+    if fields[0] != "ok":
+        print("driver %s answered %r" % (verb[0], line), flush=True)
+        return None
+    return fields[1:]
 
 
 def wait_for_report(driver_path, folder, environment):
@@ -196,8 +218,11 @@ def run_program(folder, driver_path, environment):
     sample = "%s\\%s\\example.sav" % (INSTALL_FOLDER, SAMPLE_FOLDER)
     # As the shell does: the registered command, with the path put in for %1.
     launch = command.replace("%1", sample).encode("ascii").hex()
-    if not check(driver(driver_path, folder, environment, "launch", launch) is not None,
-                 "the open command didn't start"):
+    started = driver(driver_path, folder, environment, "launch", launch) is not None
+    if not started:
+        # The driver may have gone before it answered; the window tells whether it launched.
+        started = driver(driver_path, folder, environment, "find-main", str(PROBE_WAIT_MS)) is not None
+    if not check(started, "the open command didn't start"):
         return
     pane = wait_for_report(driver_path, folder, environment)
     if not check(pane != b"", "the window didn't show a report"):
