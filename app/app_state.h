@@ -4,13 +4,16 @@
 #include <windows.h>
 #include <commdlg.h>
 
-#include "report.h"
-#include "sav_analysis.h"
+#include "report/report.h"
+#include "sav/sav_analysis.h"
 
 /* The program's own name: window title, message-box caption, documentation file. */
 #define PROGRAM_NAME "MORVANIK"
 
 enum {
+    /* Every text that passes through the TextBuffer fits it: report pieces too. */
+    TEXT_BUFFER_SIZE = REPORT_PIECE_SIZE,
+    PATH_BUFFER_SIZE = REPORT_PATH_SIZE,
     MAIN_WINDOW_WIDTH = 540,
     MAIN_WINDOW_HEIGHT = 370,
     /* Argument 1 is a path, so it may be as long as any path the open dialog takes. */

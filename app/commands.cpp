@@ -8,9 +8,9 @@
 #include <oleauto.h>
 
 #include "app_state.h"
-#include "report.h"
+#include "report/report.h"
 #include "report_pane.h"
-#include "sav_analysis.h"
+#include "sav/sav_analysis.h"
 #include "status_bar.h"
 
 static const char kOpenTitle[] = "Open a SPSS data file to compute CRC32 values for";

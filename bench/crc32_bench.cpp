@@ -14,7 +14,7 @@
 #include <isa-l/crc.h>
 #include <zlib.h>
 
-#include "crc32_kernels.h"
+#include "crc/crc32_kernels.h"
 
 namespace {
 

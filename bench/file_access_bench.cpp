@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "crc32_kernels.h"
+#include "crc/crc32_kernels.h"
 
 namespace {
 

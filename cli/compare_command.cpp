@@ -6,8 +6,8 @@
 #include "display_path.h"
 #include "exit_status.h"
 #include "failure_message.h"
-#include "report.h"
-#include "sav_analysis.h"
+#include "report/report.h"
+#include "sav/sav_analysis.h"
 
 const char kHeaderNote[] =
     "the header holds the creation date and time, so two saves of the same data differ there";

@@ -1,7 +1,7 @@
 #include "display_path.h"
 
-#include "full_path.h"
-#include "report.h"
+#include "platform/full_path.h"
+#include "report/report.h"
 
 std::string DisplayPath(const std::string &path)
 {

@@ -2,7 +2,7 @@
 
 #include <stdio.h>
 
-#include "sav_analysis.h"
+#include "sav/sav_analysis.h"
 
 void WriteFailure(int code, const char *path)
 {

@@ -8,8 +8,8 @@
 #include "exit_status.h"
 #include "failure_message.h"
 #include "json_text.h"
-#include "report.h"
-#include "sav_analysis.h"
+#include "report/report.h"
+#include "sav/sav_analysis.h"
 
 /* Keeps the fields in the order of the record, which is the order of the report. */
 typedef nlohmann::ordered_json Json;

@@ -4,8 +4,8 @@
 
 #include "exit_status.h"
 #include "failure_message.h"
-#include "report.h"
-#include "sav_analysis.h"
+#include "report/report.h"
+#include "sav/sav_analysis.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -27,9 +27,9 @@ int RunReportCommand(const std::vector<std::string> &files)
     for (const std::string &path : files) {
         /* The report's first piece holds the path as the window's path buffer would, and
            a longer one would come out cut short: refuse it rather than misname the file. */
-        if (path.size() >= PATH_BUFFER_SIZE) {
+        if (path.size() >= REPORT_PATH_SIZE) {
             fflush(stdout);
-            fprintf(stderr, "Path longer than %d characters: %s\n", PATH_BUFFER_SIZE - 1, path.c_str());
+            fprintf(stderr, "Path longer than %d characters: %s\n", REPORT_PATH_SIZE - 1, path.c_str());
             status = EXIT_SOME_FAILED;
             continue;
         }

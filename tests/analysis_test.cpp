@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "crc32.h"
-#include "sav_analysis.h"
+#include "crc/crc32.h"
+#include "sav/sav_analysis.h"
 #include "sav_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "crc32.h"
-#include "crc32_kernels.h"
+#include "crc/crc32.h"
+#include "crc/crc32_kernels.h"
 #include "sav_fixture.h"
 
 /* Each fast kernel against the one-lookup-per-byte loop. A kernel the processor

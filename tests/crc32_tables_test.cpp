@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "crc32.h"
+#include "crc/crc32.h"
 #include "crc32_derive.h"
-#include "crc32_kernels.h"
+#include "crc/crc32_kernels.h"
 #include "sav_fixture.h"
 
 /* The constants written into analysis/crc32_tables.cpp must be what the generator in

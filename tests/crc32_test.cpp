@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "crc32.h"
+#include "crc/crc32.h"
 #include "sav_fixture.h"
 
 namespace {

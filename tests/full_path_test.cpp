@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "full_path.h"
+#include "platform/full_path.h"
 
 #ifndef _WIN32
 #include <unistd.h>

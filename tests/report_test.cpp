@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "report.h"
-#include "sav_analysis.h"
+#include "report/report.h"
+#include "sav/sav_analysis.h"
 #include "sav_fixture.h"
 
 namespace {
@@ -145,7 +145,7 @@ TEST(FormatReport, PiecesStayUnderTheBuffer)
     std::vector<std::string> pieces = Pieces(analysis, long_path.c_str());
     ASSERT_EQ(pieces.size(), 4u);
     for (size_t i = 0; i < pieces.size(); i++)
-        EXPECT_LT(pieces[i].size(), (size_t)TEXT_BUFFER_SIZE) << "piece " << i + 1;
+        EXPECT_LT(pieces[i].size(), (size_t)REPORT_PIECE_SIZE) << "piece " << i + 1;
     /* Longer than 255 characters in full: shown as given. */
     EXPECT_EQ(pieces[0], "\r\n" + long_path + "\r\n\r\n");
     EXPECT_EQ(pieces[1].substr(0, 60), std::string(60, '\xFF'));

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "sav_fixture.h"
-#include "termination_scan.h"
+#include "sav/termination_scan.h"
 
 namespace {
 

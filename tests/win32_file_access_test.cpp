@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sav_analysis.h"
+#include "sav/sav_analysis.h"
 #include "sav_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "run_cli.h"
-#include "sav_analysis.h"
+#include "sav/sav_analysis.h"
 #include "sav_fixture.h"
 
 namespace {

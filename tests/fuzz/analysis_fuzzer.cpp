@@ -2,9 +2,9 @@
    success give regions that tile the file and CRCs that the reference agrees with. */
 #include <string.h>
 
-#include "crc32.h"
+#include "crc/crc32.h"
 #include "fuzz_check.h"
-#include "sav_analysis.h"
+#include "sav/sav_analysis.h"
 
 static const char kTarget[] = "analysis";
 static const unsigned char kTermination[SAV_TERMINATION_SIZE] = {0xE7, 0x03, 0, 0, 0, 0, 0, 0};

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "report_fuzz_input.h"
-#include "sav_analysis.h"
+#include "sav/sav_analysis.h"
 #include "sav_fixture.h"
 
 static bool WriteSeed(const std::string &path, const std::string &bytes)
@@ -119,7 +119,7 @@ int main(int argc, char **argv)
         mkdir((corpus + "/" + target).c_str(), 0755);
 
     const std::string paths[] = {"relative/file.sav", "/absolute/../file.sav",
-                                 std::string(PATH_BUFFER_SIZE - 1, 'p'), "/donn\xC3\xA9" "es/\xFE\xFF.sav"};
+                                 std::string(REPORT_PATH_SIZE - 1, 'p'), "/donn\xC3\xA9" "es/\xFE\xFF.sav"};
     std::vector<SavFixture> fixtures = Fixtures();
     int number = 0;
     for (const SavFixture &fixture : fixtures) {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "report.h"
-#include "sav_analysis.h"
+#include "report/report.h"
+#include "sav/sav_analysis.h"
 
 /*
  * The report target's input: every field of SavAnalysis in declaration order, words

@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "fuzz_check.h"
-#include "report.h"
+#include "report/report.h"
 #include "report_fuzz_input.h"
 
 static const char kTarget[] = "report";
@@ -18,7 +18,7 @@ static void Expect(bool promise, const char *what)
 
 struct Pieces {
     int count;
-    char *copy;   /* TEXT_BUFFER_SIZE bytes on the heap, nothing around them */
+    char *copy;   /* REPORT_PIECE_SIZE bytes on the heap, nothing around them */
 };
 
 static bool EndsWith(const char *text, size_t length, const char *tail)
@@ -30,8 +30,8 @@ static bool EndsWith(const char *text, size_t length, const char *tail)
 static void TakePiece(const char *text, void *context)
 {
     Pieces *pieces = (Pieces *)context;
-    size_t length = strnlen(text, TEXT_BUFFER_SIZE);
-    Expect(length < TEXT_BUFFER_SIZE, "a piece as long as the TextBuffer or longer");
+    size_t length = strnlen(text, REPORT_PIECE_SIZE);
+    Expect(length < REPORT_PIECE_SIZE, "a piece as long as the TextBuffer or longer");
     memcpy(pieces->copy, text, length + 1);
     Expect(pieces->count == 1 || (length >= 2 && memcmp(text, "\r\n", 2) == 0), "a piece not starting a line");
     if (pieces->count == 0)
@@ -46,9 +46,9 @@ static void TakePiece(const char *text, void *context)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     SavAnalysis analysis;
-    char path[PATH_BUFFER_SIZE];
+    char path[REPORT_PATH_SIZE];
     ReadReportInput(data, size, &analysis, path, sizeof path);
-    Pieces pieces = {0, new char[TEXT_BUFFER_SIZE]};
+    Pieces pieces = {0, new char[REPORT_PIECE_SIZE]};
     FormatReport(&analysis, path, TakePiece, &pieces);
     Expect(pieces.count == PIECE_COUNT, "not four pieces");
     delete[] pieces.copy;

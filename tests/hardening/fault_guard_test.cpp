@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fault_guard.h"
+#include "platform/fault_guard.h"
 
 #ifdef _WIN32
 #include <windows.h>

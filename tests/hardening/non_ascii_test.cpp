@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "cli_process.h"
-#include "report.h"
-#include "sav_analysis.h"
+#include "report/report.h"
+#include "sav/sav_analysis.h"
 #include "sav_fixture.h"
 
 namespace {

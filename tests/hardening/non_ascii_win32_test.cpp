@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "report.h"
-#include "sav_analysis.h"
+#include "report/report.h"
+#include "sav/sav_analysis.h"
 #include "sav_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "cli_process.h"
-#include "sav_analysis.h"
+#include "sav/sav_analysis.h"
 #include "sav_fixture.h"
 
 namespace {

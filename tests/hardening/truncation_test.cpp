@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "report.h"
-#include "sav_analysis.h"
+#include "report/report.h"
+#include "sav/sav_analysis.h"
 #include "sav_fixture.h"
-#include "test_seams.h"
+#include "sav/test_seams.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "sav_analysis.h"
+#include "sav/sav_analysis.h"
 #include "sav_fixture.h"
-#include "test_seams.h"
+#include "sav/test_seams.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "sav_analysis.h"
+#include "sav/sav_analysis.h"
 
 enum {
     UNCOMPRESSED = 0,

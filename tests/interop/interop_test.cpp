@@ -16,8 +16,8 @@
 #include "data_stream.h"
 #include "dictionary_records.h"
 #include "interop_files.h"
-#include "report.h"
-#include "sav_analysis.h"
+#include "report/report.h"
+#include "sav/sav_analysis.h"
 #include "sav_fixture.h"
 #include "writer_statements.h"
 

@@ -1,4 +1,4 @@
-#include "crc32_kernels.h"
+#include "crc/crc32_kernels.h"
 
 /*
  * Which CRC-32 kernels this processor can run, from CPUID. The 512-bit kernel also

@@ -1,4 +1,4 @@
-#include "crc32_kernels.h"
+#include "crc/crc32_kernels.h"
 
 /*
  * CRC-32 by carry-less multiplication (PCLMULQDQ), 128 bits at a time.

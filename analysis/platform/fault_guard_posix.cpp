@@ -1,4 +1,4 @@
-#include "fault_guard.h"
+#include "platform/fault_guard.h"
 
 #include <setjmp.h>
 #include <signal.h>

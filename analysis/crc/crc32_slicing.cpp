@@ -1,4 +1,4 @@
-#include "crc32_kernels.h"
+#include "crc/crc32_kernels.h"
 
 /* Little-endian word at p, whatever the host's order; compilers make it one load. */
 static uint32_t LoadLe32(const unsigned char *p)

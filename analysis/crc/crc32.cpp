@@ -1,5 +1,5 @@
-#include "crc32.h"
-#include "crc32_kernels.h"
+#include "crc/crc32.h"
+#include "crc/crc32_kernels.h"
 
 #include <stddef.h>
 

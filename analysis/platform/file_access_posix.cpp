@@ -1,4 +1,4 @@
-#include "file_access.h"
+#include "platform/file_access.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "sav_analysis.h"
+#include "sav/sav_analysis.h"
 
 static const intptr_t kNoHandle = -1;
 

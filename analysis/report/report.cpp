@@ -1,12 +1,12 @@
-#include "report.h"
+#include "report/report.h"
 
 #include <string.h>
 
-#include "full_path.h"
+#include "platform/full_path.h"
 
 /* A piece of report text under construction, never longer than its buffer allows. */
 struct Piece {
-    char text[TEXT_BUFFER_SIZE];
+    char text[REPORT_PIECE_SIZE];
     size_t length;
 };
 

@@ -1,4 +1,4 @@
-#include "termination_scan.h"
+#include "sav/termination_scan.h"
 
 #include <string.h>
 

@@ -1,4 +1,4 @@
-#include "full_path.h"
+#include "platform/full_path.h"
 
 #include <string.h>
 #include <unistd.h>

@@ -4,11 +4,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "sav_analysis.h"
+#include "sav/sav_analysis.h"
 
 enum {
-    TEXT_BUFFER_SIZE = 280,   /* every report piece is shorter than this */
-    PATH_BUFFER_SIZE = 260,
+    REPORT_PIECE_SIZE = 280,  /* every report piece is shorter than this */
+    REPORT_PATH_SIZE = 260,   /* the longest path a report names is one shorter */
     FULL_PATH_SIZE = 256,     /* the report shows at most 255 characters of full path */
     DECIMAL_TEXT_SIZE = 12,   /* "-2147483648" and its zero */
     HEX8_TEXT_SIZE = 9

@@ -1,12 +1,12 @@
-#include "sav_analysis.h"
+#include "sav/sav_analysis.h"
 
 #include <string.h>
 
-#include "crc32.h"
-#include "fault_guard.h"
-#include "file_access.h"
-#include "termination_scan.h"
-#include "test_seams.h"
+#include "crc/crc32.h"
+#include "platform/fault_guard.h"
+#include "platform/file_access.h"
+#include "sav/termination_scan.h"
+#include "sav/test_seams.h"
 
 #ifdef MORVANIK_TEST_SEAMS
 void (*g_after_map_seam)(const char *path) = NULL;

@@ -1,8 +1,8 @@
-#include "file_access.h"
+#include "platform/file_access.h"
 
 #include <windows.h>
 
-#include "sav_analysis.h"
+#include "sav/sav_analysis.h"
 
 static HANDLE FileHandle(const SavFile *file) { return (HANDLE)file->handle; }
 

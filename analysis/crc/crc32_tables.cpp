@@ -8,7 +8,7 @@
    Fold row r moves a 128-bit block of the register 128 * (r + 1) bits on:
        {reflect32(x^(d + 32) mod P) << 1, reflect32(x^(d - 32) mod P) << 1}
    with P = x^32 + 0x04C11DB7, multiplying its low and its high 64 bits. */
-#include "crc32_kernels.h"
+#include "crc/crc32_kernels.h"
 
 const uint32_t kCrc32Slicing[CRC32_SLICES][CRC32_TABLE_SIZE] = {
     {   /* slice 0 */

@@ -1,4 +1,4 @@
-#include "fault_guard.h"
+#include "platform/fault_guard.h"
 
 #include <windows.h>
 
