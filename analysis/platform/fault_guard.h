@@ -21,4 +21,14 @@ typedef void (*FaultGuardedProc)(void *context);
 bool RunWithFaultGuard(const unsigned char *view, uint64_t size, FaultGuardedProc proc, void *context,
                        uint64_t *fault_offset);
 
+/*
+ * The form for readers that build vectors, run zlib or own anything else: count bytes at
+ * offset in the view are copied to dest under the guard, and the caller parses the copy
+ * outside it. False, with *fault_offset the offset into the view of the byte that
+ * couldn't be read, when the copy faulted; dest then holds an unknown part of the bytes.
+ * The range must lie inside the view: the caller checks it against the size first.
+ */
+bool CopyWithFaultGuard(const unsigned char *view, uint64_t size, uint64_t offset, void *dest, uint64_t count,
+                        uint64_t *fault_offset);
+
 #endif
