@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "display_path.h"
+#include "compare/display_path.h"
 #include "exit_status.h"
 #include "failure_message.h"
 #include "json_text.h"
@@ -53,7 +53,7 @@ static Json FileObject(const std::string &path, int code, const SavAnalysis *ana
 {
     Json object = Json::object();
     object["argument"] = TextOf(path);
-    object["path"] = TextOf(DisplayPath(path));
+    object["path"] = TextOf(DisplayPath(path.c_str()));
     object["result"] = code;
     object["message"] = SavResultMessage(code);
     if (code != SAV_OK)

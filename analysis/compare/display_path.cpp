@@ -1,12 +1,12 @@
-#include "display_path.h"
+#include "compare/display_path.h"
 
 #include "platform/full_path.h"
 #include "report/report.h"
 
-std::string DisplayPath(const std::string &path)
+std::string DisplayPath(const char *path)
 {
     char full[FULL_PATH_SIZE];
-    if (GetFullPath(path.c_str(), full, sizeof full) == 0)
+    if (GetFullPath(path, full, sizeof full) == 0)
         return path;
     return full;
 }

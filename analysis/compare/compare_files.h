@@ -1,0 +1,26 @@
+#ifndef MORVANIK_COMPARE_COMPARE_FILES_H
+#define MORVANIK_COMPARE_COMPARE_FILES_H
+
+#include <string>
+
+#include "sav/sav_analysis.h"
+
+/* What a comparison of two files found, beside its text. */
+struct FileComparison {
+    int result[2];           /* the SavResult of A and of B */
+    SavAnalysis analysis[2]; /* each valid when its result is SAV_OK */
+    bool header_equal;       /* the regions' bytes, by CRC-32 and length */
+    bool dictionary_equal;
+    bool data_equal;
+};
+
+/*
+ * Analyses the files at path_a and path_b and, when both could be analysed, appends
+ * the comparison to *text: the two paths, a line for each region, and what the
+ * differences mean. Every line ends in line_end. When a file fails nothing is
+ * appended; comparison->result says which, for the caller to report.
+ */
+void CompareSavFiles(const char *path_a, const char *path_b, const char *line_end, std::string *text,
+                     FileComparison *comparison);
+
+#endif
