@@ -1,0 +1,193 @@
+#ifndef MORVANIK_DICTIONARY_RECORD_READER_H
+#define MORVANIK_DICTIONARY_RECORD_READER_H
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+/*
+ * The dictionary of a system file read record by record from offset 176, and the
+ * variables it describes. Texts are kept as the file's bytes, in its encoding
+ * (encoding below); names and labels lose only their padding.
+ */
+
+/* Record types, and the extension subtypes the reader interprets. */
+enum {
+    RECORD_VARIABLE = 2,
+    RECORD_VALUE_LABELS = 3,
+    RECORD_VALUE_LABEL_VARIABLES = 4,
+    RECORD_DOCUMENT = 6,
+    RECORD_EXTENSION = 7,
+    RECORD_TERMINATION = 999
+};
+enum {
+    EXTENSION_MACHINE_INTEGER = 3,
+    EXTENSION_MACHINE_FLOAT = 4,
+    EXTENSION_VARIABLE_SETS = 5,
+    EXTENSION_DATE_INFO = 6,
+    EXTENSION_MULTIPLE_RESPONSE = 7,
+    EXTENSION_PRODUCT_INFO = 10,
+    EXTENSION_DISPLAY = 11,
+    EXTENSION_LONG_NAMES = 13,
+    EXTENSION_VERY_LONG_STRINGS = 14,
+    EXTENSION_CASE_COUNT = 16,
+    EXTENSION_FILE_ATTRIBUTES = 17,
+    EXTENSION_VARIABLE_ATTRIBUTES = 18,
+    EXTENSION_MULTIPLE_RESPONSE_EXTENDED = 19,
+    EXTENSION_ENCODING = 20,
+    EXTENSION_LONG_STRING_LABELS = 21,
+    EXTENSION_LONG_STRING_MISSING = 22
+};
+
+/* One record as it stands in the file; subtype only for extension records, else 0. */
+struct DictionaryRecord {
+    int32_t type;
+    int32_t subtype;
+    uint64_t offset;
+    uint64_t length;      /* every byte of the record, its type word included */
+    uint32_t crc;         /* CRC-32 of those bytes */
+};
+
+enum DictionaryVariableType { VARIABLE_NUMERIC = 0, VARIABLE_STRING = 1 };
+
+/* Where a variable's bytes lie in a case. A numeric variable or a string of up to 255
+   bytes has one segment; a very long string one per segment, in order, its bytes
+   filling each segment's width before the next. */
+struct StringSegment {
+    int32_t first_unit;   /* 0-based index of the segment's first 8-byte unit in a case */
+    int32_t units;        /* 8-byte units of the segment */
+    int32_t width;        /* bytes of the segment that hold the value (0 for a number) */
+};
+
+/* A print or write format: the int32 of the variable record, split. */
+struct VariableFormat {
+    int32_t type;
+    int32_t width;
+    int32_t decimals;
+};
+
+/* Missing values. For a number, values holds the discrete ones and range the range;
+   for a string, texts holds them (8 bytes each, or longer from record 7.22). */
+struct MissingValues {
+    int32_t code;                 /* the record's count: 0..3, -2 a range, -3 a range and one */
+    bool has_range;
+    double range_low;
+    double range_high;
+    std::vector<double> values;
+    std::vector<std::string> texts;
+};
+
+/* One value label; number for a numeric variable, text (padding kept off) for a string. */
+struct ValueLabel {
+    double number;
+    std::string text;
+    std::string label;
+};
+
+/* Display parameters (7.11); present false when the file has none for the variable. */
+struct DisplayParameters {
+    bool present;
+    int32_t measure;      /* 1 nominal, 2 ordinal, 3 scale, 0 unknown */
+    int32_t width;        /* -1 when the record gives only two values per variable */
+    int32_t alignment;    /* 0 left, 1 right, 2 centre */
+};
+
+/* An attribute (7.17 or 7.18): its name and its values in order. */
+struct Attribute {
+    std::string name;
+    std::vector<std::string> values;
+};
+
+struct DictionaryVariable {
+    int32_t position;         /* 0-based among the variables */
+    int32_t first_unit;       /* 0-based index of its first 8-byte unit in a case */
+    int32_t units;            /* 8-byte units it takes, over all its segments */
+    int32_t type;             /* VARIABLE_NUMERIC or VARIABLE_STRING */
+    int32_t width;            /* bytes of a string (the 7.14 width for a very long one); 0 numeric */
+    std::vector<StringSegment> segments;
+    uint64_t record_offset;   /* of its (first) variable record */
+    std::string short_name;   /* the 8-byte name of the variable record */
+    std::string name;         /* the long name (7.13), or the short name */
+    std::string label;
+    MissingValues missing;
+    VariableFormat print_format;
+    VariableFormat write_format;
+    std::vector<ValueLabel> value_labels;   /* in file order */
+    DisplayParameters display;
+    std::vector<Attribute> attributes;
+};
+
+/* What the header and the machine records (7.3, 7.4, 7.16) say of the file. */
+struct DictionaryFacts {
+    int32_t layout_code;
+    bool big_endian;              /* the layout code read as 0x02000000 or 0x03000000 */
+    std::string product_name;     /* header, padding kept off */
+    std::string file_label;       /* header offset 109 */
+    std::string creation_date;
+    std::string creation_time;
+    int32_t case_units;           /* header: the nominal case size */
+    int32_t compression;          /* header: 0, 1 bytecode, 2 zlib */
+    int32_t weight_index;         /* header: 1-based unit index, 0 for none */
+    int32_t case_count;           /* header: -1 when unknown */
+    double bias;
+    bool has_machine_integer;     /* 7.3 */
+    int32_t release[3];           /* major, minor, revision */
+    int32_t machine_code;
+    int32_t float_format;
+    int32_t compression_code;
+    int32_t endianness;
+    int32_t character_code;       /* a code page number, such as 1252 or 65001 */
+    bool has_machine_float;       /* 7.4 */
+    double system_missing;
+    double highest;
+    double lowest;
+    bool has_case_count64;        /* 7.16 */
+    int64_t case_count64;
+    std::string encoding;         /* 7.20, empty when absent */
+    std::string product_info;     /* 7.10 */
+    std::vector<std::string> documents;   /* 80-byte lines, trailing blanks kept off */
+    std::vector<Attribute> attributes;    /* 7.17 */
+    std::string multiple_response;        /* 7.7 and 7.19 as they stand, joined */
+    std::string variable_sets;            /* 7.5 */
+};
+
+/* Why a walk stopped before the termination record; DICTIONARY_COMPLETE when it didn't. */
+enum DictionaryStop {
+    DICTIONARY_COMPLETE = 0,
+    DICTIONARY_PAST_END,          /* a record runs past the end of the file */
+    DICTIONARY_UNKNOWN_RECORD,    /* a record type that isn't one of the dictionary's */
+    DICTIONARY_BAD_COUNT,         /* a negative count or length, or one that would overflow */
+    DICTIONARY_BAD_RECORD,        /* a record that contradicts another (a continuation first, ...) */
+    DICTIONARY_BIG_ENDIAN,        /* not read: the file's words are big-endian */
+    DICTIONARY_NOT_SAV,           /* too short for a header, or no system file's magic */
+    DICTIONARY_READ_FAULT         /* the file's bytes could not be read (it shrank, ...) */
+};
+
+struct SavDictionary {
+    DictionaryFacts facts;
+    std::vector<DictionaryRecord> records;       /* in file order, up to the stop */
+    std::vector<DictionaryVariable> variables;
+    int32_t case_units;           /* 8-byte units per case, counted from the variable records */
+    int stop;                     /* DictionaryStop */
+    uint64_t stop_offset;         /* where the walk stopped, when it stopped early */
+    std::string stop_reason;      /* in words, empty when complete */
+    uint64_t structural_end;      /* just past the termination record: where the data start */
+    bool scan_found;              /* the termination scan of the report found a 999, 0 */
+    uint64_t scan_end;            /* just past the scan's 999, 0 */
+};
+
+/* Reads the dictionary of the whole file in memory, size bytes. */
+void ReadDictionaryBytes(const unsigned char *bytes, uint64_t size, SavDictionary *dictionary);
+
+/*
+ * Reads the dictionary of the file at path. Returns SAV_OK, or the analysis result code
+ * of the step that failed to open or map it (SAV_ERROR_CRC, the read error, when its
+ * bytes could not be read while mapped); the walk's own findings are in *dictionary.
+ */
+int ReadDictionaryFile(const char *path, SavDictionary *dictionary);
+
+/* The variable named name, matched case-insensitively; NULL when none is. */
+const DictionaryVariable *FindVariable(const SavDictionary *dictionary, const std::string &name);
+
+#endif
