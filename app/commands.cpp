@@ -47,10 +47,32 @@ static const char kAboutText[] =
 /* Room for the message and the longest path the save dialog returns. */
 enum { NOT_SAVED_TEXT_SIZE = sizeof kNotSavedFormat + PATH_BUFFER_SIZE };
 
+/* The path piece comes first, in UTF-8 like every path of the core; the pane holds
+   ANSI text, and the path came from the ANSI code page, so it goes back there. */
 static void AppendReportPiece(const char *text, void *context)
 {
-    (void)context;
-    AppendToPane(text);
+    int *piece = (int *)context;
+    if ((*piece)++ != 0) {
+        AppendToPane(text);
+        return;
+    }
+    WCHAR wide[REPORT_PIECE_SIZE];
+    char ansi[REPORT_PIECE_SIZE];
+    memset(ansi, 0, sizeof ansi);
+    int count = MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, REPORT_PIECE_SIZE);
+    if (count > 0)
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, ansi, sizeof ansi, NULL, NULL);
+    AppendToPane(ansi);
+}
+
+/* The core's paths are UTF-8; the buffer holds the ANSI code page's bytes. */
+static void AnsiToUtf8(const char *ansi, char *utf8, int size)
+{
+    WCHAR wide[PATH_BUFFER_SIZE];
+    utf8[0] = '\0';
+    if (MultiByteToWideChar(CP_ACP, 0, ansi, -1, wide, PATH_BUFFER_SIZE) > 0 &&
+        WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8, size, NULL, NULL) == 0)
+        utf8[0] = '\0';
 }
 
 static void ShowAnalysisFailure(int code)
@@ -72,9 +94,12 @@ void ProcessFile(void)
     SetCursor(LoadCursorA(NULL, IDC_WAIT));
     ShowCursor(TRUE);
 
-    int code = AnalyzeSavFile(PathBuffer, &g_analysis);
+    char utf8_path[PATH_BUFFER_SIZE * 3];
+    AnsiToUtf8(PathBuffer, utf8_path, sizeof utf8_path);
+    int piece = 0;
+    int code = AnalyzeSavFile(utf8_path, &g_analysis);
     if (code == SAV_OK)
-        FormatReport(&g_analysis, PathBuffer, AppendReportPiece, NULL);
+        FormatReport(&g_analysis, utf8_path, AppendReportPiece, &piece);
     else
         ShowAnalysisFailure(code);
 

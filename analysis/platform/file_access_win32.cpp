@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/wide_path.h"
 #include "sav/sav_analysis.h"
 
 static HANDLE FileHandle(const SavFile *file) { return (HANDLE)file->handle; }
@@ -12,7 +13,10 @@ int SavFileOpen(const char *path, SavFile *file)
     file->mapping = 0;
     file->view = NULL;
     file->size = 0;
-    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+    std::wstring openable;
+    if (!OpenablePath(path, &openable))
+        return SAV_ERROR_OPEN;
+    HANDLE handle = CreateFileW(openable.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, NULL);
     if (handle == INVALID_HANDLE_VALUE)
         return SAV_ERROR_OPEN;

@@ -52,7 +52,8 @@ struct SavAnalysis {
     int32_t variable_count;
 };
 
-/* Analyses the file at path. Fills *analysis only when the result is SAV_OK. */
+/* Analyses the file at path (UTF-8 on every system; on Windows of any length). Fills
+   *analysis only when the result is SAV_OK. */
 int AnalyzeSavFile(const char *path, SavAnalysis *analysis);
 
 /* The same analysis over bytes already in memory: the whole file, size bytes. */
