@@ -14,13 +14,6 @@
 
 namespace {
 
-std::string Hex64(uint64_t value)
-{
-    char text[24];
-    snprintf(text, sizeof text, "0x%09llX", (unsigned long long)value);
-    return text;
-}
-
 TEST(Crc32Tables, SlicingTableIsDerivedFromThePolynomial)
 {
     static uint32_t derived[CRC32_DERIVE_SLICES][CRC32_DERIVE_TABLE_SIZE];

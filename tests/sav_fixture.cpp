@@ -131,3 +131,10 @@ std::string Hex(uint32_t value)
     snprintf(text, sizeof text, "0x%08X", value);
     return text;
 }
+
+std::string Hex64(uint64_t value)
+{
+    char text[24];
+    snprintf(text, sizeof text, "0x%016llX", (unsigned long long)value);
+    return text;
+}

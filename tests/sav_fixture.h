@@ -54,6 +54,9 @@ std::string WriteTempFile(const std::string &name, const Bytes &bytes);
 /* "0x%08X" text of a value, for failure messages. */
 std::string Hex(uint32_t value);
 
+/* "0x%016llX" text of a 64-bit value, for failure messages. */
+std::string Hex64(uint64_t value);
+
 /* Each byte of text as two hexadecimal digits and a blank, for failure messages. */
 std::string HexBytes(const std::string &text);
 

@@ -5,6 +5,7 @@
 #include "crc/crc32.h"
 #include "platform/fault_guard.h"
 #include "platform/file_access.h"
+#include "sav/byte_reader.h"
 #include "sav/termination_scan.h"
 #include "sav/test_seams.h"
 
@@ -56,29 +57,23 @@ const char *SavResultMessage(int code)
     return kResultMessages[code];
 }
 
-/* Every word of the file is little-endian, whatever the host's order. */
-static int32_t ReadWord(const unsigned char *bytes, uint64_t offset)
-{
-    unsigned char b[WORD_SIZE];
-    memcpy(b, bytes + offset, sizeof b);
-    return (int32_t)((uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24);
-}
-
-/* True when a word at offset lies wholly inside size bytes. */
-static bool WordFits(uint64_t offset, uint64_t size)
-{
-    return offset <= size && WORD_SIZE <= size - offset;
-}
+/* The facts come from the copy read before mapping, at offsets fixed inside it, so
+   none of these reads can fail. */
+static_assert(OFFSET_CREATION_TIME + SAV_CREATION_TIME_SIZE <= SAV_HEADER_COPY_SIZE,
+              "the header facts lie inside the header copy");
 
 static void ReadHeaderFacts(const unsigned char *header_copy, SavHeaderFacts *facts)
 {
-    memcpy(facts->product_name, header_copy + OFFSET_PRODUCT_NAME, sizeof facts->product_name);
-    facts->case_units = ReadWord(header_copy, OFFSET_CASE_UNITS);
-    facts->compression = ReadWord(header_copy, OFFSET_COMPRESSION);
-    facts->weight_index = ReadWord(header_copy, OFFSET_WEIGHT_INDEX);
-    facts->case_count = ReadWord(header_copy, OFFSET_CASE_COUNT);
-    memcpy(facts->creation_date, header_copy + OFFSET_CREATION_DATE, sizeof facts->creation_date);
-    memcpy(facts->creation_time, header_copy + OFFSET_CREATION_TIME, sizeof facts->creation_time);
+    const uint64_t size = SAV_HEADER_COPY_SIZE;
+    ByteReader product = MakeByteReader(header_copy, size, OFFSET_PRODUCT_NAME);
+    ReadBytes(&product, facts->product_name, sizeof facts->product_name);
+    ReadI32At(header_copy, size, OFFSET_CASE_UNITS, &facts->case_units);
+    ReadI32At(header_copy, size, OFFSET_COMPRESSION, &facts->compression);
+    ReadI32At(header_copy, size, OFFSET_WEIGHT_INDEX, &facts->weight_index);
+    ReadI32At(header_copy, size, OFFSET_CASE_COUNT, &facts->case_count);
+    ByteReader stamp = MakeByteReader(header_copy, size, OFFSET_CREATION_DATE);
+    ReadBytes(&stamp, facts->creation_date, sizeof facts->creation_date);
+    ReadBytes(&stamp, facts->creation_time, sizeof facts->creation_time);
 }
 
 /*
@@ -94,24 +89,26 @@ static int32_t CountVariables(const unsigned char *bytes, uint64_t size, int32_t
     int32_t count = case_units;
     uint64_t q = OFFSET_FIRST_TYPE_WORD;
     for (int32_t round = 0; round < case_units; round++) {
-        if (!WordFits(q, size))
+        int32_t type;
+        if (!ReadI32At(bytes, size, q, &type))
             return 0;
-        if (ReadWord(bytes, q) == CONTINUATION_TYPE) {
+        if (type == CONTINUATION_TYPE) {
             count--;
             q += RECORD_FIXED_SIZE;
         } else {
-            if (!WordFits(q + RECORD_MISSING_COUNT, size))
+            int32_t label_flag;
+            int32_t missing_count;
+            if (!ReadI32At(bytes, size, q + RECORD_LABEL_FLAG, &label_flag) ||
+                !ReadI32At(bytes, size, q + RECORD_MISSING_COUNT, &missing_count))
                 return 0;
             uint64_t label_part = 0;
-            if (ReadWord(bytes, q + RECORD_LABEL_FLAG) == 1) {
-                if (!WordFits(q + RECORD_LABEL_LENGTH, size))
-                    return 0;
-                int32_t label_length = ReadWord(bytes, q + RECORD_LABEL_LENGTH);
-                if (label_length < 0)
+            if (label_flag == 1) {
+                int32_t label_length;
+                if (!ReadI32At(bytes, size, q + RECORD_LABEL_LENGTH, &label_length) || label_length < 0)
                     return 0;
                 label_part = (((uint64_t)label_length + 3) & ~(uint64_t)3) + WORD_SIZE;
             }
-            int64_t missing = ReadWord(bytes, q + RECORD_MISSING_COUNT);
+            int64_t missing = missing_count;
             uint64_t missing_part = (uint64_t)(missing < 0 ? -missing : missing) * 8;
             q += missing_part + label_part + RECORD_FIXED_SIZE;
         }
@@ -164,9 +161,13 @@ static void RunMapped(void *context)
     result->dictionary_length = result->data_start - SAV_HEADER_SIZE;
 
     uint32_t data_end = size - 1;
-    if (ReadWord(bytes, OFFSET_COMPRESSION) == COMPRESSED) {
+    int32_t compression = 0;
+    ReadI32At(bytes, size, OFFSET_COMPRESSION, &compression);
+    if (compression == COMPRESSED) {
         for (uint32_t back = 1; back <= END_OF_DATA_SEARCH; back++) {
-            if (bytes[size - back] == END_OF_DATA_CODE) {
+            ByteReader tail = MakeByteReader(bytes, size, size - back);
+            uint8_t byte = 0;
+            if (ReadU8(&tail, &byte) && byte == END_OF_DATA_CODE) {
                 data_end = size - back;
                 result->tail_distance = (int32_t)(back - 1);
                 break;

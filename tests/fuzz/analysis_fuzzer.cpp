@@ -4,6 +4,7 @@
 
 #include "crc/crc32.h"
 #include "fuzz_check.h"
+#include "sav/byte_reader.h"
 #include "sav/sav_analysis.h"
 
 static const char kTarget[] = "analysis";
@@ -17,11 +18,12 @@ static void Expect(bool promise, const char *what)
         FuzzFail(kTarget, what);
 }
 
-static int32_t Word(const uint8_t *data, size_t offset)
+/* A word of the header; the caller has seen the analysis succeed, so it lies inside. */
+static int32_t Word(const uint8_t *data, size_t size, uint64_t offset)
 {
-    uint32_t value = (uint32_t)data[offset] | (uint32_t)data[offset + 1] << 8 | (uint32_t)data[offset + 2] << 16 |
-                     (uint32_t)data[offset + 3] << 24;
-    return (int32_t)value;
+    int32_t value = 0;
+    Expect(ReadI32At(data, size, offset, &value), "a header word outside the file");
+    return value;
 }
 
 static uint32_t ReferenceCrc(const uint8_t *data, uint32_t length)
@@ -46,7 +48,7 @@ static void CheckSuccess(const uint8_t *data, size_t size, const SavAnalysis *a)
     Expect((uint64_t)a->data_start + a->data_length + (uint64_t)a->tail_distance == size,
            "regions and tail don't add up to the file");
     int32_t expected_tail = 0;
-    if (Word(data, OFFSET_COMPRESSION) == 1) {
+    if (Word(data, size, OFFSET_COMPRESSION) == 1) {
         for (size_t back = 1; back <= END_OF_DATA_SEARCH; back++) {
             if (data[size - back] == END_OF_DATA_CODE) {
                 expected_tail = (int32_t)(back - 1);
@@ -60,7 +62,7 @@ static void CheckSuccess(const uint8_t *data, size_t size, const SavAnalysis *a)
     Expect(a->crc_dictionary == ReferenceCrc(data + SAV_HEADER_SIZE, a->dictionary_length), "dictionary CRC");
     Expect(a->crc_data == ReferenceCrc(data + a->data_start, a->data_length), "data CRC");
 
-    int32_t case_units = Word(data, OFFSET_CASE_UNITS);
+    int32_t case_units = Word(data, size, OFFSET_CASE_UNITS);
     Expect(a->header.case_units == case_units, "case units");
     Expect(a->variable_count >= 0 && (case_units <= 0 ? a->variable_count == 0 : a->variable_count <= case_units),
            "variable count out of range");

@@ -2,44 +2,40 @@
 
 #include <string.h>
 
+#include "sav/byte_reader.h"
+
 enum { WORD_SIZE = 4 };
 
-struct Reader {
-    const uint8_t *data;
-    size_t size;
-    size_t at;
-};
-
-static void ReadBytes(Reader *reader, void *into, size_t count)
+/* What is left of the input, up to count bytes, and zeros for the rest: every input
+   means some analysis, however short. */
+static void ReadPadded(ByteReader *reader, void *into, size_t count)
 {
     memset(into, 0, count);
-    size_t left = reader->size - reader->at;
-    size_t take = count < left ? count : left;
-    memcpy(into, reader->data + reader->at, take);
-    reader->at += take;
+    uint64_t left = reader->size - reader->offset;
+    ReadBytes(reader, into, count < left ? count : left);
 }
 
-static uint32_t ReadUnsigned(Reader *reader)
+static uint32_t ReadUnsigned(ByteReader *reader)
 {
     unsigned char b[WORD_SIZE];
-    ReadBytes(reader, b, sizeof b);
-    return (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
+    ReadPadded(reader, b, sizeof b);
+    return LoadU32(b);
 }
 
-static int32_t ReadSigned(Reader *reader) { return (int32_t)ReadUnsigned(reader); }
+static int32_t ReadSigned(ByteReader *reader) { return (int32_t)ReadUnsigned(reader); }
 
 void ReadReportInput(const uint8_t *data, size_t size, SavAnalysis *analysis, char *path, size_t path_size)
 {
-    Reader reader = {data, size, 0};
+    ByteReader reader = MakeByteReader(data, size, 0);
     SavHeaderFacts *header = &analysis->header;
     analysis->file_size = ReadUnsigned(&reader);
-    ReadBytes(&reader, header->product_name, sizeof header->product_name);
+    ReadPadded(&reader, header->product_name, sizeof header->product_name);
     header->case_units = ReadSigned(&reader);
     header->compression = ReadSigned(&reader);
     header->weight_index = ReadSigned(&reader);
     header->case_count = ReadSigned(&reader);
-    ReadBytes(&reader, header->creation_date, sizeof header->creation_date);
-    ReadBytes(&reader, header->creation_time, sizeof header->creation_time);
+    ReadPadded(&reader, header->creation_date, sizeof header->creation_date);
+    ReadPadded(&reader, header->creation_time, sizeof header->creation_time);
     analysis->dictionary_length = ReadUnsigned(&reader);
     analysis->data_start = ReadUnsigned(&reader);
     analysis->data_length = ReadUnsigned(&reader);
@@ -49,9 +45,9 @@ void ReadReportInput(const uint8_t *data, size_t size, SavAnalysis *analysis, ch
     analysis->crc_data = ReadUnsigned(&reader);
     analysis->variable_count = ReadSigned(&reader);
 
-    size_t left = size - reader.at;
+    size_t left = (size_t)(size - reader.offset);
     size_t length = left < path_size - 1 ? left : path_size - 1;
-    memcpy(path, data + reader.at, length);
+    ReadBytes(&reader, path, length);
     path[length] = '\0';
 }
 
