@@ -6,6 +6,7 @@
 #include "compare_command.h"
 #include "exit_status.h"
 #include "json_output.h"
+#include "records_command.h"
 #include "report_command.h"
 
 /* What the options print and how to read it; the notes match those of --compare. */
@@ -35,18 +36,23 @@ int main(int argc, char **argv)
     CLI::App app{"Checksums the header, dictionary and data of SPSS system files (.sav).", "morvanik-cli"};
     std::vector<std::string> files;
     std::vector<std::string> compare;
+    std::string records;
     bool json = false;
     CLI::Option *files_option = app.add_option("FILE", files, "SPSS system files to analyse, in order");
     CLI::Option *compare_option =
         app.add_option("--compare", compare, "Compare two files region by region")->expected(2)->type_name("A B");
     CLI::Option *json_option = app.add_flag("--json", json, "Write the analyses of the files as JSON");
+    CLI::Option *records_option =
+        app.add_option("--records", records, "List the dictionary's records and variables")->type_name("FILE");
     compare_option->excludes(files_option);
     compare_option->excludes(json_option);
+    records_option->excludes(files_option);
+    records_option->excludes(compare_option);
     app.set_version_flag("--version", "morvanik-cli " MORVANIK_VERSION);
     app.footer(kHelpFooter);
     try {
         app.parse(argc, argv);
-        if (compare.empty() && files.empty())
+        if (compare.empty() && files.empty() && records.empty())
             throw CLI::RequiredError("FILE");
     } catch (const CLI::CallForHelp &e) {
         return app.exit(e);
@@ -57,6 +63,8 @@ int main(int argc, char **argv)
         return EXIT_USAGE;
     }
 
+    if (!records.empty())
+        return RunRecordsCommand(records, json, MORVANIK_VERSION);
     if (!compare.empty())
         return RunCompareCommand(compare[0], compare[1]);
     if (json)

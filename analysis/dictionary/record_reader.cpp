@@ -1,0 +1,88 @@
+#include "dictionary/record_reader.h"
+
+#include "dictionary/record_walk.h"
+#include "platform/fault_guard.h"
+#include "platform/file_access.h"
+#include "sav/sav_analysis.h"
+#include "sav/termination_scan.h"
+
+/* The report's scan for the first 999, 0, over at most the sizes the report takes.
+   It holds no memory, so it may run on the mapping under the guard. */
+struct TerminationScan {
+    const unsigned char *bytes;
+    uint64_t size;
+    volatile bool found;
+    volatile uint64_t end;
+};
+
+static void ScanForTermination(void *context)
+{
+    TerminationScan *scan = (TerminationScan *)context;
+    uint32_t scanned = scan->size > 0xFFFFFFFFu ? 0xFFFFFFFFu : (uint32_t)scan->size;
+    uint32_t termination;
+    if (FindTerminationRecord(scan->bytes, scanned, SAV_HEADER_SIZE, &termination)) {
+        scan->end = (uint64_t)termination + SAV_TERMINATION_SIZE;
+        scan->found = true;
+    }
+}
+
+static void ReadDictionary(const unsigned char *bytes, uint64_t size, bool mapped, SavDictionary *dictionary)
+{
+    WalkDictionary(bytes, size, mapped, dictionary);
+    if (dictionary->stop == DICTIONARY_NOT_SAV)
+        return;
+    TerminationScan scan = {bytes, size, false, 0};
+    uint64_t fault_offset = 0;
+    if (!mapped)
+        ScanForTermination(&scan);
+    else if (!RunWithFaultGuard(bytes, size, ScanForTermination, &scan, &fault_offset))
+        scan.found = false;
+    dictionary->scan_found = scan.found;
+    dictionary->scan_end = scan.end;
+}
+
+void ReadDictionaryBytes(const unsigned char *bytes, uint64_t size, SavDictionary *dictionary)
+{
+    ReadDictionary(bytes, size, false, dictionary);
+}
+
+int ReadDictionaryFile(const char *path, SavDictionary *dictionary)
+{
+    *dictionary = SavDictionary();
+    SavFile file = {};
+    int code = SavFileOpen(path, &file);
+    if (code == SAV_OK)
+        code = SavFileGetSize(&file);
+    if (code == SAV_OK && file.size < SAV_MINIMUM_FILE_SIZE)
+        code = SAV_ERROR_SIZE;
+    if (code == SAV_OK)
+        code = SavFileMap(&file);
+    if (code == SAV_OK) {
+        ReadDictionary(file.view, file.size, true, dictionary);
+        if (dictionary->stop == DICTIONARY_READ_FAULT)
+            code = SAV_ERROR_CRC;
+    }
+    SavFileRelease(&file);
+    return code;
+}
+
+static bool SameNameFolded(const std::string &a, const std::string &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++) {
+        char x = a[i] >= 'a' && a[i] <= 'z' ? (char)(a[i] - 'a' + 'A') : a[i];
+        char y = b[i] >= 'a' && b[i] <= 'z' ? (char)(b[i] - 'a' + 'A') : b[i];
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+const DictionaryVariable *FindVariable(const SavDictionary *dictionary, const std::string &name)
+{
+    for (const DictionaryVariable &variable : dictionary->variables)
+        if (SameNameFolded(variable.name, name))
+            return &variable;
+    return NULL;
+}

@@ -1,0 +1,376 @@
+#include "dictionary/record_walk.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "crc/crc32.h"
+#include "sav/byte_reader.h"
+#include "sav/sav_analysis.h"
+
+enum {
+    WORD_SIZE = 4,
+    LAYOUT_CODE_OFFSET = 64,
+    BIAS_OFFSET = 84,
+    VARIABLE_FIXED_SIZE = 32,
+    VARIABLE_LABEL_LENGTH_OFFSET = 32,
+    EXTENSION_HEADER_SIZE = 16,
+    TERMINATION_SIZE = 8,
+    LABEL_ALIGNMENT = 4,
+    CONTINUATION = -1,
+    LONGEST_SHORT_STRING = 255,
+    MISSING_RANGE = -2,
+    MISSING_RANGE_AND_ONE = -3,
+    MOST_DISCRETE_MISSING = 3
+};
+
+static const char kMagicBytecode[] = "$FL2";
+static const char kMagicZlib[] = "$FL3";
+
+void StopWalk(WalkState *walk, int stop, uint64_t offset, const char *format, ...)
+{
+    char reason[200];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(reason, sizeof reason, format, arguments);
+    va_end(arguments);
+    walk->stopped = true;
+    walk->dictionary->stop = stop;
+    walk->dictionary->stop_offset = offset;
+    walk->dictionary->stop_reason = reason;
+}
+
+bool NeedBytes(WalkState *walk, uint64_t offset, uint64_t count, const char *record)
+{
+    if (!BytesFit(offset, count, walk->source.size)) {
+        StopWalk(walk, DICTIONARY_PAST_END, offset,
+                 "%s at offset %llu runs past the end of the file (%llu bytes needed, %llu left)", record,
+                 (unsigned long long)offset, (unsigned long long)count,
+                 (unsigned long long)(offset <= walk->source.size ? walk->source.size - offset : 0));
+        return false;
+    }
+    if (!MakeReadable(&walk->source, offset + count)) {
+        StopWalk(walk, DICTIONARY_READ_FAULT, walk->source.fault_offset,
+                 "the file could not be read at offset %llu", (unsigned long long)walk->source.fault_offset);
+        return false;
+    }
+    return true;
+}
+
+std::string WithoutPadding(const unsigned char *bytes, size_t count)
+{
+    while (count > 0 && (bytes[count - 1] == ' ' || bytes[count - 1] == '\0'))
+        count--;
+    return std::string((const char *)bytes, count);
+}
+
+static int32_t WordAt(const WalkState *walk, uint64_t offset)
+{
+    int32_t value = 0;
+    ReadI32At(walk->source.bytes, walk->source.available, offset, &value);
+    return value;
+}
+
+static void AddRecord(WalkState *walk, int32_t type, int32_t subtype, uint64_t offset, uint64_t length)
+{
+    uint32_t unprocessed;
+    DictionaryRecord record = {type, subtype, offset, length,
+                               Crc32Region(walk->source.bytes + offset, (uint32_t)length, &unprocessed)};
+    walk->dictionary->records.push_back(record);
+}
+
+static uint64_t RoundUp(uint64_t value, uint64_t unit)
+{
+    return (value + unit - 1) / unit * unit;
+}
+
+static void ReadHeader(WalkState *walk)
+{
+    DictionaryFacts *facts = &walk->dictionary->facts;
+    const GuardedBytes *source = &walk->source;
+    ByteReader reader = MakeByteReader(source->bytes, SAV_HEADER_SIZE, 0);
+    unsigned char magic[WORD_SIZE];
+    unsigned char product[SAV_PRODUCT_NAME_SIZE];
+    unsigned char date[SAV_CREATION_DATE_SIZE], time[SAV_CREATION_TIME_SIZE], label[FILE_LABEL_SIZE];
+    int32_t nominal_units;
+    ReadBytes(&reader, magic, sizeof magic);
+    ReadBytes(&reader, product, sizeof product);
+    ReadI32(&reader, &facts->layout_code);
+    ReadI32(&reader, &nominal_units);
+    ReadI32(&reader, &facts->compression);
+    ReadI32(&reader, &facts->weight_index);
+    ReadI32(&reader, &facts->case_count);
+    ReadF64(&reader, &facts->bias);
+    ReadBytes(&reader, date, sizeof date);
+    ReadBytes(&reader, time, sizeof time);
+    ReadBytes(&reader, label, sizeof label);
+    facts->case_units = nominal_units;
+    facts->product_name = WithoutPadding(product, sizeof product);
+    facts->creation_date = std::string((const char *)date, sizeof date);
+    facts->creation_time = std::string((const char *)time, sizeof time);
+    facts->file_label = WithoutPadding(label, sizeof label);
+    facts->big_endian = facts->layout_code == 0x02000000 || facts->layout_code == 0x03000000;
+}
+
+static bool HasMagic(const unsigned char *bytes)
+{
+    return memcmp(bytes, kMagicBytecode, WORD_SIZE) == 0 || memcmp(bytes, kMagicZlib, WORD_SIZE) == 0;
+}
+
+static void ReadVariableFields(ByteReader *reader, VariablePart *part, int32_t *label_flag, int32_t *missing_code)
+{
+    unsigned char name[SHORT_NAME_SIZE];
+    ReadI32(reader, label_flag);
+    ReadI32(reader, missing_code);
+    ReadI32(reader, &part->print_format);
+    ReadI32(reader, &part->write_format);
+    ReadBytes(reader, name, sizeof name);
+    part->short_name = WithoutPadding(name, sizeof name);
+}
+
+static void ReadMissingValues(ByteReader *reader, int32_t code, VariablePart *part)
+{
+    MissingValues *missing = &part->missing;
+    missing->code = code;
+    int32_t count = code < 0 ? -code : code;
+    for (int32_t i = 0; i < count; i++)
+        ReadBytes(reader, part->missing_bytes[i], VALUE_SIZE);
+    int32_t first_discrete = 0;
+    if (code == MISSING_RANGE || code == MISSING_RANGE_AND_ONE) {
+        missing->has_range = true;
+        ReadF64At(part->missing_bytes[0], VALUE_SIZE, 0, &missing->range_low);
+        ReadF64At(part->missing_bytes[1], VALUE_SIZE, 0, &missing->range_high);
+        first_discrete = 2;
+    }
+    for (int32_t i = first_discrete; i < count; i++) {
+        double value = 0;
+        ReadF64At(part->missing_bytes[i], VALUE_SIZE, 0, &value);
+        missing->values.push_back(value);
+        missing->texts.push_back(std::string((const char *)part->missing_bytes[i], VALUE_SIZE));
+    }
+}
+
+/* Type 2. A continuation extends the string before it; anything else starts a variable
+   (or a segment of a very long string) at the next unit of the case. */
+static void WalkVariableRecord(WalkState *walk, uint64_t offset)
+{
+    const char *kind = "variable record";
+    if (!NeedBytes(walk, offset, VARIABLE_FIXED_SIZE, kind))
+        return;
+    int32_t width = WordAt(walk, offset + WORD_SIZE);
+    int32_t label_flag = WordAt(walk, offset + 2 * WORD_SIZE);
+    int32_t missing_code = WordAt(walk, offset + 3 * WORD_SIZE);
+    if (width < CONTINUATION || width > LONGEST_SHORT_STRING)
+        return StopWalk(walk, DICTIONARY_BAD_RECORD, offset, "variable record at offset %llu has width %d",
+                        (unsigned long long)offset, width);
+    if (label_flag != 0 && label_flag != 1)
+        return StopWalk(walk, DICTIONARY_BAD_RECORD, offset, "variable record at offset %llu has label flag %d",
+                        (unsigned long long)offset, label_flag);
+    if (missing_code < MISSING_RANGE_AND_ONE || missing_code > MOST_DISCRETE_MISSING || missing_code == -1)
+        return StopWalk(walk, DICTIONARY_BAD_COUNT, offset,
+                        "variable record at offset %llu has missing-value count %d", (unsigned long long)offset,
+                        missing_code);
+    uint64_t length = VARIABLE_FIXED_SIZE;
+    if (label_flag == 1) {
+        if (!NeedBytes(walk, offset, VARIABLE_FIXED_SIZE + WORD_SIZE, kind))
+            return;
+        int32_t label_length = WordAt(walk, offset + VARIABLE_LABEL_LENGTH_OFFSET);
+        if (label_length < 0)
+            return StopWalk(walk, DICTIONARY_BAD_COUNT, offset,
+                            "variable record at offset %llu has label length %d", (unsigned long long)offset,
+                            label_length);
+        length += WORD_SIZE + RoundUp((uint64_t)label_length, LABEL_ALIGNMENT);
+    }
+    length += (uint64_t)(missing_code < 0 ? -missing_code : missing_code) * VALUE_SIZE;
+    if (!NeedBytes(walk, offset, length, kind))
+        return;
+
+    SavDictionary *dictionary = walk->dictionary;
+    if (width == CONTINUATION) {
+        if (walk->continuations_due == 0)
+            return StopWalk(walk, DICTIONARY_BAD_RECORD, offset,
+                            "continuation record at offset %llu follows no string that needs one",
+                            (unsigned long long)offset);
+        walk->continuations_due--;
+        walk->parts.back().units++;
+    } else {
+        if (walk->continuations_due > 0)
+            return StopWalk(walk, DICTIONARY_BAD_RECORD, offset,
+                            "variable record at offset %llu comes where %d continuation records are due",
+                            (unsigned long long)offset, walk->continuations_due);
+        VariablePart part = VariablePart();
+        part.first_unit = dictionary->case_units;
+        part.units = 1;
+        part.width = width;
+        part.offset = offset;
+        ByteReader reader = MakeByteReader(walk->source.bytes, offset + length, offset + 2 * WORD_SIZE);
+        int32_t flag = 0, code = 0;
+        ReadVariableFields(&reader, &part, &flag, &code);
+        if (flag == 1) {
+            int32_t label_length = 0;
+            ReadI32(&reader, &label_length);
+            const unsigned char *label = TakeBytes(&reader, RoundUp((uint64_t)label_length, LABEL_ALIGNMENT));
+            if (label != NULL)
+                part.label = std::string((const char *)label, (size_t)label_length);
+        }
+        ReadMissingValues(&reader, code, &part);
+        walk->parts.push_back(part);
+        walk->continuations_due = width > VALUE_SIZE ? (int32_t)RoundUp((uint64_t)width, VALUE_SIZE) / VALUE_SIZE - 1 : 0;
+    }
+    dictionary->case_units++;
+    AddRecord(walk, RECORD_VARIABLE, 0, offset, length);
+}
+
+/* Type 3 and the type 4 that must follow it, kept as one label set. */
+static void WalkValueLabels(WalkState *walk, uint64_t offset)
+{
+    const char *kind = "value label record";
+    if (!NeedBytes(walk, offset, 2 * WORD_SIZE, kind))
+        return;
+    int32_t count = WordAt(walk, offset + WORD_SIZE);
+    /* Each label takes at least 16 bytes, so no count that fits can overflow below. */
+    if (count < 0 || (uint64_t)count > (walk->source.size - offset) / (2 * VALUE_SIZE))
+        return StopWalk(walk, DICTIONARY_BAD_COUNT, offset, "value label record at offset %llu has count %d",
+                        (unsigned long long)offset, count);
+    LabelSet set;
+    set.offset = offset;
+    uint64_t at = offset + 2 * WORD_SIZE;
+    for (int32_t i = 0; i < count; i++) {
+        if (!NeedBytes(walk, at, VALUE_SIZE + 1, kind))
+            return;
+        uint8_t label_length = walk->source.bytes[at + VALUE_SIZE];
+        uint64_t entry = VALUE_SIZE + RoundUp(1 + (uint64_t)label_length, VALUE_SIZE);
+        if (!NeedBytes(walk, at, entry, kind))
+            return;
+        set.values.push_back(std::string((const char *)walk->source.bytes + at, VALUE_SIZE));
+        set.labels.push_back(std::string((const char *)walk->source.bytes + at + VALUE_SIZE + 1, label_length));
+        at += entry;
+    }
+    AddRecord(walk, RECORD_VALUE_LABELS, 0, offset, at - offset);
+
+    uint64_t variables = at;
+    const char *variables_kind = "value label variables record";
+    if (!NeedBytes(walk, variables, 2 * WORD_SIZE, variables_kind))
+        return;
+    int32_t type = WordAt(walk, variables);
+    int32_t variable_count = WordAt(walk, variables + WORD_SIZE);
+    if (type != RECORD_VALUE_LABEL_VARIABLES)
+        return StopWalk(walk, DICTIONARY_BAD_RECORD, variables,
+                        "record type %d at offset %llu, where the variables of the value labels must follow",
+                        type, (unsigned long long)variables);
+    if (variable_count < 0 || (uint64_t)variable_count > (walk->source.size - variables) / WORD_SIZE)
+        return StopWalk(walk, DICTIONARY_BAD_COUNT, variables,
+                        "value label variables record at offset %llu has count %d", (unsigned long long)variables,
+                        variable_count);
+    uint64_t length = 2 * WORD_SIZE + (uint64_t)variable_count * WORD_SIZE;
+    if (!NeedBytes(walk, variables, length, variables_kind))
+        return;
+    for (int32_t i = 0; i < variable_count; i++)
+        set.units.push_back(WordAt(walk, variables + 2 * WORD_SIZE + (uint64_t)i * WORD_SIZE));
+    AddRecord(walk, RECORD_VALUE_LABEL_VARIABLES, 0, variables, length);
+    walk->label_sets.push_back(set);
+}
+
+static void WalkDocument(WalkState *walk, uint64_t offset)
+{
+    const char *kind = "document record";
+    if (!NeedBytes(walk, offset, 2 * WORD_SIZE, kind))
+        return;
+    int32_t lines = WordAt(walk, offset + WORD_SIZE);
+    if (lines < 0)
+        return StopWalk(walk, DICTIONARY_BAD_COUNT, offset, "document record at offset %llu has %d lines",
+                        (unsigned long long)offset, lines);
+    uint64_t length = 2 * WORD_SIZE + (uint64_t)lines * DOCUMENT_LINE_SIZE;
+    if (!NeedBytes(walk, offset, length, kind))
+        return;
+    for (int32_t i = 0; i < lines; i++)
+        walk->dictionary->facts.documents.push_back(
+            WithoutPadding(walk->source.bytes + offset + 2 * WORD_SIZE + (uint64_t)i * DOCUMENT_LINE_SIZE,
+                           DOCUMENT_LINE_SIZE));
+    AddRecord(walk, RECORD_DOCUMENT, 0, offset, length);
+}
+
+static void WalkExtension(WalkState *walk, uint64_t offset)
+{
+    const char *kind = "extension record";
+    if (!NeedBytes(walk, offset, EXTENSION_HEADER_SIZE, kind))
+        return;
+    int32_t subtype = WordAt(walk, offset + WORD_SIZE);
+    int32_t size = WordAt(walk, offset + 2 * WORD_SIZE);
+    int32_t count = WordAt(walk, offset + 3 * WORD_SIZE);
+    if (size < 0 || count < 0)
+        return StopWalk(walk, DICTIONARY_BAD_COUNT, offset,
+                        "extension record 7.%d at offset %llu has element size %d and count %d", subtype,
+                        (unsigned long long)offset, size, count);
+    /* Both below 2^31, so the product fits 64 bits. */
+    uint64_t length = EXTENSION_HEADER_SIZE + (uint64_t)size * (uint64_t)count;
+    if (!NeedBytes(walk, offset, length, kind))
+        return;
+    AddRecord(walk, RECORD_EXTENSION, subtype, offset, length);
+    ReadExtension(walk, subtype, size, count, walk->source.bytes + offset + EXTENSION_HEADER_SIZE);
+}
+
+/* Walks from offset 176 to the termination record or the first record it can't read. */
+static void WalkRecords(WalkState *walk)
+{
+    SavDictionary *dictionary = walk->dictionary;
+    uint64_t offset = SAV_HEADER_SIZE;
+    while (!walk->stopped) {
+        if (!NeedBytes(walk, offset, WORD_SIZE, "the dictionary (no termination record)"))
+            return;
+        int32_t type = WordAt(walk, offset);
+        switch (type) {
+        case RECORD_VARIABLE:
+            WalkVariableRecord(walk, offset);
+            break;
+        case RECORD_VALUE_LABELS:
+            WalkValueLabels(walk, offset);
+            break;
+        case RECORD_DOCUMENT:
+            WalkDocument(walk, offset);
+            break;
+        case RECORD_EXTENSION:
+            WalkExtension(walk, offset);
+            break;
+        case RECORD_TERMINATION:
+            if (!NeedBytes(walk, offset, TERMINATION_SIZE, "termination record"))
+                return;
+            AddRecord(walk, RECORD_TERMINATION, 0, offset, TERMINATION_SIZE);
+            dictionary->structural_end = offset + TERMINATION_SIZE;
+            return;
+        case RECORD_VALUE_LABEL_VARIABLES:
+            return StopWalk(walk, DICTIONARY_BAD_RECORD, offset,
+                            "value label variables record at offset %llu follows no value labels",
+                            (unsigned long long)offset);
+        default:
+            return StopWalk(walk, DICTIONARY_UNKNOWN_RECORD, offset, "unknown record type %d at offset %llu",
+                            type, (unsigned long long)offset);
+        }
+        if (walk->stopped)
+            return;
+        const DictionaryRecord &last = dictionary->records.back();
+        offset = last.offset + last.length;
+    }
+}
+
+void WalkDictionary(const unsigned char *view, uint64_t size, bool mapped, SavDictionary *dictionary)
+{
+    *dictionary = SavDictionary();
+    WalkState walk;
+    InitGuardedBytes(&walk.source, view, size, mapped);
+    walk.dictionary = dictionary;
+    walk.continuations_due = 0;
+    walk.display_per_variable = 0;
+    walk.stopped = false;
+    if (size < SAV_MINIMUM_FILE_SIZE || !NeedBytes(&walk, 0, SAV_HEADER_SIZE, "header"))
+        return StopWalk(&walk, DICTIONARY_NOT_SAV, 0, "the file is too short for a system file's header");
+    if (!HasMagic(walk.source.bytes))
+        return StopWalk(&walk, DICTIONARY_NOT_SAV, 0, "the file does not start with $FL2 or $FL3");
+    ReadHeader(&walk);
+    if (dictionary->facts.big_endian)
+        return StopWalk(&walk, DICTIONARY_BIG_ENDIAN, LAYOUT_CODE_OFFSET,
+                        "big-endian file (layout code read as 0x%08X): its records are not read",
+                        (unsigned)dictionary->facts.layout_code);
+    WalkRecords(&walk);
+    JoinVariables(&walk);
+}

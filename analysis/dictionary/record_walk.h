@@ -1,0 +1,14 @@
+#ifndef MORVANIK_DICTIONARY_RECORD_WALK_H
+#define MORVANIK_DICTIONARY_RECORD_WALK_H
+
+#include <stdint.h>
+
+#include "dictionary/record_reader.h"
+#include "dictionary/walk_state.h"
+
+/* Walks the dictionary of the size bytes at view into *dictionary (all but the
+   termination scan's fields). mapped: view is a mapping, copied out under the fault
+   guard as the walk goes; otherwise the bytes are read where they are. */
+void WalkDictionary(const unsigned char *view, uint64_t size, bool mapped, SavDictionary *dictionary);
+
+#endif

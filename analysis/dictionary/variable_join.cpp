@@ -1,0 +1,271 @@
+#include <stdlib.h>
+#include <string.h>
+
+#include <map>
+
+#include "dictionary/walk_state.h"
+#include "sav/byte_reader.h"
+
+enum {
+    LONGEST_SHORT_STRING = 255,
+    SEGMENT_STEP = 252,         /* bytes of a very long string each full segment holds */
+    DISPLAY_SHORT = 2,
+    DISPLAY_FULL = 3,
+    NO_DISPLAY_WIDTH = -1
+};
+
+static std::string Folded(const std::string &name)
+{
+    std::string folded = name;
+    for (char &c : folded)
+        if (c >= 'a' && c <= 'z')
+            c = (char)(c - 'a' + 'A');
+    return folded;
+}
+
+static std::string WithoutTrailingBlanks(const std::string &text)
+{
+    size_t end = text.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+/* "KEY=value" entries split at any of the separators; later keys win. */
+static std::map<std::string, std::string> Entries(const std::string &text, const char *separators)
+{
+    std::map<std::string, std::string> entries;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find_first_of(separators, at);
+        if (end == std::string::npos)
+            end = text.size();
+        size_t equals = text.find('=', at);
+        if (equals != std::string::npos && equals < end)
+            entries[text.substr(at, equals - at)] = text.substr(equals + 1, end - equals - 1);
+        at = end + 1;
+    }
+    return entries;
+}
+
+/* The width 7.14 gives the string that starts at part, or 0 when it gives none. */
+static int32_t VeryLongWidth(const std::map<std::string, std::string> &widths, const VariablePart &part)
+{
+    std::map<std::string, std::string>::const_iterator found = widths.find(part.short_name);
+    if (found == widths.end() || part.width == 0)
+        return 0;
+    long width = strtol(found->second.c_str(), NULL, 10);
+    return width > LONGEST_SHORT_STRING && width <= INT32_MAX ? (int32_t)width : 0;
+}
+
+static StringSegment SegmentOf(const VariablePart &part)
+{
+    StringSegment segment = {part.first_unit, part.units, part.width};
+    return segment;
+}
+
+static VariableFormat FormatOf(int32_t word)
+{
+    VariableFormat format = {(word >> 16) & 0xFF, (word >> 8) & 0xFF, word & 0xFF};
+    return format;
+}
+
+/* The variables from the parts, a very long string from its run of segments; first_part
+   receives, per variable, the index of its first part. */
+static void MakeVariables(WalkState *walk, std::vector<size_t> *first_part)
+{
+    std::map<std::string, std::string> widths = Entries(walk->very_long_strings, "\t");
+    std::vector<DictionaryVariable> &variables = walk->dictionary->variables;
+    const std::vector<VariablePart> &parts = walk->parts;
+    for (size_t i = 0; i < parts.size();) {
+        const VariablePart &part = parts[i];
+        DictionaryVariable variable = DictionaryVariable();
+        variable.position = (int32_t)variables.size();
+        variable.first_unit = part.first_unit;
+        variable.type = part.width == 0 ? VARIABLE_NUMERIC : VARIABLE_STRING;
+        variable.width = part.width;
+        variable.record_offset = part.offset;
+        variable.short_name = part.short_name;
+        variable.name = part.short_name;
+        variable.label = part.label;
+        variable.missing = part.missing;
+        variable.print_format = FormatOf(part.print_format);
+        variable.write_format = FormatOf(part.write_format);
+        size_t segments = 1;
+        int32_t very_long = VeryLongWidth(widths, part);
+        if (very_long > 0) {
+            variable.width = very_long;
+            segments = (size_t)((very_long + SEGMENT_STEP - 1) / SEGMENT_STEP);
+        }
+        for (size_t s = 0; s < segments && i + s < parts.size(); s++) {
+            variable.segments.push_back(SegmentOf(parts[i + s]));
+            variable.units += parts[i + s].units;
+        }
+        if (variable.type == VARIABLE_NUMERIC) {
+            variable.missing.texts.clear();
+        } else {
+            variable.missing.values.clear();
+            for (std::string &text : variable.missing.texts)
+                text = WithoutTrailingBlanks(text);
+        }
+        first_part->push_back(i);
+        variables.push_back(variable);
+        i += variable.segments.size();
+    }
+}
+
+static void ApplyLongNames(WalkState *walk)
+{
+    std::map<std::string, std::string> names = Entries(walk->long_names, "\t");
+    for (DictionaryVariable &variable : walk->dictionary->variables) {
+        std::map<std::string, std::string>::const_iterator found = names.find(variable.short_name);
+        if (found != names.end() && !found->second.empty())
+            variable.name = found->second;
+    }
+}
+
+/* 7.11 gives two or three words per variable record that isn't a continuation; a very
+   long string takes those of its first segment. */
+static void ApplyDisplay(WalkState *walk, const std::vector<size_t> &first_part)
+{
+    size_t count = walk->display.size();
+    size_t parts = walk->parts.size();
+    size_t per_part = 0;
+    if (parts > 0 && count == DISPLAY_FULL * parts)
+        per_part = DISPLAY_FULL;
+    else if (parts > 0 && count == DISPLAY_SHORT * parts)
+        per_part = DISPLAY_SHORT;
+    if (per_part == 0)
+        return;
+    std::vector<DictionaryVariable> &variables = walk->dictionary->variables;
+    for (size_t v = 0; v < variables.size(); v++) {
+        const int32_t *words = &walk->display[first_part[v] * per_part];
+        DisplayParameters *display = &variables[v].display;
+        display->present = true;
+        display->measure = words[0];
+        display->width = per_part == DISPLAY_FULL ? words[1] : NO_DISPLAY_WIDTH;
+        display->alignment = words[per_part - 1];
+    }
+}
+
+static void ApplyValueLabels(WalkState *walk)
+{
+    std::vector<DictionaryVariable> &variables = walk->dictionary->variables;
+    std::vector<int32_t> variable_at_unit((size_t)walk->dictionary->case_units, -1);
+    for (const DictionaryVariable &variable : variables)
+        variable_at_unit[(size_t)variable.first_unit] = variable.position;
+    for (const LabelSet &set : walk->label_sets) {
+        for (int32_t unit : set.units) {
+            if (unit < 1 || unit > walk->dictionary->case_units || variable_at_unit[(size_t)unit - 1] < 0)
+                continue;
+            DictionaryVariable &variable = variables[(size_t)variable_at_unit[(size_t)unit - 1]];
+            for (size_t i = 0; i < set.values.size(); i++) {
+                ValueLabel label = ValueLabel();
+                if (variable.type == VARIABLE_NUMERIC)
+                    ReadF64At((const unsigned char *)set.values[i].data(), set.values[i].size(), 0, &label.number);
+                else
+                    label.text = WithoutTrailingBlanks(set.values[i]);
+                label.label = set.labels[i];
+                variable.value_labels.push_back(label);
+            }
+        }
+    }
+}
+
+static DictionaryVariable *VariableNamed(WalkState *walk, const std::map<std::string, size_t> &by_name,
+                                         const std::string &name)
+{
+    std::map<std::string, size_t>::const_iterator found = by_name.find(Folded(name));
+    return found == by_name.end() ? NULL : &walk->dictionary->variables[found->second];
+}
+
+/* A length-prefixed text: int32 n, then n bytes. */
+static bool ReadCounted(ByteReader *reader, std::string *text)
+{
+    int32_t length;
+    if (!ReadI32(reader, &length) || length < 0)
+        return false;
+    const unsigned char *bytes = TakeBytes(reader, (uint64_t)length);
+    if (bytes != NULL)
+        *text = std::string((const char *)bytes, (size_t)length);
+    return bytes != NULL;
+}
+
+/* 7.21: per variable its name, width and labels, each value and label length-prefixed. */
+static void ApplyLongStringLabels(WalkState *walk, const std::map<std::string, size_t> &by_name)
+{
+    const std::string &data = walk->long_string_labels;
+    ByteReader reader = MakeByteReader((const unsigned char *)data.data(), data.size(), 0);
+    while (reader.offset < reader.size) {
+        std::string name;
+        int32_t width, count;
+        if (!ReadCounted(&reader, &name) || !ReadI32(&reader, &width) || !ReadI32(&reader, &count) || count < 0)
+            return;
+        DictionaryVariable *variable = VariableNamed(walk, by_name, name);
+        for (int32_t i = 0; i < count; i++) {
+            ValueLabel label = ValueLabel();
+            std::string value;
+            if (!ReadCounted(&reader, &value) || !ReadCounted(&reader, &label.label))
+                return;
+            label.text = WithoutTrailingBlanks(value);
+            if (variable != NULL)
+                variable->value_labels.push_back(label);
+        }
+    }
+}
+
+/* 7.22: per variable its name, a one-byte count, the values' length and the values. */
+static void ApplyLongStringMissing(WalkState *walk, const std::map<std::string, size_t> &by_name)
+{
+    const std::string &data = walk->long_string_missing;
+    ByteReader reader = MakeByteReader((const unsigned char *)data.data(), data.size(), 0);
+    while (reader.offset < reader.size) {
+        std::string name;
+        uint8_t count;
+        int32_t length;
+        if (!ReadCounted(&reader, &name) || !ReadU8(&reader, &count) || !ReadI32(&reader, &length) || length < 0)
+            return;
+        DictionaryVariable *variable = VariableNamed(walk, by_name, name);
+        if (variable != NULL) {
+            variable->missing.code = count;
+            variable->missing.texts.clear();
+        }
+        for (uint8_t i = 0; i < count; i++) {
+            const unsigned char *value = TakeBytes(&reader, (uint64_t)length);
+            if (value == NULL)
+                return;
+            if (variable != NULL)
+                variable->missing.texts.push_back(WithoutTrailingBlanks(std::string((const char *)value, (size_t)length)));
+        }
+    }
+}
+
+/* 7.18: "name:attributes" per variable, the variables separated by '/'. */
+static void ApplyVariableAttributes(WalkState *walk, const std::map<std::string, size_t> &by_name)
+{
+    const std::string &text = walk->variable_attributes;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t colon = text.find(':', at);
+        if (colon == std::string::npos)
+            return;
+        DictionaryVariable *variable = VariableNamed(walk, by_name, text.substr(at, colon - at));
+        std::vector<Attribute> attributes;
+        at = ParseAttributes(text, colon + 1, &attributes) + 1;
+        if (variable != NULL)
+            variable->attributes.insert(variable->attributes.end(), attributes.begin(), attributes.end());
+    }
+}
+
+void JoinVariables(WalkState *walk)
+{
+    std::vector<size_t> first_part;
+    MakeVariables(walk, &first_part);
+    ApplyLongNames(walk);
+    ApplyDisplay(walk, first_part);
+    ApplyValueLabels(walk);
+    std::map<std::string, size_t> by_name;
+    for (const DictionaryVariable &variable : walk->dictionary->variables)
+        by_name.insert(std::make_pair(Folded(variable.name), (size_t)variable.position));
+    ApplyLongStringLabels(walk, by_name);
+    ApplyLongStringMissing(walk, by_name);
+    ApplyVariableAttributes(walk, by_name);
+}

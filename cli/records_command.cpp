@@ -1,0 +1,253 @@
+#include "records_command.h"
+
+#include <stdio.h>
+
+#include <nlohmann/json.hpp>
+
+#include "compare/display_path.h"
+#include "dictionary/record_kinds.h"
+#include "dictionary/record_reader.h"
+#include "dictionary/text_encoding.h"
+#include "exit_status.h"
+#include "failure_message.h"
+#include "json_text.h"
+#include "report/report.h"
+#include "sav/sav_analysis.h"
+
+typedef nlohmann::ordered_json Json;
+
+enum { RECORDS_LINE_SIZE = 200, JSON_INDENT = 2 };
+
+static void AppendLine(std::string *text, const char *line, const char *line_end)
+{
+    text->append(line);
+    text->append(line_end);
+}
+
+/* "numeric", or "string 20" */
+static std::string TypeText(const DictionaryVariable &variable)
+{
+    if (variable.type == VARIABLE_NUMERIC)
+        return "numeric";
+    return "string " + std::to_string(variable.width);
+}
+
+/* Where the records end, and where the report's termination scan puts the end. */
+static void AppendEnds(const SavDictionary &dictionary, const char *line_end, std::string *text)
+{
+    char line[RECORDS_LINE_SIZE];
+    if (dictionary.stop == DICTIONARY_COMPLETE)
+        snprintf(line, sizeof line, "records end at offset %llu", (unsigned long long)dictionary.structural_end);
+    else
+        snprintf(line, sizeof line, "records stop at offset %llu: %s", (unsigned long long)dictionary.stop_offset,
+                 dictionary.stop_reason.c_str());
+    AppendLine(text, line, line_end);
+    if (!dictionary.scan_found)
+        snprintf(line, sizeof line, "termination scan finds no 999, 0");
+    else if (dictionary.stop == DICTIONARY_COMPLETE && dictionary.scan_end == dictionary.structural_end)
+        snprintf(line, sizeof line, "termination scan ends the dictionary at offset %llu too",
+                 (unsigned long long)dictionary.scan_end);
+    else
+        snprintf(line, sizeof line, "termination scan ends the dictionary at offset %llu, %s",
+                 (unsigned long long)dictionary.scan_end,
+                 dictionary.stop == DICTIONARY_COMPLETE ? "inside a record: the records end elsewhere"
+                                                        : "where the records could not be followed");
+    AppendLine(text, line, line_end);
+}
+
+std::string RecordsText(const char *path, const SavDictionary &dictionary, const char *line_end)
+{
+    std::string text;
+    char line[RECORDS_LINE_SIZE];
+    AppendLine(&text, ("file  " + DisplayPath(path)).c_str(), line_end);
+    AppendLine(&text, "offset      length  CRC32     kind", line_end);
+    for (const DictionaryRecord &record : dictionary.records) {
+        char crc[HEX8_TEXT_SIZE];
+        snprintf(line, sizeof line, "%-10llu  %6llu  %s  %s", (unsigned long long)record.offset,
+                 (unsigned long long)record.length, FormatHex8(record.crc, crc, sizeof crc),
+                 RecordKindName(record.type, record.subtype));
+        AppendLine(&text, line, line_end);
+    }
+    text.append(line_end);
+    int encoding = FileEncoding(&dictionary.facts);
+    AppendLine(&text, ("variables " + std::to_string(dictionary.variables.size()) + ", encoding " +
+                       FileEncodingName(&dictionary.facts))
+                          .c_str(),
+               line_end);
+    for (const DictionaryVariable &variable : dictionary.variables) {
+        snprintf(line, sizeof line, "%8ld  ", (long)variable.position + 1);
+        text.append(line);
+        text.append(DecodeText(variable.name, encoding));
+        text.append("  ");
+        text.append(TypeText(variable));
+        if (!variable.label.empty()) {
+            text.append("  ");
+            text.append(DecodeText(variable.label, encoding));
+        }
+        text.append(line_end);
+    }
+    text.append(line_end);
+    AppendEnds(dictionary, line_end, &text);
+    return text;
+}
+
+static std::string TextOf(const std::string &bytes, int encoding)
+{
+    std::string decoded = DecodeText(bytes, encoding);
+    return TextFromBytes(decoded.data(), decoded.size());
+}
+
+static Json FormatObject(const VariableFormat &format)
+{
+    return Json{{"type", format.type}, {"width", format.width}, {"decimals", format.decimals}};
+}
+
+static Json AttributesArray(const std::vector<Attribute> &attributes, int encoding)
+{
+    Json array = Json::array();
+    for (const Attribute &attribute : attributes) {
+        Json values = Json::array();
+        for (const std::string &value : attribute.values)
+            values.push_back(TextOf(value, encoding));
+        array.push_back(Json{{"name", TextOf(attribute.name, encoding)}, {"values", values}});
+    }
+    return array;
+}
+
+static Json MissingObject(const MissingValues &missing, int encoding)
+{
+    Json object = Json::object();
+    object["code"] = missing.code;
+    if (missing.has_range)
+        object["range"] = Json::array({missing.range_low, missing.range_high});
+    object["values"] = Json::array();
+    for (double value : missing.values)
+        object["values"].push_back(value);
+    for (const std::string &value : missing.texts)
+        object["values"].push_back(TextOf(value, encoding));
+    return object;
+}
+
+static Json VariableObject(const DictionaryVariable &variable, int encoding)
+{
+    Json object = Json::object();
+    object["position"] = variable.position + 1;
+    object["name"] = TextOf(variable.name, encoding);
+    object["short_name"] = TextOf(variable.short_name, encoding);
+    object["type"] = variable.type == VARIABLE_NUMERIC ? "numeric" : "string";
+    object["width"] = variable.width;
+    object["first_unit"] = variable.first_unit;
+    object["units"] = variable.units;
+    Json segments = Json::array();
+    for (const StringSegment &segment : variable.segments)
+        segments.push_back(Json{{"first_unit", segment.first_unit}, {"units", segment.units}, {"width", segment.width}});
+    object["segments"] = segments;
+    object["record_offset"] = variable.record_offset;
+    object["label"] = TextOf(variable.label, encoding);
+    object["missing"] = MissingObject(variable.missing, encoding);
+    object["print_format"] = FormatObject(variable.print_format);
+    object["write_format"] = FormatObject(variable.write_format);
+    Json labels = Json::array();
+    for (const ValueLabel &label : variable.value_labels) {
+        Json value = variable.type == VARIABLE_NUMERIC ? Json(label.number) : Json(TextOf(label.text, encoding));
+        labels.push_back(Json{{"value", value}, {"label", TextOf(label.label, encoding)}});
+    }
+    object["value_labels"] = labels;
+    if (variable.display.present)
+        object["display"] = Json{{"measure", variable.display.measure},
+                                 {"width", variable.display.width},
+                                 {"alignment", variable.display.alignment}};
+    object["attributes"] = AttributesArray(variable.attributes, encoding);
+    return object;
+}
+
+static Json FactsObject(const DictionaryFacts &facts, int encoding)
+{
+    Json object = Json::object();
+    object["layout_code"] = facts.layout_code;
+    object["product_name"] = TextOf(facts.product_name, ENCODING_UNKNOWN);
+    object["file_label"] = TextOf(facts.file_label, encoding);
+    object["case_units"] = facts.case_units;
+    object["compression"] = facts.compression;
+    object["weight_index"] = facts.weight_index;
+    object["case_count"] = facts.case_count;
+    object["bias"] = facts.bias;
+    object["encoding"] = TextOf(FileEncodingName(&facts), ENCODING_UNKNOWN);
+    if (facts.has_machine_integer) {
+        object["release"] = Json::array({facts.release[0], facts.release[1], facts.release[2]});
+        object["character_code"] = facts.character_code;
+    }
+    if (facts.has_case_count64)
+        object["case_count64"] = facts.case_count64;
+    object["product_info"] = TextOf(facts.product_info, encoding);
+    Json documents = Json::array();
+    for (const std::string &line : facts.documents)
+        documents.push_back(TextOf(line, encoding));
+    object["documents"] = documents;
+    object["attributes"] = AttributesArray(facts.attributes, encoding);
+    return object;
+}
+
+static Json DictionaryObject(const std::string &path, int code, const SavDictionary &dictionary)
+{
+    Json object = Json::object();
+    object["argument"] = TextFromBytes(path.data(), path.size());
+    std::string display = DisplayPath(path.c_str());
+    object["path"] = TextFromBytes(display.data(), display.size());
+    object["result"] = code;
+    object["message"] = SavResultMessage(code);
+    if (code != SAV_OK)
+        return object;
+    int encoding = FileEncoding(&dictionary.facts);
+    Json records = Json::array();
+    for (const DictionaryRecord &record : dictionary.records) {
+        char crc[HEX8_TEXT_SIZE];
+        records.push_back(Json{{"offset", record.offset},
+                               {"length", record.length},
+                               {"type", record.type},
+                               {"subtype", record.subtype},
+                               {"kind", RecordKindName(record.type, record.subtype)},
+                               {"crc", record.crc},
+                               {"crc_hex", FormatHex8(record.crc, crc, sizeof crc)}});
+    }
+    object["records"] = records;
+    object["facts"] = FactsObject(dictionary.facts, encoding);
+    Json variables = Json::array();
+    for (const DictionaryVariable &variable : dictionary.variables)
+        variables.push_back(VariableObject(variable, encoding));
+    object["variables"] = variables;
+    object["case_units"] = dictionary.case_units;
+    object["complete"] = dictionary.stop == DICTIONARY_COMPLETE;
+    if (dictionary.stop == DICTIONARY_COMPLETE)
+        object["records_end"] = dictionary.structural_end;
+    else
+        object["stop"] = Json{{"offset", dictionary.stop_offset}, {"reason", dictionary.stop_reason}};
+    object["termination_scan_end"] = dictionary.scan_found ? Json(dictionary.scan_end) : Json(nullptr);
+    return object;
+}
+
+int RunRecordsCommand(const std::string &path, bool json, const char *version)
+{
+    SavDictionary dictionary;
+    int code = ReadDictionaryFile(path.c_str(), &dictionary);
+    if (code == SAV_OK && dictionary.stop == DICTIONARY_NOT_SAV)
+        code = SAV_ERROR_MAGIC;
+    if (code != SAV_OK)
+        WriteFailure(code, path.c_str());
+    if (json) {
+        Json document = Json::object();
+        document["program"] = "morvanik-cli";
+        document["version"] = version;
+        document["files"] = Json::array({DictionaryObject(path, code, dictionary)});
+        std::string text = document.dump(JSON_INDENT, ' ', true);
+        fputs(text.c_str(), stdout);
+        fputc('\n', stdout);
+    } else if (code == SAV_OK) {
+        std::string text = RecordsText(path.c_str(), dictionary, "\n");
+        fwrite(text.data(), 1, text.size(), stdout);
+    }
+    fflush(stdout);
+    if (code != SAV_OK)
+        return EXIT_SOME_FAILED;
+    return dictionary.stop == DICTIONARY_COMPLETE ? EXIT_ALL_ANALYSED : EXIT_SOME_FAILED;
+}
