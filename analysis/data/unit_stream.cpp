@@ -1,0 +1,421 @@
+#include "data/unit_stream.h"
+
+#include <float.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <new>
+
+#include "data/view_copy.h"
+#include "sav/byte_reader.h"
+
+enum {
+    UNIT_SIZE = 8,
+    GROUP_SIZE = 8,
+    NO_GROUP = GROUP_SIZE,
+    /* The bytes of a group not yet decoded when a buffer runs out: its commands and raw
+       units at most; they move to the front of the buffer before it is refilled. */
+    CARRY_SIZE = GROUP_SIZE + GROUP_SIZE * UNIT_SIZE,
+    CHUNK_SIZE = 1 << 20,
+    COMMAND_PADDING = 0,
+    COMMAND_END = 252,
+    COMMAND_RAW = 253,
+    COMMAND_BLANKS = 254,
+    COMMAND_SYSMIS = 255,
+    /* Decoding steps besides the unit kinds. */
+    STEP_SKIP = 4,
+    STEP_END = 5
+};
+
+static const uint64_t kBlanks = 0x2020202020202020ull;
+
+static uint64_t DoubleBits(double value)
+{
+    uint64_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+/* Where a stream offset lies, in words: the file offset, or for zlib data the block. */
+static void SetPositionFault(UnitStream *stream, int kind, int64_t case_number, uint64_t stream_offset,
+                             const char *what)
+{
+    if (stream->layout.compression == DATA_ZLIB) {
+        uint32_t block = (uint32_t)(stream_offset / stream->zlib.block_size);
+        SetDataFault(&stream->fault, kind, case_number, stream_offset, (int32_t)block,
+                     "%s at byte %llu of the inflated data (zlib block %lu)", what,
+                     (unsigned long long)stream_offset, (unsigned long)block);
+    } else {
+        SetDataFault(&stream->fault, kind, case_number, stream_offset, -1, "%s at offset %llu", what,
+                     (unsigned long long)stream_offset);
+    }
+}
+
+static uint64_t StreamPosition(const UnitStream *stream)
+{
+    return stream->buffer_stream_offset + stream->begin;
+}
+
+bool OpenUnitStream(const unsigned char *view, uint64_t size, const DataLayout *layout, UnitStream *stream)
+{
+    stream->view = view;
+    stream->view_size = size < layout->file_size ? size : layout->file_size;
+    stream->layout = *layout;
+    memset(&stream->zlib, 0, sizeof stream->zlib);
+    stream->begin = 0;
+    stream->end = 0;
+    stream->buffer_stream_offset = layout->compression == DATA_ZLIB ? 0 : layout->data_start;
+    stream->next_source_offset = layout->data_start;
+    stream->source_done = false;
+    stream->inflater.stream = NULL;
+    stream->command_index = NO_GROUP;
+    stream->command_offset = 0;
+    stream->cases_read = 0;
+    stream->finished = false;
+    memset(&stream->fault, 0, sizeof stream->fault);
+
+    if (layout->case_units <= 0) {
+        SetDataFault(&stream->fault, DATA_FAULT_LAYOUT, 0, layout->data_start, -1,
+                     "the dictionary describes no variables, so the data can't be read");
+        return false;
+    }
+    if (layout->data_start > stream->view_size) {
+        SetDataFault(&stream->fault, DATA_FAULT_LAYOUT, 0, layout->data_start, -1,
+                     "the data would start at offset %llu, past the end of the file",
+                     (unsigned long long)layout->data_start);
+        return false;
+    }
+    uint64_t buffer_size = CHUNK_SIZE;
+    switch (layout->compression) {
+    case DATA_UNCOMPRESSED:
+    case DATA_BYTECODE:
+        break;
+    case DATA_ZLIB:
+        if (!ReadZlibLayout(view, stream->view_size, layout->data_start, layout->bias, &stream->zlib,
+                            &stream->fault))
+            return false;
+        buffer_size = stream->zlib.block_size;
+        stream->next_source_offset = 0;
+        break;
+    default:
+        SetDataFault(&stream->fault, DATA_FAULT_LAYOUT, 0, 0, -1, "the header's compression field holds %ld",
+                     (long)layout->compression);
+        return false;
+    }
+    try {
+        stream->buffer.assign(CARRY_SIZE + buffer_size, 0);
+    } catch (const std::bad_alloc &) {
+        SetDataFault(&stream->fault, DATA_FAULT_MEMORY, 0, layout->data_start, -1, "no memory to read the data");
+        return false;
+    }
+    return true;
+}
+
+/* Moves the undecoded tail to the front and appends the next chunk of the file or the
+   next inflated block. False when nothing more came: the source is done, or faulted. */
+static bool Refill(UnitStream *stream)
+{
+    if (stream->source_done || stream->fault.kind != DATA_FAULT_NONE)
+        return false;
+    uint64_t tail = stream->end - stream->begin;
+    memmove(stream->buffer.data(), stream->buffer.data() + stream->begin, (size_t)tail);
+    stream->buffer_stream_offset += stream->begin;
+    stream->begin = 0;
+    stream->end = tail;
+    uint64_t room = stream->buffer.size() - tail;
+    if (stream->layout.compression != DATA_ZLIB) {
+        uint64_t left = stream->view_size - stream->next_source_offset;
+        uint64_t count = left < room ? left : room;
+        bool fits = false;
+        if (count == 0 || !CopyFromView(stream->view, stream->view_size, stream->next_source_offset,
+                                        stream->buffer.data() + tail, count, &stream->fault, &fits)) {
+            stream->source_done = true;
+            return false;
+        }
+        stream->next_source_offset += count;
+        stream->end += count;
+        return true;
+    }
+    if (stream->next_source_offset >= stream->zlib.block_count) {
+        stream->source_done = true;
+        return false;
+    }
+    uint32_t index = (uint32_t)stream->next_source_offset;
+    ZlibBlock block;
+    if (!ReadZlibBlock(stream->view, stream->view_size, &stream->zlib, index, &block, &stream->fault) ||
+        !InflateZlibBlockFromView(&stream->inflater, stream->view, stream->view_size, &block, index,
+                                  stream->buffer.data() + tail, &stream->fault)) {
+        stream->source_done = true;
+        return false;
+    }
+    stream->next_source_offset++;
+    stream->end += block.inflated_size;
+    return true;
+}
+
+static bool EnsureBytes(UnitStream *stream, uint64_t need)
+{
+    while (stream->end - stream->begin < need)
+        if (!Refill(stream))
+            return false;
+    return true;
+}
+
+/* The step and the unit that each bytecode command stands for, made once per stream. */
+struct CommandTable {
+    unsigned char step[256];
+    uint64_t bits[256];
+};
+
+static void MakeCommandTable(double bias, CommandTable *table)
+{
+    for (int c = 0; c < 256; c++) {
+        table->step[c] = UNIT_NUMBER;
+        table->bits[c] = DoubleBits((double)c - bias);
+    }
+    table->step[COMMAND_PADDING] = STEP_SKIP;
+    table->step[COMMAND_END] = STEP_END;
+    table->step[COMMAND_RAW] = UNIT_RAW;
+    table->step[COMMAND_BLANKS] = UNIT_BLANKS;
+    table->bits[COMMAND_BLANKS] = kBlanks;
+    table->step[COMMAND_SYSMIS] = UNIT_SYSMIS;
+    table->bits[COMMAND_SYSMIS] = DoubleBits(-DBL_MAX);
+}
+
+/* Why the stream stopped before its limit. */
+enum StreamStop { STOP_NONE, STOP_END, STOP_FAULT };
+
+/* A group that the data end inside: harmless when nothing in it but padding. */
+static int EndInsideGroup(UnitStream *stream, int64_t case_number)
+{
+    if (stream->fault.kind != DATA_FAULT_NONE)
+        return STOP_FAULT;
+    for (uint64_t i = stream->begin; i < stream->end; i++) {
+        if (stream->buffer[i] != COMMAND_PADDING) {
+            SetPositionFault(stream, DATA_FAULT_CUT_GROUP, case_number, StreamPosition(stream),
+                             "the data end inside a group of bytecode commands");
+            return STOP_FAULT;
+        }
+    }
+    return STOP_END;
+}
+
+/*
+ * Decodes bytecode into up to limit units; *produced counts them. offsets, when given,
+ * gets each unit's stream offset: its command byte, or its raw bytes.
+ */
+static int DecodeBytecode(UnitStream *stream, const CommandTable *table, uint64_t *bits, unsigned char *kinds,
+                          uint64_t *offsets, uint64_t limit, uint64_t *produced)
+{
+    uint64_t u = 0;
+    int stop = STOP_NONE;
+    int64_t units_per_case = stream->layout.case_units;
+    while (u < limit) {
+        if (stream->command_index == NO_GROUP) {
+            if (!EnsureBytes(stream, GROUP_SIZE)) {
+                stop = EndInsideGroup(stream, stream->cases_read + (int64_t)(u / units_per_case) + 1);
+                break;
+            }
+            memcpy(stream->commands, stream->buffer.data() + stream->begin, GROUP_SIZE);
+            stream->command_offset = StreamPosition(stream);
+            stream->begin += GROUP_SIZE;
+            stream->command_index = 0;
+        }
+        int index = stream->command_index++;
+        unsigned char command = stream->commands[index];
+        unsigned char step = table->step[command];
+        if (step == STEP_SKIP)
+            continue;
+        if (step == STEP_END) {
+            stop = STOP_END;
+            break;
+        }
+        if (step == UNIT_RAW) {
+            if (stream->end - stream->begin < UNIT_SIZE && !EnsureBytes(stream, UNIT_SIZE)) {
+                if (stream->fault.kind == DATA_FAULT_NONE)
+                    SetPositionFault(stream, DATA_FAULT_CUT_UNIT,
+                                     stream->cases_read + (int64_t)(u / units_per_case) + 1, StreamPosition(stream),
+                                     "the data end inside a raw unit");
+                stop = STOP_FAULT;
+                break;
+            }
+            if (offsets != NULL)
+                offsets[u] = StreamPosition(stream);
+            bits[u] = LoadU64(stream->buffer.data() + stream->begin);
+            stream->begin += UNIT_SIZE;
+        } else {
+            if (offsets != NULL)
+                offsets[u] = stream->command_offset + (uint64_t)index;
+            bits[u] = table->bits[command];
+        }
+        kinds[u] = step;
+        u++;
+    }
+    *produced = u;
+    return stop;
+}
+
+/* Uncompressed data: the units are the bytes, copied out case by case. */
+static int DecodeUncompressed(UnitStream *stream, uint64_t *bits, unsigned char *kinds, uint64_t *offsets,
+                              uint64_t limit, uint64_t *produced)
+{
+    uint64_t case_bytes = (uint64_t)stream->layout.case_units * UNIT_SIZE;
+    uint64_t position = stream->next_source_offset;
+    uint64_t left = stream->view_size - position;
+    uint64_t units = limit;
+    int stop = STOP_NONE;
+    if (left / UNIT_SIZE < units) {
+        units = left / case_bytes * (uint64_t)stream->layout.case_units;
+        stop = STOP_END;
+    }
+    bool fits = false;
+    if (units > 0 &&
+        !CopyFromView(stream->view, stream->view_size, position, bits, units * UNIT_SIZE, &stream->fault, &fits)) {
+        *produced = 0;
+        return STOP_FAULT;
+    }
+    for (uint64_t i = 0; i < units; i++) {
+        bits[i] = LoadU64((const unsigned char *)&bits[i]);
+        if (offsets != NULL)
+            offsets[i] = position + i * UNIT_SIZE;
+    }
+    memset(kinds, UNIT_RAW, (size_t)units);
+    stream->next_source_offset = position + units * UNIT_SIZE;
+    *produced = units;
+    if (stop == STOP_END && stream->next_source_offset != stream->view_size) {
+        int64_t case_number = stream->cases_read + (int64_t)(units / (uint64_t)stream->layout.case_units) + 1;
+        uint64_t cut = stream->view_size - stream->next_source_offset;
+        char what[96];
+        snprintf(what, sizeof what, "the data end %llu bytes into a case of %llu bytes", (unsigned long long)cut,
+                 (unsigned long long)case_bytes);
+        SetPositionFault(stream, DATA_FAULT_CUT_CASE, case_number, stream->next_source_offset, what);
+        return STOP_FAULT;
+    }
+    return stop;
+}
+
+static int DecodeUnits(UnitStream *stream, const CommandTable *table, uint64_t *bits, unsigned char *kinds,
+                       uint64_t *offsets, uint64_t limit, uint64_t *produced)
+{
+    if (stream->layout.compression == DATA_UNCOMPRESSED)
+        return DecodeUncompressed(stream, bits, kinds, offsets, limit, produced);
+    return DecodeBytecode(stream, table, bits, kinds, offsets, limit, produced);
+}
+
+/* Once the case count is reached the data must end: anything that decodes to another
+   unit is a case the file doesn't declare. */
+static void CheckNothingFollows(UnitStream *stream, const CommandTable *table)
+{
+    uint64_t bits;
+    unsigned char kind;
+    uint64_t offset = 0;
+    uint64_t produced = 0;
+    int stop = DecodeUnits(stream, table, &bits, &kind, &offset, 1, &produced);
+    if (produced == 1) {
+        char what[96];
+        snprintf(what, sizeof what, "the file says it holds %lld cases, but the data go on",
+                 (long long)stream->layout.case_count);
+        SetPositionFault(stream, DATA_FAULT_MORE_CASES, stream->cases_read + 1, offset, what);
+    } else if (stop != STOP_FAULT) {
+        stream->finished = true;
+    }
+}
+
+/* The stream's end: whole cases only, and as many as the file says. */
+static void CheckEnd(UnitStream *stream, uint64_t partial_units)
+{
+    if (partial_units != 0) {
+        char what[112];
+        snprintf(what, sizeof what, "the data end after %llu of the case's %lld units",
+                 (unsigned long long)partial_units, (long long)stream->layout.case_units);
+        SetPositionFault(stream, DATA_FAULT_CUT_CASE, stream->cases_read + 1, StreamPosition(stream), what);
+        return;
+    }
+    int64_t expected = stream->layout.case_count;
+    if (expected >= 0 && stream->cases_read < expected) {
+        char what[112];
+        snprintf(what, sizeof what, "the data end after %lld cases, though the file says it holds %lld",
+                 (long long)stream->cases_read, (long long)expected);
+        uint64_t position = stream->layout.compression == DATA_UNCOMPRESSED ? stream->next_source_offset
+                                                                            : StreamPosition(stream);
+        SetPositionFault(stream, DATA_FAULT_FEWER_CASES, stream->cases_read + 1, position, what);
+        return;
+    }
+    stream->finished = true;
+}
+
+static int64_t ReadCasesWithOffsets(UnitStream *stream, uint64_t *bits, unsigned char *kinds, uint64_t *offsets,
+                                    int64_t max_cases)
+{
+    if (stream->finished || stream->fault.kind != DATA_FAULT_NONE || max_cases <= 0)
+        return 0;
+    CommandTable table;
+    if (stream->layout.compression != DATA_UNCOMPRESSED)
+        MakeCommandTable(stream->layout.bias, &table);
+    int64_t expected = stream->layout.case_count;
+    if (expected >= 0 && stream->cases_read >= expected) {
+        CheckNothingFollows(stream, &table);
+        return 0;
+    }
+    if (expected >= 0 && max_cases > expected - stream->cases_read)
+        max_cases = expected - stream->cases_read;
+    uint64_t units_per_case = (uint64_t)stream->layout.case_units;
+    uint64_t produced = 0;
+    int stop = DecodeUnits(stream, &table, bits, kinds, offsets, (uint64_t)max_cases * units_per_case, &produced);
+    int64_t whole = (int64_t)(produced / units_per_case);
+    if (stop == STOP_FAULT && stream->fault.case_number == 0)
+        stream->fault.case_number = stream->cases_read + whole + 1;
+    stream->cases_read += whole;
+    if (stop == STOP_END)
+        CheckEnd(stream, produced % units_per_case);
+    return whole;
+}
+
+int64_t ReadCases(UnitStream *stream, uint64_t *bits, unsigned char *kinds, int64_t max_cases)
+{
+    return ReadCasesWithOffsets(stream, bits, kinds, NULL, max_cases);
+}
+
+void CloseUnitStream(UnitStream *stream)
+{
+    ReleaseZlibInflater(&stream->inflater);
+    std::vector<unsigned char>().swap(stream->buffer);
+}
+
+bool LocateUnit(const unsigned char *view, uint64_t size, const DataLayout *layout, uint64_t unit_index,
+                uint64_t *offset)
+{
+    UnitStream *stream = new (std::nothrow) UnitStream();
+    if (stream == NULL)
+        return false;
+    bool found = false;
+    if (OpenUnitStream(view, size, layout, stream)) {
+        enum { CASES_PER_STEP = 64 };
+        uint64_t units_per_case = (uint64_t)layout->case_units;
+        std::vector<uint64_t> bits, offsets;
+        std::vector<unsigned char> kinds;
+        try {
+            bits.resize(CASES_PER_STEP * units_per_case);
+            offsets.resize(bits.size());
+            kinds.resize(bits.size());
+        } catch (const std::bad_alloc &) {
+            bits.clear();
+        }
+        uint64_t first = 0;
+        while (!bits.empty()) {
+            int64_t cases = ReadCasesWithOffsets(stream, bits.data(), kinds.data(), offsets.data(), CASES_PER_STEP);
+            if (cases <= 0)
+                break;
+            uint64_t units = (uint64_t)cases * units_per_case;
+            if (unit_index < first + units) {
+                *offset = offsets[unit_index - first];
+                found = true;
+                break;
+            }
+            first += units;
+        }
+    }
+    CloseUnitStream(stream);
+    delete stream;
+    return found;
+}

@@ -1,0 +1,79 @@
+#ifndef MORVANIK_UNIT_STREAM_H
+#define MORVANIK_UNIT_STREAM_H
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "data/data_fault.h"
+#include "data/data_layout.h"
+#include "data/zlib_blocks.h"
+
+/* What made a unit: a raw 8-byte unit from the file, or a bytecode command that
+   stands for one. The kind matters to the variable the unit belongs to: a numeric
+   command in a string unit, or blanks in a numeric one, is damage. */
+enum UnitKind {
+    UNIT_RAW = 0,
+    UNIT_NUMBER = 1,      /* commands 1..251: command - bias */
+    UNIT_BLANKS = 2,      /* command 254: eight spaces */
+    UNIT_SYSMIS = 3       /* command 255 */
+};
+
+/*
+ * The case data of any of the three layouts as one stream of 8-byte units, decoded in
+ * order and handed out whole cases at a time. Each unit comes as the little-endian
+ * reading of its 8 bytes (a number's IEEE bits, or a string's bytes) and its kind.
+ *
+ * The mapped bytes are only ever read by guarded copies into the stream's own
+ * buffers, so a file that shrinks while it is read gives a fault, never a crash;
+ * inflating and decoding run on the copies. Memory stays a few chunks or blocks,
+ * whatever the size of the file.
+ */
+struct UnitStream {
+    const unsigned char *view;
+    uint64_t view_size;
+    DataLayout layout;
+    ZlibLayout zlib;
+
+    std::vector<unsigned char> buffer;   /* the bytes being decoded, after a carried tail */
+    uint64_t begin;                      /* position of the next undecoded byte in buffer */
+    uint64_t end;                        /* end of the valid bytes in buffer */
+    uint64_t buffer_stream_offset;       /* stream offset of buffer[0] */
+    uint64_t next_source_offset;         /* file offset (or zlib block) to fetch next */
+    bool source_done;
+
+    ZlibInflater inflater;
+
+    /* The bytecode group being worked through; index 8 means none. */
+    unsigned char commands[8];
+    int command_index;
+    uint64_t command_offset;             /* stream offset of commands[0] */
+
+    int64_t cases_read;
+    bool finished;
+    DataFault fault;
+};
+
+/* Prepares to read the data that layout describes in the size bytes at view; the
+   view must stay mapped while the stream is used. False with stream->fault set when
+   the layout can't be read (the zlib header, trailer and descriptors are checked here). */
+bool OpenUnitStream(const unsigned char *view, uint64_t size, const DataLayout *layout, UnitStream *stream);
+
+/*
+ * Decodes up to max_cases whole cases into bits and kinds (case_units entries each per
+ * case) and returns how many it decoded. 0 means the stream is over: finished set when
+ * it ended where the layout says it may, fault set otherwise. A case cut short is never
+ * handed out: the fault names it.
+ */
+int64_t ReadCases(UnitStream *stream, uint64_t *bits, unsigned char *kinds, int64_t max_cases);
+
+/* Releases the stream's buffers and zlib's state; safe on any opened stream. */
+void CloseUnitStream(UnitStream *stream);
+
+/* The stream offset (for zlib data, the offset into the inflated stream) of unit
+   unit_index counted from the first unit of the data; found by decoding again from
+   the start, so it is for reporting damage only. False when the unit can't be reached. */
+bool LocateUnit(const unsigned char *view, uint64_t size, const DataLayout *layout, uint64_t unit_index,
+                uint64_t *offset);
+
+#endif

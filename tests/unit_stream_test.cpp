@@ -1,0 +1,341 @@
+#include <float.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "data/unit_stream.h"
+#include "data_fixture.h"
+
+namespace {
+
+const uint64_t kDataStart = 48;   /* the bytes before it stand for header and dictionary */
+const double kBias = 100;
+
+struct Decoded {
+    std::vector<uint64_t> bits;
+    std::vector<unsigned char> kinds;
+    int64_t cases = 0;
+    bool opened = false;
+    bool finished = false;
+    DataFault fault = {};
+};
+
+/* Everything the stream gives, a few cases per call so that calls meet inside groups. */
+Decoded DecodeAll(const Bytes &file, int32_t compression, int64_t case_units, int64_t case_count)
+{
+    DataLayout layout = {compression, kBias, kDataStart, file.size(), case_units, case_count};
+    Decoded out;
+    UnitStream stream;
+    out.opened = OpenUnitStream(file.data(), file.size(), &layout, &stream);
+    if (out.opened) {
+        const int64_t step = 3;
+        std::vector<uint64_t> bits((size_t)(step * case_units));
+        std::vector<unsigned char> kinds(bits.size());
+        for (;;) {
+            int64_t cases = ReadCases(&stream, bits.data(), kinds.data(), step);
+            if (cases == 0)
+                break;
+            out.bits.insert(out.bits.end(), bits.begin(), bits.begin() + cases * case_units);
+            out.kinds.insert(out.kinds.end(), kinds.begin(), kinds.begin() + cases * case_units);
+            out.cases += cases;
+        }
+        out.finished = stream.finished;
+    }
+    out.fault = stream.fault;
+    CloseUnitStream(&stream);
+    return out;
+}
+
+Bytes FileWith(const Bytes &data)
+{
+    Bytes file(kDataStart + data.size(), 0x5A);
+    std::copy(data.begin(), data.end(), file.begin() + kDataStart);
+    return file;
+}
+
+Bytes ZlibFile(const Bytes &inflated, uint32_t block_size, ZlibFixture *fixture = NULL)
+{
+    ZlibFixture z = EncodeZlib(inflated, kDataStart, block_size, kBias);
+    if (fixture != NULL)
+        *fixture = z;
+    return FileWith(z.bytes);
+}
+
+std::string Hex64(uint64_t value)
+{
+    char text[24];
+    snprintf(text, sizeof text, "0x%016llX", (unsigned long long)value);
+    return text;
+}
+
+/* Three cases of three units: a number, a string unit, a number; every kind of command. */
+const std::vector<FixtureUnit> kUnits = {
+    Number(1), Text("abcdefgh"), Number(-99),
+    Sysmis(), Text("        "), Number(0.5),
+    Number(151), Text("x       "), Number(1e300),
+};
+const int64_t kCaseUnits = 3;
+
+unsigned char KindFor(const FixtureUnit &unit, int32_t compression)
+{
+    if (compression == DATA_UNCOMPRESSED)
+        return UNIT_RAW;
+    if (unit.kind == FixtureUnit::SYSMIS)
+        return UNIT_SYSMIS;
+    if (unit.kind == FixtureUnit::TEXT)
+        return unit.text == "        " ? UNIT_BLANKS : UNIT_RAW;
+    return unit.number == 0.5 || unit.number == 1e300 ? UNIT_RAW : UNIT_NUMBER;
+}
+
+void ExpectUnits(const char *row, const Decoded &decoded, const std::vector<FixtureUnit> &units, int32_t compression)
+{
+    ASSERT_EQ(decoded.bits.size(), units.size()) << row;
+    for (size_t i = 0; i < units.size(); i++) {
+        EXPECT_EQ(Hex64(decoded.bits[i]), Hex64(FixtureUnitBits(units[i]))) << row << ", unit " << i;
+        EXPECT_EQ((int)decoded.kinds[i], (int)KindFor(units[i], compression)) << row << ", unit " << i;
+    }
+}
+
+TEST(UnitStream, EveryLayoutGivesTheSameUnits)
+{
+    Bytecode with_end = EncodeBytecode(kUnits, kBias, true);
+    Bytecode plain_end = EncodeBytecode(kUnits, kBias, false);
+    struct Row {
+        const char *name;
+        int32_t compression;
+        Bytes file;
+        int64_t case_count;
+    } rows[] = {
+        {"uncompressed", DATA_UNCOMPRESSED, FileWith(EncodeUncompressed(kUnits)), -1},
+        {"uncompressed, case count given", DATA_UNCOMPRESSED, FileWith(EncodeUncompressed(kUnits)), 3},
+        {"bytecode with end code", DATA_BYTECODE, FileWith(with_end.bytes), -1},
+        {"bytecode with end code and padding after it", DATA_BYTECODE, FileWith(with_end.bytes), 3},
+        {"bytecode with a plain end", DATA_BYTECODE, FileWith(plain_end.bytes), -1},
+        {"zlib, one block", DATA_ZLIB, ZlibFile(with_end.bytes, 0x3FF000), 3},
+        /* 5-byte blocks: every group and raw unit straddles a block boundary */
+        {"zlib, groups across blocks", DATA_ZLIB, ZlibFile(with_end.bytes, 5), 3},
+        {"zlib, plain end", DATA_ZLIB, ZlibFile(plain_end.bytes, 16), -1},
+    };
+    for (const Row &row : rows) {
+        Decoded decoded = DecodeAll(row.file, row.compression, kCaseUnits, row.case_count);
+        EXPECT_TRUE(decoded.opened) << row.name << ": " << decoded.fault.text;
+        EXPECT_TRUE(decoded.finished) << row.name << ": " << decoded.fault.text;
+        EXPECT_EQ(decoded.cases, 3) << row.name;
+        ExpectUnits(row.name, decoded, kUnits, row.compression);
+    }
+}
+
+TEST(UnitStream, DamageIsNamedWithCaseAndOffset)
+{
+    Bytecode bytecode = EncodeBytecode(kUnits, kBias, true);
+    Bytes uncompressed = EncodeUncompressed(kUnits);
+    Bytes partial_group = EncodeBytecode(kUnits, kBias, false).bytes;
+    partial_group.push_back(7);   /* a group of one command after the third case */
+    Bytes numbers_only = EncodeBytecode({Number(1), Number(2), Number(3), Number(4)}, kBias, false).bytes;
+    struct Row {
+        const char *name;
+        int32_t compression;
+        Bytes data;
+        int64_t case_count;
+        int64_t cases;        /* whole cases handed out before the fault */
+        int kind;
+        int64_t case_number;
+        uint64_t offset;
+    } rows[] = {
+        {"uncompressed, last case cut", DATA_UNCOMPRESSED,
+         Bytes(uncompressed.begin(), uncompressed.end() - 3), -1, 2, DATA_FAULT_CUT_CASE, 3, kDataStart + 48},
+        {"uncompressed, fewer cases than said", DATA_UNCOMPRESSED, uncompressed, 4, 3, DATA_FAULT_FEWER_CASES, 4,
+         kDataStart + 72},
+        {"uncompressed, more cases than said", DATA_UNCOMPRESSED, uncompressed, 2, 2, DATA_FAULT_MORE_CASES, 3,
+         kDataStart + 48},
+        {"bytecode, fewer cases than said", DATA_BYTECODE, bytecode.bytes, 5, 3, DATA_FAULT_FEWER_CASES, 4,
+         kDataStart + 48},
+        {"bytecode, more cases than said", DATA_BYTECODE, bytecode.bytes, 1, 1, DATA_FAULT_MORE_CASES, 2,
+         kDataStart + 3},
+        {"bytecode, a group of one command", DATA_BYTECODE, partial_group, -1, 3, DATA_FAULT_CUT_GROUP, 4,
+         kDataStart + 48},
+        {"bytecode, raw unit cut", DATA_BYTECODE, Bytes(bytecode.bytes.begin(), bytecode.bytes.begin() + 20), -1,
+         1, DATA_FAULT_CUT_UNIT, 2, kDataStart + 16},
+        {"bytecode, the data end inside a case", DATA_BYTECODE, numbers_only, -1, 1, DATA_FAULT_CUT_CASE, 2,
+         kDataStart + 8},
+    };
+    for (const Row &row : rows) {
+        Decoded decoded = DecodeAll(FileWith(row.data), row.compression, kCaseUnits, row.case_count);
+        EXPECT_FALSE(decoded.finished) << row.name;
+        EXPECT_EQ(decoded.cases, row.cases) << row.name;
+        EXPECT_EQ(decoded.fault.kind, row.kind) << row.name << ": " << decoded.fault.text;
+        EXPECT_EQ(decoded.fault.case_number, row.case_number) << row.name << ": " << decoded.fault.text;
+        EXPECT_EQ(Hex64(decoded.fault.offset), Hex64(row.offset)) << row.name << ": " << decoded.fault.text;
+    }
+}
+
+/* Whole cases that a cut at length leaves, from where each unit's bytes end. */
+int64_t WholeCasesBefore(const std::vector<uint64_t> &unit_end, uint64_t length)
+{
+    int64_t cases = 0;
+    for (size_t first = 0; first + kCaseUnits <= unit_end.size(); first += kCaseUnits) {
+        for (size_t i = first; i < first + kCaseUnits; i++)
+            if (unit_end[i] > length)
+                return cases;
+        cases++;
+    }
+    return cases;
+}
+
+/* With no case count given, a cut at a place where a stream may end leaves a file
+   that looks whole: after a whole case of uncompressed data, or at a group boundary
+   of bytecode with whole cases before it. */
+bool CleanCut(const std::vector<uint64_t> &unit_end, const std::vector<uint64_t> &boundaries, uint64_t length)
+{
+    bool boundary = length == 0;
+    for (uint64_t b : boundaries)
+        boundary = boundary || b == length;
+    size_t before = 0;
+    for (uint64_t end : unit_end)
+        before += end <= length;
+    return boundary && before % kCaseUnits == 0;
+}
+
+TEST(UnitStream, CutAtEveryLength)
+{
+    Bytecode bytecode = EncodeBytecode(kUnits, kBias, false);
+    bytecode.group_start.push_back(bytecode.bytes.size());
+    Bytes uncompressed = EncodeUncompressed(kUnits);
+    std::vector<uint64_t> uncompressed_end;
+    for (size_t i = 1; i <= kUnits.size(); i++)
+        uncompressed_end.push_back(8 * i);
+    struct Layout {
+        const char *name;
+        int32_t compression;
+        const Bytes *data;
+        const std::vector<uint64_t> *unit_end;
+        const std::vector<uint64_t> *boundaries;
+    } layouts[] = {
+        {"uncompressed", DATA_UNCOMPRESSED, &uncompressed, &uncompressed_end, &uncompressed_end},
+        {"bytecode", DATA_BYTECODE, &bytecode.bytes, &bytecode.unit_end, &bytecode.group_start},
+    };
+    for (const Layout &layout : layouts) {
+        for (int64_t case_count : {(int64_t)-1, (int64_t)3}) {
+            for (size_t length = 0; length <= layout.data->size(); length++) {
+                Bytes cut(layout.data->begin(), layout.data->begin() + (long)length);
+                Decoded decoded = DecodeAll(FileWith(cut), layout.compression, kCaseUnits, case_count);
+                int64_t whole = WholeCasesBefore(*layout.unit_end, length);
+                std::string row = std::string(layout.name) + " cut at " + std::to_string(length) +
+                                  ", case count " + std::to_string(case_count);
+                EXPECT_EQ(decoded.cases, whole) << row;
+                bool looks_whole = length == layout.data->size() ||
+                                   (case_count < 0 && CleanCut(*layout.unit_end, *layout.boundaries, length));
+                EXPECT_EQ(decoded.finished, looks_whole) << row << ": " << decoded.fault.text;
+                if (!looks_whole) {
+                    EXPECT_TRUE(IsCutShortFault(decoded.fault.kind)) << row << ": " << decoded.fault.text;
+                    EXPECT_EQ(decoded.fault.case_number, whole + 1) << row << ": " << decoded.fault.text;
+                }
+                std::vector<FixtureUnit> kept(kUnits.begin(), kUnits.begin() + whole * kCaseUnits);
+                ExpectUnits(row.c_str(), decoded, kept, layout.compression);
+            }
+        }
+    }
+}
+
+/* The zlib layout lying about itself, one fact at a time. */
+TEST(UnitStream, ZlibLayoutChecks)
+{
+    Bytecode bytecode = EncodeBytecode(kUnits, kBias, true);
+    const uint32_t block_size = 40;   /* 48 bytes of bytecode: blocks of 40 and 8 */
+    ZlibFixture z;
+    Bytes good = ZlibFile(bytecode.bytes, block_size, &z);
+    const size_t header = kDataStart;
+    const size_t trailer = z.trailer_offset;
+    const size_t first = trailer + 24;        /* descriptor of block 0 */
+    const size_t second = first + 24;         /* of block 1 */
+    struct Row {
+        const char *name;
+        void (*change)(Bytes *file, size_t header, size_t trailer, size_t first, size_t second);
+        int kind;
+        int32_t block;
+    } rows[] = {
+        {"header's own offset", [](Bytes *f, size_t h, size_t, size_t, size_t) { SetWord64(f, h, h + 1); },
+         DATA_FAULT_ZLIB_HEADER, -1},
+        {"trailer offset past the file",
+         [](Bytes *f, size_t h, size_t, size_t, size_t) { SetWord64(f, h + 8, f->size() + 1); },
+         DATA_FAULT_ZLIB_HEADER, -1},
+        {"trailer length short of the file's end",
+         [](Bytes *f, size_t h, size_t, size_t, size_t) { SetWord64(f, h + 16, 48); }, DATA_FAULT_ZLIB_HEADER, -1},
+        {"bias", [](Bytes *f, size_t, size_t t, size_t, size_t) { SetWord64(f, t, (uint64_t)-99); },
+         DATA_FAULT_ZLIB_TRAILER, -1},
+        {"block size zero", [](Bytes *f, size_t, size_t t, size_t, size_t) { SetWord32(f, t + 16, 0); },
+         DATA_FAULT_ZLIB_TRAILER, -1},
+        {"block size of 2 GiB", [](Bytes *f, size_t, size_t t, size_t, size_t) { SetWord32(f, t + 16, 0x80000000u); },
+         DATA_FAULT_ZLIB_TRAILER, -1},
+        {"block count beyond the trailer", [](Bytes *f, size_t, size_t t, size_t, size_t) { SetWord32(f, t + 20, 3); },
+         DATA_FAULT_ZLIB_TRAILER, -1},
+        {"block count of 2^32 - 1",
+         [](Bytes *f, size_t, size_t t, size_t, size_t) { SetWord32(f, t + 20, 0xFFFFFFFFu); },
+         DATA_FAULT_ZLIB_TRAILER, -1},
+        {"uncompressed offset", [](Bytes *f, size_t, size_t, size_t, size_t s) { SetWord64(f, s, 0); },
+         DATA_FAULT_ZLIB_DESCRIPTOR, 1},
+        {"compressed offset", [](Bytes *f, size_t, size_t, size_t d, size_t) { SetWord64(f, d + 8, 0); },
+         DATA_FAULT_ZLIB_DESCRIPTOR, 0},
+        {"uncompressed size above the block size",
+         [](Bytes *f, size_t, size_t, size_t, size_t s) { SetWord32(f, s + 16, 41); }, DATA_FAULT_ZLIB_DESCRIPTOR, 1},
+        {"first block short of the block size",
+         [](Bytes *f, size_t, size_t, size_t d, size_t) { SetWord32(f, d + 16, 39); }, DATA_FAULT_ZLIB_DESCRIPTOR, 0},
+        {"compressed size zero", [](Bytes *f, size_t, size_t, size_t, size_t s) { SetWord32(f, s + 20, 0); },
+         DATA_FAULT_ZLIB_DESCRIPTOR, 1},
+        {"compressed sizes that don't reach the trailer",
+         [](Bytes *f, size_t, size_t, size_t, size_t s) { SetWord32(f, s + 20, 9); }, DATA_FAULT_ZLIB_TRAILER, -1},
+        /* the stated sizes agree with each other, the bytes don't */
+        {"last block says it inflates to fewer bytes",
+         [](Bytes *f, size_t, size_t, size_t, size_t s) { SetWord32(f, s + 16, 7); }, DATA_FAULT_ZLIB_BLOCK, 1},
+        {"last block says it inflates to more bytes",
+         [](Bytes *f, size_t, size_t, size_t, size_t s) { SetWord32(f, s + 16, 9); }, DATA_FAULT_ZLIB_BLOCK, 1},
+        {"checksum", [](Bytes *f, size_t, size_t t, size_t, size_t) { (*f)[t - 1] ^= 0x01; }, DATA_FAULT_ZLIB_BLOCK, 1},
+        {"block not zlib", [](Bytes *f, size_t h, size_t, size_t, size_t) { (*f)[h + 24] = 0x00; },
+         DATA_FAULT_ZLIB_BLOCK, 0},
+    };
+    for (const Row &row : rows) {
+        Bytes file = good;
+        row.change(&file, header, trailer, first, second);
+        Decoded decoded = DecodeAll(file, DATA_ZLIB, kCaseUnits, 3);
+        EXPECT_FALSE(decoded.finished) << row.name;
+        EXPECT_EQ(decoded.fault.kind, row.kind) << row.name << ": " << decoded.fault.text;
+        EXPECT_EQ(decoded.fault.block, row.block) << row.name << ": " << decoded.fault.text;
+        if (row.block >= 0) {
+            EXPECT_NE(strstr(decoded.fault.text, ("zlib block " + std::to_string(row.block)).c_str()), nullptr)
+                << row.name << ": " << decoded.fault.text;
+        }
+    }
+    Decoded intact = DecodeAll(good, DATA_ZLIB, kCaseUnits, 3);
+    EXPECT_TRUE(intact.finished) << intact.fault.text;
+}
+
+/* A block of 1 MiB of zeros deflates to about a kilobyte; stated as a 64-byte block it
+   must stop at 64 bytes, in a buffer no larger than the block size. */
+TEST(UnitStream, InflateBombIsRefusedAtTheBlockSize)
+{
+    Bytes zeros(1 << 20, 0);
+    uLongf compressed_size = compressBound((uLong)zeros.size());
+    Bytes compressed(compressed_size);
+    ASSERT_EQ(compress2(compressed.data(), &compressed_size, zeros.data(), (uLong)zeros.size(), 9), Z_OK);
+    compressed.resize(compressed_size);
+    const uint32_t stated = 64;
+    ZlibBlock block = {kDataStart, kDataStart + 24, stated, (uint32_t)compressed.size()};
+    /* Room for the stated size and a guard zone that must stay untouched. */
+    Bytes out(stated + 64, 0xA5);
+    ZlibInflater inflater = {};
+    DataFault fault = {};
+    EXPECT_FALSE(InflateZlibBlock(&inflater, &block, 0, compressed.data(), out.data(), &fault));
+    EXPECT_EQ(fault.kind, DATA_FAULT_ZLIB_BLOCK) << fault.text;
+    EXPECT_NE(strstr(fault.text, "inflates past"), nullptr) << fault.text;
+    for (size_t i = stated; i < out.size(); i++)
+        ASSERT_EQ(out[i], 0xA5) << "byte " << i << " past the stated size was written";
+    ReleaseZlibInflater(&inflater);
+}
+
+}  // namespace
