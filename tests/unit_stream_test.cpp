@@ -11,6 +11,7 @@
 
 #include "data/unit_stream.h"
 #include "data_fixture.h"
+#include "sav/byte_reader.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ const uint64_t kDataStart = 48;   /* the bytes before it stand for header and di
 const double kBias = 100;
 
 struct Decoded {
-    std::vector<uint64_t> bits;
+    std::vector<uint64_t> bits;   /* each unit's bytes read as a little-endian word */
     std::vector<unsigned char> kinds;
     int64_t cases = 0;
     bool opened = false;
@@ -35,13 +36,14 @@ Decoded DecodeAll(const Bytes &file, int32_t compression, int64_t case_units, in
     out.opened = OpenUnitStream(file.data(), file.size(), &layout, &stream);
     if (out.opened) {
         const int64_t step = 3;
-        std::vector<uint64_t> bits((size_t)(step * case_units));
-        std::vector<unsigned char> kinds(bits.size());
+        std::vector<unsigned char> units((size_t)(step * case_units) * UNIT_SIZE);
+        std::vector<unsigned char> kinds((size_t)(step * case_units));
         for (;;) {
-            int64_t cases = ReadCases(&stream, bits.data(), kinds.data(), step);
+            int64_t cases = ReadCases(&stream, units.data(), kinds.data(), step);
             if (cases == 0)
                 break;
-            out.bits.insert(out.bits.end(), bits.begin(), bits.begin() + cases * case_units);
+            for (int64_t i = 0; i < cases * case_units; i++)
+                out.bits.push_back(LoadU64(units.data() + i * UNIT_SIZE));
             out.kinds.insert(out.kinds.end(), kinds.begin(), kinds.begin() + cases * case_units);
             out.cases += cases;
         }

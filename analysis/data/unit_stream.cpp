@@ -10,7 +10,6 @@
 #include "sav/byte_reader.h"
 
 enum {
-    UNIT_SIZE = 8,
     GROUP_SIZE = 8,
     NO_GROUP = GROUP_SIZE,
     /* The bytes of a group not yet decoded when a buffer runs out: its commands and raw
@@ -164,22 +163,28 @@ static bool EnsureBytes(UnitStream *stream, uint64_t need)
 /* The step and the unit that each bytecode command stands for, made once per stream. */
 struct CommandTable {
     unsigned char step[256];
-    uint64_t bits[256];
+    unsigned char unit[256][UNIT_SIZE];
 };
+
+static void StoreU64(uint64_t value, unsigned char *p)
+{
+    for (int i = 0; i < UNIT_SIZE; i++)
+        p[i] = (unsigned char)(value >> (8 * i));
+}
 
 static void MakeCommandTable(double bias, CommandTable *table)
 {
     for (int c = 0; c < 256; c++) {
         table->step[c] = UNIT_NUMBER;
-        table->bits[c] = DoubleBits((double)c - bias);
+        StoreU64(DoubleBits((double)c - bias), table->unit[c]);
     }
     table->step[COMMAND_PADDING] = STEP_SKIP;
     table->step[COMMAND_END] = STEP_END;
     table->step[COMMAND_RAW] = UNIT_RAW;
     table->step[COMMAND_BLANKS] = UNIT_BLANKS;
-    table->bits[COMMAND_BLANKS] = kBlanks;
+    StoreU64(kBlanks, table->unit[COMMAND_BLANKS]);
     table->step[COMMAND_SYSMIS] = UNIT_SYSMIS;
-    table->bits[COMMAND_SYSMIS] = DoubleBits(-DBL_MAX);
+    StoreU64(DoubleBits(-DBL_MAX), table->unit[COMMAND_SYSMIS]);
 }
 
 /* Why the stream stopped before its limit. */
@@ -204,7 +209,7 @@ static int EndInsideGroup(UnitStream *stream, int64_t case_number)
  * Decodes bytecode into up to limit units; *produced counts them. offsets, when given,
  * gets each unit's stream offset: its command byte, or its raw bytes.
  */
-static int DecodeBytecode(UnitStream *stream, const CommandTable *table, uint64_t *bits, unsigned char *kinds,
+static int DecodeBytecode(UnitStream *stream, const CommandTable *table, unsigned char *units, unsigned char *kinds,
                           uint64_t *offsets, uint64_t limit, uint64_t *produced)
 {
     uint64_t u = 0;
@@ -241,12 +246,12 @@ static int DecodeBytecode(UnitStream *stream, const CommandTable *table, uint64_
             }
             if (offsets != NULL)
                 offsets[u] = StreamPosition(stream);
-            bits[u] = LoadU64(stream->buffer.data() + stream->begin);
+            memcpy(units + u * UNIT_SIZE, stream->buffer.data() + stream->begin, UNIT_SIZE);
             stream->begin += UNIT_SIZE;
         } else {
             if (offsets != NULL)
                 offsets[u] = stream->command_offset + (uint64_t)index;
-            bits[u] = table->bits[command];
+            memcpy(units + u * UNIT_SIZE, table->unit[command], UNIT_SIZE);
         }
         kinds[u] = step;
         u++;
@@ -256,34 +261,32 @@ static int DecodeBytecode(UnitStream *stream, const CommandTable *table, uint64_
 }
 
 /* Uncompressed data: the units are the bytes, copied out case by case. */
-static int DecodeUncompressed(UnitStream *stream, uint64_t *bits, unsigned char *kinds, uint64_t *offsets,
+static int DecodeUncompressed(UnitStream *stream, unsigned char *units, unsigned char *kinds, uint64_t *offsets,
                               uint64_t limit, uint64_t *produced)
 {
     uint64_t case_bytes = (uint64_t)stream->layout.case_units * UNIT_SIZE;
     uint64_t position = stream->next_source_offset;
     uint64_t left = stream->view_size - position;
-    uint64_t units = limit;
+    uint64_t count = limit;
     int stop = STOP_NONE;
-    if (left / UNIT_SIZE < units) {
-        units = left / case_bytes * (uint64_t)stream->layout.case_units;
+    if (left / UNIT_SIZE < count) {
+        count = left / case_bytes * (uint64_t)stream->layout.case_units;
         stop = STOP_END;
     }
     bool fits = false;
-    if (units > 0 &&
-        !CopyFromView(stream->view, stream->view_size, position, bits, units * UNIT_SIZE, &stream->fault, &fits)) {
+    if (count > 0 &&
+        !CopyFromView(stream->view, stream->view_size, position, units, count * UNIT_SIZE, &stream->fault, &fits)) {
         *produced = 0;
         return STOP_FAULT;
     }
-    for (uint64_t i = 0; i < units; i++) {
-        bits[i] = LoadU64((const unsigned char *)&bits[i]);
-        if (offsets != NULL)
+    if (offsets != NULL)
+        for (uint64_t i = 0; i < count; i++)
             offsets[i] = position + i * UNIT_SIZE;
-    }
-    memset(kinds, UNIT_RAW, (size_t)units);
-    stream->next_source_offset = position + units * UNIT_SIZE;
-    *produced = units;
+    memset(kinds, UNIT_RAW, (size_t)count);
+    stream->next_source_offset = position + count * UNIT_SIZE;
+    *produced = count;
     if (stop == STOP_END && stream->next_source_offset != stream->view_size) {
-        int64_t case_number = stream->cases_read + (int64_t)(units / (uint64_t)stream->layout.case_units) + 1;
+        int64_t case_number = stream->cases_read + (int64_t)(count / (uint64_t)stream->layout.case_units) + 1;
         uint64_t cut = stream->view_size - stream->next_source_offset;
         char what[96];
         snprintf(what, sizeof what, "the data end %llu bytes into a case of %llu bytes", (unsigned long long)cut,
@@ -294,23 +297,23 @@ static int DecodeUncompressed(UnitStream *stream, uint64_t *bits, unsigned char 
     return stop;
 }
 
-static int DecodeUnits(UnitStream *stream, const CommandTable *table, uint64_t *bits, unsigned char *kinds,
+static int DecodeUnits(UnitStream *stream, const CommandTable *table, unsigned char *units, unsigned char *kinds,
                        uint64_t *offsets, uint64_t limit, uint64_t *produced)
 {
     if (stream->layout.compression == DATA_UNCOMPRESSED)
-        return DecodeUncompressed(stream, bits, kinds, offsets, limit, produced);
-    return DecodeBytecode(stream, table, bits, kinds, offsets, limit, produced);
+        return DecodeUncompressed(stream, units, kinds, offsets, limit, produced);
+    return DecodeBytecode(stream, table, units, kinds, offsets, limit, produced);
 }
 
 /* Once the case count is reached the data must end: anything that decodes to another
    unit is a case the file doesn't declare. */
 static void CheckNothingFollows(UnitStream *stream, const CommandTable *table)
 {
-    uint64_t bits;
+    unsigned char unit[UNIT_SIZE];
     unsigned char kind;
     uint64_t offset = 0;
     uint64_t produced = 0;
-    int stop = DecodeUnits(stream, table, &bits, &kind, &offset, 1, &produced);
+    int stop = DecodeUnits(stream, table, unit, &kind, &offset, 1, &produced);
     if (produced == 1) {
         char what[96];
         snprintf(what, sizeof what, "the file says it holds %lld cases, but the data go on",
@@ -344,7 +347,7 @@ static void CheckEnd(UnitStream *stream, uint64_t partial_units)
     stream->finished = true;
 }
 
-static int64_t ReadCasesWithOffsets(UnitStream *stream, uint64_t *bits, unsigned char *kinds, uint64_t *offsets,
+static int64_t ReadCasesWithOffsets(UnitStream *stream, unsigned char *units, unsigned char *kinds, uint64_t *offsets,
                                     int64_t max_cases)
 {
     if (stream->finished || stream->fault.kind != DATA_FAULT_NONE || max_cases <= 0)
@@ -361,7 +364,7 @@ static int64_t ReadCasesWithOffsets(UnitStream *stream, uint64_t *bits, unsigned
         max_cases = expected - stream->cases_read;
     uint64_t units_per_case = (uint64_t)stream->layout.case_units;
     uint64_t produced = 0;
-    int stop = DecodeUnits(stream, &table, bits, kinds, offsets, (uint64_t)max_cases * units_per_case, &produced);
+    int stop = DecodeUnits(stream, &table, units, kinds, offsets, (uint64_t)max_cases * units_per_case, &produced);
     int64_t whole = (int64_t)(produced / units_per_case);
     if (stop == STOP_FAULT && stream->fault.case_number == 0)
         stream->fault.case_number = stream->cases_read + whole + 1;
@@ -371,9 +374,9 @@ static int64_t ReadCasesWithOffsets(UnitStream *stream, uint64_t *bits, unsigned
     return whole;
 }
 
-int64_t ReadCases(UnitStream *stream, uint64_t *bits, unsigned char *kinds, int64_t max_cases)
+int64_t ReadCases(UnitStream *stream, unsigned char *units, unsigned char *kinds, int64_t max_cases)
 {
-    return ReadCasesWithOffsets(stream, bits, kinds, NULL, max_cases);
+    return ReadCasesWithOffsets(stream, units, kinds, NULL, max_cases);
 }
 
 void CloseUnitStream(UnitStream *stream)
@@ -392,18 +395,18 @@ bool LocateUnit(const unsigned char *view, uint64_t size, const DataLayout *layo
     if (OpenUnitStream(view, size, layout, stream)) {
         enum { CASES_PER_STEP = 64 };
         uint64_t units_per_case = (uint64_t)layout->case_units;
-        std::vector<uint64_t> bits, offsets;
-        std::vector<unsigned char> kinds;
+        std::vector<uint64_t> offsets;
+        std::vector<unsigned char> units, kinds;
         try {
-            bits.resize(CASES_PER_STEP * units_per_case);
-            offsets.resize(bits.size());
-            kinds.resize(bits.size());
+            offsets.resize(CASES_PER_STEP * units_per_case);
+            units.resize(offsets.size() * UNIT_SIZE);
+            kinds.resize(offsets.size());
         } catch (const std::bad_alloc &) {
-            bits.clear();
+            offsets.clear();
         }
         uint64_t first = 0;
-        while (!bits.empty()) {
-            int64_t cases = ReadCasesWithOffsets(stream, bits.data(), kinds.data(), offsets.data(), CASES_PER_STEP);
+        while (!offsets.empty()) {
+            int64_t cases = ReadCasesWithOffsets(stream, units.data(), kinds.data(), offsets.data(), CASES_PER_STEP);
             if (cases <= 0)
                 break;
             uint64_t units = (uint64_t)cases * units_per_case;

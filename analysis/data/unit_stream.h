@@ -19,10 +19,13 @@ enum UnitKind {
     UNIT_SYSMIS = 3       /* command 255 */
 };
 
+enum { UNIT_SIZE = 8 };
+
 /*
  * The case data of any of the three layouts as one stream of 8-byte units, decoded in
- * order and handed out whole cases at a time. Each unit comes as the little-endian
- * reading of its 8 bytes (a number's IEEE bits, or a string's bytes) and its kind.
+ * order and handed out whole cases at a time. Each unit comes as its 8 bytes as the file
+ * would hold them uncompressed (a number's little-endian IEEE bytes, or a string's
+ * bytes), and its kind.
  *
  * The mapped bytes are only ever read by guarded copies into the stream's own
  * buffers, so a file that shrinks while it is read gives a fault, never a crash;
@@ -60,12 +63,12 @@ struct UnitStream {
 bool OpenUnitStream(const unsigned char *view, uint64_t size, const DataLayout *layout, UnitStream *stream);
 
 /*
- * Decodes up to max_cases whole cases into bits and kinds (case_units entries each per
- * case) and returns how many it decoded. 0 means the stream is over: finished set when
+ * Decodes up to max_cases whole cases into units (8 bytes per unit, case_units units per
+ * case) and kinds (one per unit) and returns how many it decoded. 0 means the stream is over: finished set when
  * it ended where the layout says it may, fault set otherwise. A case cut short is never
  * handed out: the fault names it.
  */
-int64_t ReadCases(UnitStream *stream, uint64_t *bits, unsigned char *kinds, int64_t max_cases);
+int64_t ReadCases(UnitStream *stream, unsigned char *units, unsigned char *kinds, int64_t max_cases);
 
 /* Releases the stream's buffers and zlib's state; safe on any opened stream. */
 void CloseUnitStream(UnitStream *stream);
