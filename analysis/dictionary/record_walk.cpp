@@ -362,8 +362,12 @@ void WalkDictionary(const unsigned char *view, uint64_t size, bool mapped, SavDi
     walk.continuations_due = 0;
     walk.display_per_variable = 0;
     walk.stopped = false;
-    if (size < SAV_MINIMUM_FILE_SIZE || !NeedBytes(&walk, 0, SAV_HEADER_SIZE, "header"))
+    if (size < SAV_MINIMUM_FILE_SIZE)
         return StopWalk(&walk, DICTIONARY_NOT_SAV, 0, "the file is too short for a system file's header");
+    /* The size holds the header, so only a read fault stops here, and NeedBytes has
+       said so: a file that lost its pages is not a file of another kind. */
+    if (!NeedBytes(&walk, 0, SAV_HEADER_SIZE, "header"))
+        return;
     if (!HasMagic(walk.source.bytes))
         return StopWalk(&walk, DICTIONARY_NOT_SAV, 0, "the file does not start with $FL2 or $FL3");
     ReadHeader(&walk);

@@ -12,11 +12,18 @@ typedef void (*FaultGuardedProc)(void *context);
  * mapped, on Windows the EXCEPTION_IN_PAGE_ERROR of a mapped file whose storage went
  * away (under Wine an access violation inside the view). If proc faults inside the
  * view, it is abandoned at once, and the result is false with *fault_offset the offset
- * into the view of the byte that couldn't be read. Otherwise the result is true. Any other fault goes to whoever handled it before.
+ * into the view of the byte that couldn't be read. Otherwise the result is true. Any
+ * other fault goes to whoever handled it before.
  *
- * proc must hold nothing that needs releasing when it is abandoned, and whatever it
- * stores in context for the caller to read after a fault must be volatile. The guard
- * is process-wide: one guarded run at a time, on the thread that runs the analysis.
+ * The rule: the guard abandons proc by a jump, past any destructor and any release,
+ * so nothing guarded owns memory or runs destructors: no vectors, no strings, no
+ * zlib stream, no handle, no lock. Whatever proc stores in context for the caller to
+ * read after a fault must be volatile. A reader that owns memory copies its bytes out
+ * of the mapping with CopyWithFaultGuard and parses the copy outside the guard.
+ *
+ * Each thread has a guard of its own: runs on several threads at once each catch their
+ * own faults and no other's. On one thread, one run at a time: proc starts no run of
+ * its own. On POSIX the SIGBUS handler, once installed, stays for the process.
  */
 bool RunWithFaultGuard(const unsigned char *view, uint64_t size, FaultGuardedProc proc, void *context,
                        uint64_t *fault_offset);

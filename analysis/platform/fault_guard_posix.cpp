@@ -1,26 +1,35 @@
 #include "platform/fault_guard.h"
 
+#include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
 #include <string.h>
 
-/* The one guarded run; the signal handler reads it, so it can't live on a stack frame
-   that the handler can't reach. */
+/* One guarded run. It lives on the frame of RunWithFaultGuard, which stays alive for
+   the whole run; the thread's own pointer to it is all the handler needs. */
 struct FaultGuard {
     sigjmp_buf resume;
-    struct sigaction previous;
     uintptr_t start;
     uint64_t size;
     volatile uintptr_t fault_address;
     volatile sig_atomic_t active;
 };
 
-static FaultGuard g_guard;
+/* A bus error of a read is delivered to the thread that read, so each thread finds
+   its own run here. The core is linked into the program, never loaded as a shared
+   library, so reading this in the handler allocates nothing. */
+static thread_local FaultGuard *t_guard = NULL;
 
-/* A fault that isn't ours: hand it on as if the guard weren't there. */
+/* The handler is the process's, so it is installed by whichever run finds it missing,
+   and stays: runs on other threads may be under way. g_install_lock keeps two runs
+   from installing it at once, each taking the other's for the one before it. */
+static pthread_mutex_t g_install_lock = PTHREAD_MUTEX_INITIALIZER;
+static struct sigaction g_previous;
+
+/* A fault that isn't a guarded read: hand it on as if the guard weren't there. */
 static void PassOn(int signal_number, siginfo_t *info, void *ucontext)
 {
-    const struct sigaction *previous = &g_guard.previous;
+    const struct sigaction *previous = &g_previous;
     if ((previous->sa_flags & SA_SIGINFO) != 0 && previous->sa_sigaction != NULL) {
         previous->sa_sigaction(signal_number, info, ucontext);
     } else if (previous->sa_handler != SIG_DFL && previous->sa_handler != SIG_IGN) {
@@ -38,43 +47,62 @@ static void PassOn(int signal_number, siginfo_t *info, void *ucontext)
 
 static void OnBusError(int signal_number, siginfo_t *info, void *ucontext)
 {
+    FaultGuard *guard = t_guard;
     uintptr_t address = (uintptr_t)info->si_addr;
-    if (g_guard.active && address >= g_guard.start && address - g_guard.start < g_guard.size) {
-        g_guard.active = 0;
-        g_guard.fault_address = address;
-        siglongjmp(g_guard.resume, 1);
+    if (guard != NULL && guard->active && address >= guard->start && address - guard->start < guard->size) {
+        guard->active = 0;
+        guard->fault_address = address;
+        siglongjmp(guard->resume, 1);
     }
     PassOn(signal_number, info, ucontext);
+}
+
+/* Installs the handler unless it is there already; someone may have put another in
+   its place since, and that one then gets the faults that aren't ours. */
+static bool InstallHandler(void)
+{
+    bool installed = true;
+    pthread_mutex_lock(&g_install_lock);
+    struct sigaction current;
+    if (sigaction(SIGBUS, NULL, &current) != 0) {
+        installed = false;
+    } else if ((current.sa_flags & SA_SIGINFO) == 0 || current.sa_sigaction != OnBusError) {
+        struct sigaction handler;
+        memset(&handler, 0, sizeof handler);
+        handler.sa_sigaction = OnBusError;
+        handler.sa_flags = SA_SIGINFO;
+        sigemptyset(&handler.sa_mask);
+        g_previous = current;
+        installed = sigaction(SIGBUS, &handler, NULL) == 0;
+    }
+    pthread_mutex_unlock(&g_install_lock);
+    return installed;
 }
 
 bool RunWithFaultGuard(const unsigned char *view, uint64_t size, FaultGuardedProc proc, void *context,
                        uint64_t *fault_offset)
 {
-    struct sigaction handler;
-    memset(&handler, 0, sizeof handler);
-    handler.sa_sigaction = OnBusError;
-    handler.sa_flags = SA_SIGINFO;
-    sigemptyset(&handler.sa_mask);
-
-    g_guard.start = (uintptr_t)view;
-    g_guard.size = size;
-    g_guard.fault_address = 0;
-    g_guard.active = 0;
-    if (sigaction(SIGBUS, &handler, &g_guard.previous) != 0) {
+    if (!InstallHandler()) {
         /* Unguarded is still better than not analysing at all. */
         proc(context);
         return true;
     }
+    FaultGuard guard;
+    guard.start = (uintptr_t)view;
+    guard.size = size;
+    guard.fault_address = 0;
+    guard.active = 0;
+    t_guard = &guard;
     bool completed = true;
     /* The saved signal mask comes back with the jump, unblocking SIGBUS again. */
-    if (sigsetjmp(g_guard.resume, 1) == 0) {
-        g_guard.active = 1;
+    if (sigsetjmp(guard.resume, 1) == 0) {
+        guard.active = 1;
         proc(context);
-        g_guard.active = 0;
+        guard.active = 0;
     } else {
         completed = false;
-        *fault_offset = (uint64_t)(g_guard.fault_address - g_guard.start);
+        *fault_offset = (uint64_t)(guard.fault_address - guard.start);
     }
-    sigaction(SIGBUS, &g_guard.previous, NULL);
+    t_guard = NULL;
     return completed;
 }

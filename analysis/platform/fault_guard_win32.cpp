@@ -2,10 +2,20 @@
 
 #include <windows.h>
 
+/* RunCaptured must have a frame of its own, whichever compiler builds it. */
+#if defined(_MSC_VER)
+#define MORVANIK_NOINLINE __declspec(noinline)
+#else
+#define MORVANIK_NOINLINE __attribute__((noinline))
+#endif
+
 /*
  * MinGW's g++ has no __try/__except, so a vectored handler catches the in-page error
  * and resumes the thread at the point captured before the run, the way
  * EXCEPTION_CONTINUE_EXECUTION resumes any thread with the context it is handed.
+ *
+ * One guarded run. It lives on the frame of RunWithFaultGuard, which stays alive for
+ * the whole run; the thread's own pointer to it is all the handler needs.
  */
 struct FaultGuard {
     CONTEXT resume;
@@ -16,7 +26,9 @@ struct FaultGuard {
     volatile LONG faulted;
 };
 
-static FaultGuard g_guard;
+/* The handler is called on the thread that faulted, so each thread finds its own run
+   here; the handler of a run on another thread sees this one's and leaves it alone. */
+static thread_local FaultGuard *t_guard = NULL;
 
 enum { FAULT_ADDRESS = 1, FAULT_PARAMETERS = 2 };
 
@@ -30,50 +42,58 @@ static bool IsLostPage(DWORD code)
 
 static LONG CALLBACK OnException(EXCEPTION_POINTERS *pointers)
 {
+    FaultGuard *guard = t_guard;
     const EXCEPTION_RECORD *record = pointers->ExceptionRecord;
-    if (!g_guard.active || !IsLostPage(record->ExceptionCode) || record->NumberParameters < FAULT_PARAMETERS)
+    if (guard == NULL || !guard->active || !IsLostPage(record->ExceptionCode) ||
+        record->NumberParameters < FAULT_PARAMETERS)
         return EXCEPTION_CONTINUE_SEARCH;
     uintptr_t address = (uintptr_t)record->ExceptionInformation[FAULT_ADDRESS];
-    if (address < g_guard.start || address - g_guard.start >= g_guard.size)
+    if (address < guard->start || address - guard->start >= guard->size)
         return EXCEPTION_CONTINUE_SEARCH;
-    g_guard.active = 0;
-    g_guard.fault_address = address;
-    g_guard.faulted = 1;
-    *pointers->ContextRecord = g_guard.resume;
+    guard->active = 0;
+    guard->fault_address = address;
+    guard->faulted = 1;
+    *pointers->ContextRecord = guard->resume;
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
 /* Kept out of line so that the captured context belongs to a frame of its own, which
    stays alive for the whole guarded run. */
-static void __attribute__((noinline)) RunCaptured(FaultGuardedProc proc, void *context)
+static MORVANIK_NOINLINE void RunCaptured(FaultGuard *guard, FaultGuardedProc proc, void *context)
 {
-    g_guard.faulted = 0;
-    RtlCaptureContext(&g_guard.resume);
+    guard->faulted = 0;
+    RtlCaptureContext(&guard->resume);
     /* Reached twice after a fault: once on the way in, once when the handler resumes. */
-    if (g_guard.faulted)
+    if (guard->faulted)
         return;
-    g_guard.active = 1;
+    guard->active = 1;
     proc(context);
-    g_guard.active = 0;
+    guard->active = 0;
 }
 
 bool RunWithFaultGuard(const unsigned char *view, uint64_t size, FaultGuardedProc proc, void *context,
                        uint64_t *fault_offset)
 {
-    g_guard.start = (uintptr_t)view;
-    g_guard.size = size;
-    g_guard.fault_address = 0;
-    g_guard.active = 0;
+    /* Each run adds the handler and takes it away again; Windows keeps the list of
+       handlers safe for several threads doing so at once. */
     PVOID handler = AddVectoredExceptionHandler(1, OnException);
     if (handler == NULL) {
         /* Unguarded is still better than not analysing at all. */
         proc(context);
         return true;
     }
-    RunCaptured(proc, context);
+    FaultGuard guard;
+    guard.start = (uintptr_t)view;
+    guard.size = size;
+    guard.fault_address = 0;
+    guard.active = 0;
+    guard.faulted = 0;
+    t_guard = &guard;
+    RunCaptured(&guard, proc, context);
+    t_guard = NULL;
     RemoveVectoredExceptionHandler(handler);
-    if (!g_guard.faulted)
+    if (!guard.faulted)
         return true;
-    *fault_offset = (uint64_t)(g_guard.fault_address - g_guard.start);
+    *fault_offset = (uint64_t)(guard.fault_address - guard.start);
     return false;
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dictionary/record_reader.h"
 #include "report/report.h"
 #include "sav/sav_analysis.h"
 #include "sav_fixture.h"
@@ -103,6 +104,29 @@ TEST_F(TruncationTest, LostPagesGiveTheCrcReadErrorAndReleaseEverything)
         SavAnalysis analysis;
         int code = AnalyzeSavFile(path.c_str(), &analysis);
         EXPECT_EQ(code, c.expected) << c.name << ": " << SavResultMessage(code);
+        EXPECT_EQ(CountOpenDescriptors(), descriptors) << c.name << ": a descriptor stayed open";
+        EXPECT_FALSE(IsMapped(path)) << c.name << ": the view stayed mapped";
+        remove(path.c_str());
+    }
+}
+
+/* The record reader copies the dictionary out of the mapping under the guard and walks
+   the copy; a page lost under that copy is the same read error as under the CRC. */
+TEST_F(TruncationTest, RecordReaderCopyMeetsTheLostPage)
+{
+    const TruncationCase cases[] = {
+        {"left alone", SeveralPages(0), -1, SAV_OK},
+        {"emptied, the first copy meets the lost page", SeveralPages(0), 0, SAV_ERROR_CRC},
+        {"cut inside the first page", SeveralPages(0), 100, SAV_ERROR_CRC},
+    };
+    for (const TruncationCase &c : cases) {
+        std::string path = WriteTempFile(std::string("dictionary_") + std::to_string(getpid()) + ".sav", c.bytes);
+        g_truncate_to = c.truncate_to;
+        int descriptors = CountOpenDescriptors();
+        SavDictionary dictionary;
+        int code = ReadDictionaryFile(path.c_str(), &dictionary);
+        EXPECT_EQ(code, c.expected) << c.name << ": " << SavResultMessage(code);
+        EXPECT_EQ(dictionary.stop == DICTIONARY_READ_FAULT, c.expected == SAV_ERROR_CRC) << c.name << ": " << dictionary.stop_reason;
         EXPECT_EQ(CountOpenDescriptors(), descriptors) << c.name << ": a descriptor stayed open";
         EXPECT_FALSE(IsMapped(path)) << c.name << ": the view stayed mapped";
         remove(path.c_str());
