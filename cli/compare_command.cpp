@@ -6,7 +6,7 @@
 #include "exit_status.h"
 #include "failure_message.h"
 
-int RunCompareCommand(const std::string &a, const std::string &b)
+int RunCompareCommand(const std::string &a, const std::string &b, bool content)
 {
     std::string text;
     FileComparison comparison;
@@ -19,5 +19,10 @@ int RunCompareCommand(const std::string &a, const std::string &b)
         return EXIT_NOT_ANALYSED;
     fwrite(text.data(), 1, text.size(), stdout);
     fflush(stdout);
+    if (content) {
+        if (!comparison.content_readable)
+            return EXIT_NOT_ANALYSED;
+        return comparison.content_equal ? EXIT_ALL_ANALYSED : EXIT_DIFFERENT;
+    }
     return comparison.dictionary_equal && comparison.data_equal ? EXIT_ALL_ANALYSED : EXIT_DIFFERENT;
 }

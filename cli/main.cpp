@@ -3,22 +3,45 @@
 
 #include <CLI/CLI.hpp>
 
+#include "compare/dictionary_verdict.h"
 #include "compare_command.h"
 #include "exit_status.h"
 #include "json_output.h"
 #include "records_command.h"
 #include "report_command.h"
 
-/* What the options print and how to read it; the notes match those of --compare. */
-static const char kHelpFooter[] =
+/* What the options print and how to read it. */
+static const char kHelpFooterBeforeCap[] =
     "Without options each FILE gets the report that the MORVANIK window shows, CR LF\n"
     "line ends included; a file that fails gets \"ERROR n  text: path\" on standard error.\n"
     "\n"
     "--compare prints one line each for header, dictionary and data: equal or differs,\n"
     "by CRC-32 and length (values of A, then B), with the offsets when the lengths differ.\n"
-    "Note: the header holds the creation date and time, so two saves of the same data\n"
-    "differ there; the dictionary holds the writer's version, so the same data saved by\n"
-    "another program or release differ there.\n"
+    "When the header or dictionary differ, it says what differs in the definitions:\n"
+    "variables added, removed, renamed (same position, type and width, another name)\n"
+    "and moved, matched by name without regard to case; per variable its type and\n"
+    "width, label, missing values, print and write formats, value labels, display\n"
+    "parameters and attributes; for the file its label, documents, encoding, weight,\n"
+    "attributes, multiple response and variable sets. Texts are compared as decoded\n"
+    "text, so a re-encoded file shows only its encoding. Not compared: the writer's\n"
+    "identification (product name, release, extra product info; when nothing else\n"
+    "differs one line says so), the creation date and time, the compression, the case\n"
+    "count, and what a writer states at its default where another leaves it out (a role\n"
+    "of input, an encoding record naming the code page already given, a measure of\n"
+    "unknown, display parameters left out). At most ";
+/* ... the cap on the differences listed goes between the two ... */
+static const char kHelpFooterAfterCap[] =
+    " differences are listed, then\n"
+    "a count of the rest.\n"
+    "\n"
+    "--content makes --compare's exit status answer \"same variables, definitions and\n"
+    "data, whatever the writer and the creation time?\": 0 yes, 1 no, 2 a file could not\n"
+    "be read (its dictionary included). For now the data must be equal byte for byte.\n"
+    "\n"
+    "--records FILE lists the dictionary's records (offset, length, CRC-32, kind), the\n"
+    "variables (position, name, type and width, label), where the records end beside\n"
+    "where the termination scan of the report ends the dictionary, and why a walk\n"
+    "stopped early. With --json the same as one document.\n"
     "\n"
     "--json writes one JSON document: {\"program\", \"version\", \"files\": [...]}, one object\n"
     "per file with argument, path, result, message and, on success, every field of the\n"
@@ -28,8 +51,9 @@ static const char kHelpFooter[] =
     "is ASCII: characters above U+007F are written as \\u escapes.\n"
     "\n"
     "Exit status: 0 when every file was analysed (with --compare: dictionary and data\n"
-    "equal), 1 when any failed (with --compare: dictionary or data differ), 2 for a usage\n"
-    "error or, with --compare, a file that could not be analysed.";
+    "equal; with --records: every record read), 1 when any failed (with --compare:\n"
+    "dictionary or data differ; with --records: the walk stopped), 2 for a usage error\n"
+    "or, with --compare, a file that could not be analysed.";
 
 int main(int argc, char **argv)
 {
@@ -38,18 +62,22 @@ int main(int argc, char **argv)
     std::vector<std::string> compare;
     std::string records;
     bool json = false;
+    bool content = false;
     CLI::Option *files_option = app.add_option("FILE", files, "SPSS system files to analyse, in order");
     CLI::Option *compare_option =
         app.add_option("--compare", compare, "Compare two files region by region")->expected(2)->type_name("A B");
     CLI::Option *json_option = app.add_flag("--json", json, "Write the analyses of the files as JSON");
     CLI::Option *records_option =
         app.add_option("--records", records, "List the dictionary's records and variables")->type_name("FILE");
+    CLI::Option *content_option = app.add_flag(
+        "--content", content, "With --compare: exit 0 only for the same variables, definitions and data");
+    content_option->needs(compare_option);
     compare_option->excludes(files_option);
     compare_option->excludes(json_option);
     records_option->excludes(files_option);
     records_option->excludes(compare_option);
     app.set_version_flag("--version", "morvanik-cli " MORVANIK_VERSION);
-    app.footer(kHelpFooter);
+    app.footer(kHelpFooterBeforeCap + std::to_string(VERDICT_LINE_CAP) + kHelpFooterAfterCap);
     try {
         app.parse(argc, argv);
         if (compare.empty() && files.empty() && records.empty())
@@ -66,7 +94,7 @@ int main(int argc, char **argv)
     if (!records.empty())
         return RunRecordsCommand(records, json, MORVANIK_VERSION);
     if (!compare.empty())
-        return RunCompareCommand(compare[0], compare[1]);
+        return RunCompareCommand(compare[0], compare[1], content);
     if (json)
         return RunJsonCommand(files, MORVANIK_VERSION);
     return RunReportCommand(files);

@@ -1,10 +1,41 @@
 #include "compare/compare_files.h"
 
 #include <stdint.h>
-#include <stdio.h>
+#include <string.h>
 
+#include "compare/dictionary_verdict.h"
 #include "compare/display_path.h"
 #include "compare/region_lines.h"
+#include "dictionary/record_reader.h"
+
+static bool SameCreation(const SavHeaderFacts *a, const SavHeaderFacts *b)
+{
+    return memcmp(a->creation_date, b->creation_date, sizeof a->creation_date) == 0 &&
+           memcmp(a->creation_time, b->creation_time, sizeof a->creation_time) == 0;
+}
+
+/* The definitions below the region lines; the dictionaries are read only when the
+   bytes leave the question open. */
+static void CompareDefinitions(const char *const paths[2], const char *line_end, std::string *text,
+                               FileComparison *comparison)
+{
+    comparison->content_readable = true;
+    comparison->definitions_equal = true;
+    if (comparison->header_equal && comparison->dictionary_equal)
+        return;
+    SavDictionary dictionaries[2];
+    for (int i = 0; i < 2; i++)
+        if (ReadDictionaryFile(paths[i], &dictionaries[i]) != 0)
+            dictionaries[i].stop = DICTIONARY_READ_FAULT;
+    DictionaryVerdict verdict;
+    CompareDictionaries(&dictionaries[0], &dictionaries[1], &verdict);
+    comparison->content_readable = verdict.readable;
+    comparison->definitions_equal = verdict.content_equal;
+    if (!verdict.differences.empty() || verdict.writer_differs || !verdict.readable || !comparison->dictionary_equal)
+        AppendDictionaryVerdict(&dictionaries[0], &dictionaries[1], &verdict, line_end, text);
+    if (verdict.writer_differs && !verdict.differences.empty())
+        AppendNote(kDictionaryNote, line_end, text);
+}
 
 void CompareSavFiles(const char *path_a, const char *path_b, const char *line_end, std::string *text,
                      FileComparison *comparison)
@@ -30,8 +61,9 @@ void CompareSavFiles(const char *path_a, const char *path_b, const char *line_en
     }
     for (int region = 0; region < REGION_PAIR_COUNT; region++)
         AppendRegionLine(&regions[region], line_end, text);
-    if (!comparison->header_equal)
+    CompareDefinitions(paths, line_end, text, comparison);
+    if (!SameCreation(&comparison->analysis[0].header, &comparison->analysis[1].header))
         AppendNote(kHeaderNote, line_end, text);
-    if (!comparison->dictionary_equal)
-        AppendNote(kDictionaryNote, line_end, text);
+    /* Until the values are compared, the data count as the same content only byte for byte. */
+    comparison->content_equal = comparison->definitions_equal && comparison->data_equal;
 }

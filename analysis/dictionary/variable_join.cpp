@@ -29,6 +29,13 @@ static std::string WithoutTrailingBlanks(const std::string &text)
     return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
+/* A string value of 8 bytes as a variable of the given width holds it: writers fill
+   the bytes past the width with anything (PSPP with NULs), and trailing blanks don't count. */
+static std::string StringValue(const std::string &bytes, int32_t width)
+{
+    return WithoutTrailingBlanks(bytes.substr(0, (size_t)width));
+}
+
 /* "KEY=value" entries split at any of the separators; later keys win. */
 static std::map<std::string, std::string> Entries(const std::string &text, const char *separators)
 {
@@ -104,7 +111,7 @@ static void MakeVariables(WalkState *walk, std::vector<size_t> *first_part)
         } else {
             variable.missing.values.clear();
             for (std::string &text : variable.missing.texts)
-                text = WithoutTrailingBlanks(text);
+                text = StringValue(text, variable.width);
         }
         first_part->push_back(i);
         variables.push_back(variable);
@@ -162,7 +169,7 @@ static void ApplyValueLabels(WalkState *walk)
                 if (variable.type == VARIABLE_NUMERIC)
                     ReadF64At((const unsigned char *)set.values[i].data(), set.values[i].size(), 0, &label.number);
                 else
-                    label.text = WithoutTrailingBlanks(set.values[i]);
+                    label.text = StringValue(set.values[i], variable.width);
                 label.label = set.labels[i];
                 variable.value_labels.push_back(label);
             }

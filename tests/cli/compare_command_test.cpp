@@ -30,6 +30,8 @@ struct CompareRow {
     const char *dictionary;
     const char *data;
     int status;
+    const char *verdict;      /* the line below the regions that names the change, or "" for none */
+    bool header_note;         /* the note on the creation time */
 };
 
 void NoChange(SavFixture *) {}
@@ -67,17 +69,30 @@ std::string StatusOf(const std::string &out, const std::string &region)
     return out.substr(start, end - start);
 }
 
+/* The lines after the three region lines. */
+std::string BelowRegions(const std::string &out)
+{
+    size_t data = out.find("\ndata ");
+    size_t end = data == std::string::npos ? std::string::npos : out.find('\n', data + 1);
+    return end == std::string::npos ? std::string() : out.substr(end + 1);
+}
+
 TEST(CliCompare, RegionByRegion)
 {
     const CompareRow rows[] = {
-        {"equal files", NoChange, "equal", "equal", "equal", 0},
-        {"only the creation time", NewCreationTime, "differs", "equal", "equal", 0},
-        {"only the product text", NewProduct, "differs", "equal", "equal", 0},
-        {"only a data byte", NewDataByte, "equal", "equal", "differs", 1},
-        {"only the data length", LongerData, "equal", "equal", "differs", 1},
-        {"only a label text", NewLabelText, "equal", "differs", "equal", 1},
-        {"a longer dictionary", ExtraDictionaryRecord, "equal", "differs", "equal", 1},
-        {"header and data", NewTimeAndData, "differs", "equal", "differs", 1},
+        {"equal files", NoChange, "equal", "equal", "equal", 0, "", false},
+        {"only the creation time", NewCreationTime, "differs", "equal", "equal", 0, "", true},
+        {"only the product text", NewProduct, "differs", "equal", "equal", 0,
+         "definitions equal: only the writer's identification differs, \"@(#) SPSS DATA FILE MORVANIK TEST "
+         "FIXTURE\" (no release) / \"@(#) SPSS DATA FILE another release\" (no release)",
+         false},
+        {"only a data byte", NewDataByte, "equal", "equal", "differs", 1, "", false},
+        {"only the data length", LongerData, "equal", "equal", "differs", 1, "", false},
+        {"only a label text", NewLabelText, "equal", "differs", "equal", 1,
+         "definitions differ: 1 difference\n  V1: label \"income\" / \"incomf\"", false},
+        {"a longer dictionary", ExtraDictionaryRecord, "equal", "differs", "equal", 1,
+         "definitions equal: the records state the same variables and facts in other words", false},
+        {"header and data", NewTimeAndData, "differs", "equal", "differs", 1, "", true},
     };
     std::string a = WriteTempFile("compare-a.sav", BuildSav(BaseFixture()));
     for (const CompareRow &row : rows) {
@@ -91,10 +106,44 @@ TEST(CliCompare, RegionByRegion)
         EXPECT_EQ(StatusOf(run.out, "header"), row.header) << row.name << "\n" << run.out;
         EXPECT_EQ(StatusOf(run.out, "dictionary"), row.dictionary) << row.name << "\n" << run.out;
         EXPECT_EQ(StatusOf(run.out, "data"), row.data) << row.name << "\n" << run.out;
-        bool header_equal = std::string(row.header) == "equal";
-        bool dictionary_equal = std::string(row.dictionary) == "equal";
-        EXPECT_EQ(run.out.find(kHeaderNote) != std::string::npos, !header_equal) << row.name;
-        EXPECT_EQ(run.out.find(kDictionaryNote) != std::string::npos, !dictionary_equal) << row.name;
+        std::string below = BelowRegions(run.out);
+        std::string expected_below = row.verdict[0] != '\0' ? std::string(row.verdict) + "\n" : std::string();
+        if (row.header_note)
+            expected_below += std::string(kHeaderNote) +
+                              ", so two saves of the same data differ there\n";
+        EXPECT_EQ(below, expected_below) << row.name;
+        /* One writer on both sides: the note on the writer's version has no place. */
+        EXPECT_EQ(run.out.find(kDictionaryNote), std::string::npos) << row.name;
+    }
+}
+
+/* A record type no dictionary holds, before the termination record. */
+void UnknownRecordType(SavFixture *b) { PutWord(&b->other, 5); }
+
+TEST(CliCompare, ContentAsksForTheSameDefinitionsAndData)
+{
+    struct Row {
+        const char *name;
+        void (*change)(SavFixture *b);
+        int status;
+    } rows[] = {
+        {"equal files", NoChange, 0},
+        {"only the creation time", NewCreationTime, 0},
+        {"only the product text", NewProduct, 0},
+        {"a record that states nothing new", ExtraDictionaryRecord, 0},
+        {"a label text", NewLabelText, 1},
+        {"a data byte", NewDataByte, 1},
+        {"a dictionary that can't be walked", UnknownRecordType, 2},
+    };
+    std::string a = WriteTempFile("content-a.sav", BuildSav(BaseFixture()));
+    for (const Row &row : rows) {
+        SavFixture fixture = BaseFixture();
+        row.change(&fixture);
+        std::string b = WriteTempFile(std::string("content-b-") + row.name + ".sav", BuildSav(fixture));
+        CliRun run = RunCli({"--compare", a, b, "--content"});
+        EXPECT_EQ(run.status, row.status) << row.name << "\n" << run.out;
+        CliRun plain = RunCli({"--compare", a, b});
+        EXPECT_EQ(run.out, plain.out) << row.name;
     }
 }
 
@@ -128,8 +177,7 @@ TEST(CliCompare, LinesGiveCrcsLengthsAndTheOffsetsWhereLengthsDiffer)
         "data        differs  CRC32 " + Hex8(a.crc_data) + " / " + Hex8(b.crc_data) + ", " +
         std::to_string(a.data_length) + " / " + std::to_string(b.data_length) + " bytes at offset " +
         std::to_string(a.data_start) + " / " + std::to_string(b.data_start) + "\n" +
-        "note: the dictionary holds the writer's version, so the same data saved by another program or "
-        "release differ there\n";
+        "definitions equal: the records state the same variables and facts in other words\n";
     CliRun run = RunCli({"--compare", path_a, path_b});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, expected);

@@ -195,7 +195,7 @@ TEST(CliUsage, HelpExplainsStatusesNotesAndTheJsonEscape)
     CliRun run = RunCli({"--help"});
     ASSERT_EQ(run.status, 0);
     const char *needed[] = {"--compare", "--json", "--version", "Exit status: 0", "creation date and time",
-                            "writer's version", "U+00bb", "Latin-1", "_hex"};
+                            "Not compared: the writer's", "--content", "--records", "U+00bb", "Latin-1", "_hex"};
     for (const char *text : needed)
         EXPECT_NE(run.out.find(text), std::string::npos) << "help lacks \"" << text << "\"";
 }

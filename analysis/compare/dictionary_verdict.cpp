@@ -1,0 +1,264 @@
+#include "compare/dictionary_verdict.h"
+
+#include <map>
+
+#include "compare/property_text.h"
+#include "compare/variable_matching.h"
+#include "dictionary/text_encoding.h"
+
+static const char kRoleAttribute[] = "$@Role";
+static const char kDefaultRole[] = "0";   /* input */
+static const char kNone[] = "none";
+enum { MEASURE_UNKNOWN = 0 };
+
+/* One file's side of the comparison: its dictionary and how its texts decode. */
+struct Side {
+    const SavDictionary *dictionary;
+    int encoding;
+};
+
+static std::string Decoded(const Side &side, const std::string &bytes)
+{
+    return DecodeText(bytes, side.encoding);
+}
+
+static void AddDifference(DictionaryVerdict *verdict, const std::string &line)
+{
+    verdict->differences.push_back(line);
+}
+
+/* "name: property a / b", when a and b differ. */
+static void CompareProperty(DictionaryVerdict *verdict, const std::string &owner, const char *property,
+                            const std::string &a, const std::string &b)
+{
+    if (a != b)
+        AddDifference(verdict, owner + ": " + property + " " + a + " / " + b);
+}
+
+static std::string PositionText(const DictionaryVariable &variable)
+{
+    return "position " + std::to_string(variable.position + 1);
+}
+
+/* Value labels keyed by their value as text, so that numbers and decoded strings
+   compare alike whatever order the writers put them in. */
+static std::map<std::string, std::string> LabelsByValue(const Side &side, const DictionaryVariable &variable)
+{
+    std::map<std::string, std::string> labels;
+    for (const ValueLabel &label : variable.value_labels) {
+        std::string value =
+            variable.type == VARIABLE_NUMERIC ? NumberText(label.number) : QuotedText(Decoded(side, label.text));
+        labels[value] = QuotedText(Decoded(side, label.label));
+    }
+    return labels;
+}
+
+/* Attributes by name, their values joined; the role a writer states at its default
+   counts as not stated. */
+static std::map<std::string, std::string> AttributesByName(const Side &side, const std::vector<Attribute> &list)
+{
+    std::map<std::string, std::string> attributes;
+    for (const Attribute &attribute : list) {
+        if (attribute.name == kRoleAttribute && attribute.values.size() == 1 && attribute.values[0] == kDefaultRole)
+            continue;
+        std::string values;
+        for (const std::string &value : attribute.values)
+            values += (values.empty() ? "" : ", ") + QuotedText(Decoded(side, value));
+        attributes[Decoded(side, attribute.name)] = values;
+    }
+    return attributes;
+}
+
+/* "owner: what key: a / b" for every key whose values differ, a missing one as none. */
+static void CompareKeyed(DictionaryVerdict *verdict, const std::string &owner, const char *what,
+                         const std::map<std::string, std::string> &a, const std::map<std::string, std::string> &b)
+{
+    std::map<std::string, std::string>::const_iterator x = a.begin(), y = b.begin();
+    while (x != a.end() || y != b.end()) {
+        if (y == b.end() || (x != a.end() && x->first < y->first)) {
+            AddDifference(verdict, owner + ": " + what + " " + x->first + ": " + x->second + " / " + kNone);
+            ++x;
+        } else if (x == a.end() || y->first < x->first) {
+            AddDifference(verdict, owner + ": " + what + " " + y->first + ": " + kNone + " / " + y->second);
+            ++y;
+        } else {
+            if (x->second != y->second)
+                AddDifference(verdict, owner + ": " + what + " " + x->first + ": " + x->second + " / " + y->second);
+            ++x;
+            ++y;
+        }
+    }
+}
+
+static void CompareDisplay(DictionaryVerdict *verdict, const std::string &owner, const DisplayParameters &a,
+                           const DisplayParameters &b)
+{
+    /* A writer that leaves 7.11 out states no display, which is no difference. */
+    if (!a.present || !b.present)
+        return;
+    /* Measure 0 is "unknown": a writer that has none to state. */
+    bool measures_differ = a.measure != b.measure && a.measure != MEASURE_UNKNOWN && b.measure != MEASURE_UNKNOWN;
+    if (measures_differ || a.alignment != b.alignment || (a.width >= 0 && b.width >= 0 && a.width != b.width))
+        AddDifference(verdict, owner + ": display " + DisplayText(a) + " / " + DisplayText(b));
+}
+
+static void CompareVariable(DictionaryVerdict *verdict, const Side &a_side, const DictionaryVariable &a,
+                            const Side &b_side, const DictionaryVariable &b)
+{
+    std::string owner = Decoded(b_side, b.name);
+    CompareProperty(verdict, owner, "type", TypeAndWidthText(a), TypeAndWidthText(b));
+    CompareProperty(verdict, owner, "label", QuotedText(Decoded(a_side, a.label)), QuotedText(Decoded(b_side, b.label)));
+    CompareProperty(verdict, owner, "missing values", MissingText(a.missing, a_side.encoding),
+                    MissingText(b.missing, b_side.encoding));
+    CompareProperty(verdict, owner, "print format", FormatText(a.print_format), FormatText(b.print_format));
+    CompareProperty(verdict, owner, "write format", FormatText(a.write_format), FormatText(b.write_format));
+    CompareKeyed(verdict, owner, "value label", LabelsByValue(a_side, a), LabelsByValue(b_side, b));
+    CompareDisplay(verdict, owner, a.display, b.display);
+    CompareKeyed(verdict, owner, "attribute", AttributesByName(a_side, a.attributes),
+                 AttributesByName(b_side, b.attributes));
+}
+
+static void CompareVariables(DictionaryVerdict *verdict, const Side &a, const Side &b)
+{
+    VariableMatching matching;
+    MatchVariables(a.dictionary, b.dictionary, &matching);
+    for (size_t i : matching.removed) {
+        const DictionaryVariable &variable = a.dictionary->variables[i];
+        AddDifference(verdict, "variable removed: " + Decoded(a, variable.name) + " (" + PositionText(variable) +
+                                   ", " + TypeAndWidthText(variable) + ")");
+    }
+    for (size_t i : matching.added) {
+        const DictionaryVariable &variable = b.dictionary->variables[i];
+        AddDifference(verdict, "variable added: " + Decoded(b, variable.name) + " (" + PositionText(variable) + ", " +
+                                   TypeAndWidthText(variable) + ")");
+    }
+    for (const VariablePair &pair : matching.pairs) {
+        const DictionaryVariable &x = a.dictionary->variables[pair.a];
+        const DictionaryVariable &y = b.dictionary->variables[pair.b];
+        if (pair.renamed)
+            AddDifference(verdict, "variable renamed: " + Decoded(a, x.name) + " -> " + Decoded(b, y.name) + " (" +
+                                       PositionText(x) + ")");
+        if (pair.moved)
+            AddDifference(verdict, "variable moved: " + Decoded(b, y.name) + " (" + PositionText(x) + " -> " +
+                                       std::to_string(y.position + 1) + ")");
+    }
+    for (const VariablePair &pair : matching.pairs)
+        CompareVariable(verdict, a, a.dictionary->variables[pair.a], b, b.dictionary->variables[pair.b]);
+}
+
+/* The weight variable's name, from the header's 1-based unit index. */
+static std::string WeightText(const Side &side)
+{
+    int32_t index = side.dictionary->facts.weight_index;
+    for (const DictionaryVariable &variable : side.dictionary->variables)
+        if (index > 0 && variable.first_unit == index - 1)
+            return Decoded(side, variable.name);
+    return index == 0 ? kNone : "unit " + std::to_string(index);
+}
+
+static std::string DocumentsText(const Side &side)
+{
+    std::string text;
+    for (const std::string &line : side.dictionary->facts.documents)
+        text += Decoded(side, line) + "\n";
+    return text;
+}
+
+/* The encoding counts only when both are known: an encoding record that names the
+   code page 7.3 already gives, or one writer's name for another's, is the same. */
+static void CompareEncoding(DictionaryVerdict *verdict, const Side &a, const Side &b)
+{
+    std::string name_a = FileEncodingName(&a.dictionary->facts), name_b = FileEncodingName(&b.dictionary->facts);
+    bool differ = a.encoding != ENCODING_UNKNOWN || b.encoding != ENCODING_UNKNOWN ? a.encoding != b.encoding
+                                                                                  : name_a != name_b;
+    if (differ)
+        AddDifference(verdict, "encoding: " + name_a + " / " + name_b);
+}
+
+static void CompareFileFacts(DictionaryVerdict *verdict, const Side &a, const Side &b)
+{
+    const DictionaryFacts &x = a.dictionary->facts;
+    const DictionaryFacts &y = b.dictionary->facts;
+    CompareProperty(verdict, "file", "label", QuotedText(Decoded(a, x.file_label)), QuotedText(Decoded(b, y.file_label)));
+    if (DocumentsText(a) != DocumentsText(b))
+        AddDifference(verdict, "file: documents " + std::to_string(x.documents.size()) + " lines / " +
+                                   std::to_string(y.documents.size()) + " lines, " +
+                                   (x.documents.size() == y.documents.size() ? "their text differs" : "not the same"));
+    CompareEncoding(verdict, a, b);
+    CompareProperty(verdict, "file", "weight", WeightText(a), WeightText(b));
+    CompareKeyed(verdict, "file", "attribute", AttributesByName(a, x.attributes), AttributesByName(b, y.attributes));
+    if (Decoded(a, x.multiple_response) != Decoded(b, y.multiple_response))
+        AddDifference(verdict, "file: multiple response sets differ");
+    if (Decoded(a, x.variable_sets) != Decoded(b, y.variable_sets))
+        AddDifference(verdict, "file: variable sets differ");
+}
+
+static std::string ReleaseText(const DictionaryFacts &facts)
+{
+    if (!facts.has_machine_integer)
+        return "no release";
+    return "release " + std::to_string(facts.release[0]) + "." + std::to_string(facts.release[1]) + "." +
+           std::to_string(facts.release[2]);
+}
+
+/* "product name" (release 1.6.2) */
+static std::string WriterText(const Side &side)
+{
+    const DictionaryFacts &facts = side.dictionary->facts;
+    std::string text = QuotedText(facts.product_name) + " (" + ReleaseText(facts);
+    if (!facts.product_info.empty())
+        text += ", " + QuotedText(Decoded(side, facts.product_info));
+    return text + ")";
+}
+
+void CompareDictionaries(const SavDictionary *a, const SavDictionary *b, DictionaryVerdict *verdict)
+{
+    *verdict = DictionaryVerdict();
+    Side sides[2] = {{a, FileEncoding(&a->facts)}, {b, FileEncoding(&b->facts)}};
+    verdict->readable = a->stop == DICTIONARY_COMPLETE && b->stop == DICTIONARY_COMPLETE;
+    verdict->writer_differs = WriterText(sides[0]) != WriterText(sides[1]);
+    CompareVariables(verdict, sides[0], sides[1]);
+    CompareFileFacts(verdict, sides[0], sides[1]);
+    verdict->content_equal = verdict->readable && verdict->differences.empty();
+}
+
+static void AppendLine(const std::string &line, const char *line_end, std::string *text)
+{
+    text->append(line);
+    text->append(line_end);
+}
+
+static void AppendStop(const char *file, const SavDictionary *dictionary, const char *line_end, std::string *text)
+{
+    if (dictionary->stop != DICTIONARY_COMPLETE)
+        AppendLine(std::string("dictionary of ") + file + " read up to offset " +
+                       std::to_string(dictionary->stop_offset) + " only: " + dictionary->stop_reason,
+                   line_end, text);
+}
+
+void AppendDictionaryVerdict(const SavDictionary *a, const SavDictionary *b, const DictionaryVerdict *verdict,
+                             const char *line_end, std::string *text)
+{
+    AppendStop("A", a, line_end, text);
+    AppendStop("B", b, line_end, text);
+    Side sides[2] = {{a, FileEncoding(&a->facts)}, {b, FileEncoding(&b->facts)}};
+    if (verdict->differences.empty()) {
+        if (verdict->writer_differs)
+            AppendLine("definitions equal: only the writer's identification differs, " + WriterText(sides[0]) +
+                           " / " + WriterText(sides[1]),
+                       line_end, text);
+        else if (verdict->readable)
+            AppendLine("definitions equal: the records state the same variables and facts in other words",
+                       line_end, text);
+        return;
+    }
+    size_t count = verdict->differences.size();
+    AppendLine("definitions differ: " + std::to_string(count) + (count == 1 ? " difference" : " differences"),
+               line_end, text);
+    for (size_t i = 0; i < count && i < VERDICT_LINE_CAP; i++)
+        AppendLine("  " + verdict->differences[i], line_end, text);
+    if (count > VERDICT_LINE_CAP)
+        AppendLine("  ... and " + std::to_string(count - VERDICT_LINE_CAP) + " more", line_end, text);
+    if (verdict->writer_differs)
+        AppendLine("writer: " + WriterText(sides[0]) + " / " + WriterText(sides[1]), line_end, text);
+}

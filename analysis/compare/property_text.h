@@ -1,0 +1,30 @@
+#ifndef MORVANIK_COMPARE_PROPERTY_TEXT_H
+#define MORVANIK_COMPARE_PROPERTY_TEXT_H
+
+#include <string>
+
+#include "dictionary/record_reader.h"
+
+/* A property of a variable or the file, as the verdict shows and compares it. Texts
+   are decoded to UTF-8 first, so that equal texts in two encodings give equal values. */
+
+/* The shortest decimal that reads back as the same double; "SYSMIS" for the
+   system-missing value, "HIGHEST"/"LOWEST" for the ends of a range. */
+std::string NumberText(double value);
+
+/* The text in double quotes. */
+std::string QuotedText(const std::string &text);
+
+/* "numeric" or "string 20". */
+std::string TypeAndWidthText(const DictionaryVariable &variable);
+
+/* "F8.2", "A20", "DATE11". */
+std::string FormatText(const VariableFormat &format);
+
+/* "none", "9, 99", "1 thru 5, 9", "\"none\"" (texts already decoded). */
+std::string MissingText(const MissingValues &missing, int encoding);
+
+/* "nominal, width 8, left"; "not stated" when absent. */
+std::string DisplayText(const DisplayParameters &display);
+
+#endif
