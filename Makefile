@@ -88,10 +88,11 @@ run: native windows
 	fi
 
 # The Windows ZIP (morvanik.exe, morvanik-cli.exe, MORVANIK.TXT, LICENSE and the
-# "Open with" registry file), cross-built as a release; it lands in build/package.
+# "Open with" registry file) and the per-user MSI, cross-built as a release; both
+# land in build/package.
 package: deps
 	cmake -S . -B $(PACKAGE) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release -DMORVANIK_TESTS=OFF
-	cmake --build $(PACKAGE) -j$(JOBS) --target package
+	cmake --build $(PACKAGE) -j$(JOBS) --target package msi
 
 # Speed figures: the CRC-32 kernels in memory beside zlib and ISA-L, then morvanik-cli
 # on a 1 GiB .sav beside cat, 7z and rhash. Prints figures; nothing fails on a time.

@@ -75,12 +75,14 @@ def check_version_resource(name, data, version):
         check(os_id in manifest, "%s: the manifest lacks supportedOS %s" % (name, os_id))
 
 
-def unpack(zip_path, folder, version):
+def unpack(zip_path, folder):
     with zipfile.ZipFile(zip_path) as package:
         names = package.namelist()
-        top = "morvanik-%s-win64/" % version
-        check(set(names) == {top + name for name in CONTENTS},
-              "the ZIP holds %s, not the five files under %s" % (sorted(names), top))
+        # One folder, so that unpacking the ZIP in C:\ gives the C:\MORVANIK that the
+        # registry file names.
+        top = "MORVANIK/"
+        check(set(names) == {top} | {top + name for name in CONTENTS},
+              "the ZIP holds %s, not the five files in a folder %s" % (sorted(names), top))
         package.extractall(folder)
     return os.path.join(folder, top)
 
@@ -250,7 +252,7 @@ def main():
     prefix = os.path.join(work, "wineprefix")
     environment = wine_environment(prefix)
     try:
-        unpacked = unpack(zip_path, os.path.join(work, "unpacked"), version)
+        unpacked = unpack(zip_path, os.path.join(work, "unpacked"))
         for name in PROGRAMS:
             with open(os.path.join(unpacked, name), "rb") as program:
                 check_version_resource(name, program.read(), version)
