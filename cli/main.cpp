@@ -8,6 +8,7 @@
 #include "exit_status.h"
 #include "json_output.h"
 #include "records_command.h"
+#include "manifest_command.h"
 #include "report_command.h"
 
 /* What the options print and how to read it. */
@@ -55,6 +56,12 @@ static const char kHelpFooterAfterCap[] =
     "dictionary or data differ; with --records: the walk stopped), 2 for a usage error\n"
     "or, with --compare, a file that could not be analysed.";
 
+#ifdef _WIN32
+static const char kLineEnd[] = "\r\n";
+#else
+static const char kLineEnd[] = "\n";
+#endif
+
 int main(int argc, char **argv)
 {
     CLI::App app{"Checksums the header, dictionary and data of SPSS system files (.sav).", "morvanik-cli"};
@@ -62,6 +69,8 @@ int main(int argc, char **argv)
     std::vector<std::string> compare;
     std::string records;
     bool json = false;
+    std::string manifest, check, merge_output;
+    std::vector<std::string> merge;
     bool content = false;
     CLI::Option *files_option = app.add_option("FILE", files, "SPSS system files to analyse, in order");
     CLI::Option *compare_option =
@@ -70,8 +79,21 @@ int main(int argc, char **argv)
     CLI::Option *records_option =
         app.add_option("--records", records, "List the dictionary's records and variables")->type_name("FILE");
     CLI::Option *content_option = app.add_flag(
-        "--content", content, "With --compare: exit 0 only for the same variables, definitions and data");
-    content_option->needs(compare_option);
+        "--content", content,
+        "With --compare: exit 0 only for the same variables, definitions and data; with --check: name files "
+        "stored differently with the same content");
+    CLI::Option *manifest_option =
+        app.add_option("--manifest", manifest, "Record the files' checksums in a manifest")->type_name("MANIFEST");
+    CLI::Option *check_option =
+        app.add_option("--check", check, "Check the files a manifest lists against it")->type_name("MANIFEST");
+    CLI::Option *merge_option =
+        app.add_option("--merge", merge, "Join the manifests of shards into one (with -o)")->type_name("MANIFEST...");
+    CLI::Option *output_option = app.add_option("-o", merge_output, "The merged manifest")->type_name("MANIFEST");
+    merge_option->needs(output_option);
+    output_option->needs(merge_option);
+    check_option->excludes(files_option)->excludes(manifest_option)->excludes(merge_option);
+    merge_option->excludes(files_option)->excludes(manifest_option);
+    compare_option->excludes(manifest_option)->excludes(check_option)->excludes(merge_option);
     compare_option->excludes(files_option);
     compare_option->excludes(json_option);
     records_option->excludes(files_option);
@@ -80,8 +102,10 @@ int main(int argc, char **argv)
     app.footer(kHelpFooterBeforeCap + std::to_string(VERDICT_LINE_CAP) + kHelpFooterAfterCap);
     try {
         app.parse(argc, argv);
-        if (compare.empty() && files.empty() && records.empty())
+        if (compare.empty() && files.empty() && records.empty() && check.empty() && merge.empty())
             throw CLI::RequiredError("FILE");
+        if (content_option->count() > 0 && compare.empty() && check.empty())
+            throw CLI::ValidationError("--content", "goes with --compare or --check");
     } catch (const CLI::CallForHelp &e) {
         return app.exit(e);
     } catch (const CLI::CallForVersion &e) {
@@ -93,6 +117,12 @@ int main(int argc, char **argv)
 
     if (!records.empty())
         return RunRecordsCommand(records, json, MORVANIK_VERSION);
+    if (!check.empty())
+        return RunCheckCommand(check, content, kLineEnd);
+    if (!merge.empty())
+        return RunMergeCommand(merge, merge_output, kLineEnd);
+    if (!manifest.empty())
+        return RunManifestCommand(files, manifest, kLineEnd);
     if (!compare.empty())
         return RunCompareCommand(compare[0], compare[1], content);
     if (json)

@@ -1,0 +1,65 @@
+#include "manifest_command.h"
+
+#include <stdio.h>
+
+#include "check_verdict.h"
+#include "exit_status.h"
+#include "manifest_file.h"
+#include "manifest_path.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <errno.h>
+#include <sys/stat.h>
+#endif
+
+/* Whether a file that couldn't be opened is simply not there, rather than unreadable. */
+static bool IsAbsent(const std::string &path)
+{
+#ifdef _WIN32
+    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return false;
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+#else
+    struct stat status;
+    return stat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
+#endif
+}
+
+struct CheckTally {
+    unsigned long count[CHECK_FAILED + 1];
+};
+
+static void WriteSummary(const CheckTally &tally, size_t files, bool content, const char *line_end)
+{
+    printf("%lu files: %lu OK, %lu changed", (unsigned long)files, tally.count[CHECK_OK],
+           tally.count[CHECK_CHANGED] + tally.count[CHECK_SAME_CONTENT]);
+    if (content)
+        printf(" (%lu of them with the same content)", tally.count[CHECK_SAME_CONTENT]);
+    printf(", %lu missing, %lu failed%s", tally.count[CHECK_MISSING], tally.count[CHECK_FAILED], line_end);
+}
+
+int RunCheckCommand(const std::string &manifest_path, bool content, const char *line_end)
+{
+    std::vector<ManifestEntry> entries;
+    std::string folder;
+    if (!LoadManifest(manifest_path, &entries, &folder))
+        return EXIT_NOT_ANALYSED;
+    CheckTally tally = {};
+    for (const ManifestEntry &recorded : entries) {
+        std::string path = PathInFolder(folder, recorded.path);
+        SavAnalysis analysis;
+        int code = AnalyzeSavFile(path.c_str(), &analysis);
+        bool missing = code == SAV_ERROR_OPEN && IsAbsent(path);
+        ManifestEntry now = MakeManifestEntry(recorded.path, code, &analysis);
+        CheckVerdict verdict = JudgeCheckedFile(recorded, now, missing, content);
+        tally.count[verdict.kind]++;
+        printf("%s: %s%s", recorded.path.c_str(), verdict.text.c_str(), line_end);
+    }
+    WriteSummary(tally, entries.size(), content, line_end);
+    fflush(stdout);
+    bool all_ok = tally.count[CHECK_OK] + (content ? tally.count[CHECK_SAME_CONTENT] : 0) == entries.size();
+    return all_ok ? EXIT_ALL_ANALYSED : EXIT_DIFFERENT;
+}

@@ -1,0 +1,62 @@
+#include "check_verdict.h"
+
+#include "sav/sav_analysis.h"
+
+static void AddPart(std::string *parts, const char *part)
+{
+    if (!parts->empty())
+        parts->append(", ");
+    parts->append(part);
+}
+
+/* Fingerprints are compared only where both sides have one, by the same checksum. */
+static bool BothRecorded(const std::string &a, const std::string &b)
+{
+    return !a.empty() && !b.empty();
+}
+
+static CheckVerdict JudgeContent(const ManifestEntry &recorded, const ManifestEntry &now, const std::string &parts)
+{
+    std::string text = "changed: " + parts;
+    if (!BothRecorded(recorded.dictionary_fingerprint, now.dictionary_fingerprint) ||
+        !BothRecorded(recorded.values_fingerprint, now.values_fingerprint))
+        return {CHECK_CHANGED, text + "; content not compared (no fingerprints in the manifest)"};
+    if (recorded.dictionary_fingerprint == now.dictionary_fingerprint &&
+        recorded.values_fingerprint == now.values_fingerprint)
+        return {CHECK_SAME_CONTENT, text + "; same variables and values, stored differently"};
+    return {CHECK_CHANGED, text + "; the content differs"};
+}
+
+CheckVerdict JudgeCheckedFile(const ManifestEntry &recorded, const ManifestEntry &now, bool missing, bool content)
+{
+    if (missing)
+        return {CHECK_MISSING, "missing"};
+    if (now.result != SAV_OK) {
+        if (recorded.result == now.result)
+            return {CHECK_FAILED, now.message + " (as recorded)"};
+        return {CHECK_FAILED, now.message};
+    }
+    if (recorded.result != SAV_OK)
+        return {CHECK_CHANGED, "changed: analysed now, recorded as " + recorded.message};
+
+    std::string parts;
+    if (recorded.crc_header != now.crc_header) {
+        AddPart(&parts, recorded.crc_header_undated == now.crc_header_undated
+                            ? "header (only the creation date and time)"
+                            : "header");
+    }
+    bool dictionary = recorded.crc_dictionary != now.crc_dictionary ||
+                      recorded.dictionary_length != now.dictionary_length;
+    bool data = recorded.crc_data != now.crc_data || recorded.data_length != now.data_length;
+    if (dictionary)
+        AddPart(&parts, "dictionary");
+    if (data)
+        AddPart(&parts, "data");
+    if (parts.empty() && recorded.file_size != now.file_size)
+        AddPart(&parts, "the bytes after the data");
+    if (parts.empty())
+        return {CHECK_OK, "OK"};
+    if (content && (dictionary || data))
+        return JudgeContent(recorded, now, parts);
+    return {CHECK_CHANGED, "changed: " + parts};
+}

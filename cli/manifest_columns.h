@@ -1,0 +1,23 @@
+#ifndef MORVANIK_CLI_MANIFEST_COLUMNS_H
+#define MORVANIK_CLI_MANIFEST_COLUMNS_H
+
+#include <string>
+#include <vector>
+
+#include "manifest_entry.h"
+
+/* Where each column the reader knows sits in a manifest's rows, from its header row. */
+struct ManifestLayout {
+    std::vector<int> column_of;   /* by the table's order; -1 where the manifest lacks it */
+    size_t cell_count;
+};
+
+/* The layout of a header row; false and *problem when a column needed is missing or a
+   name is given twice. */
+bool ReadManifestLayout(const std::vector<std::string> &header, ManifestLayout *layout, std::string *problem);
+
+/* The entry of one row; false and *problem when a cell doesn't hold what its column needs. */
+bool ReadManifestRow(const ManifestLayout &layout, const std::vector<std::string> &cells, ManifestEntry *entry,
+                     std::string *problem);
+
+#endif

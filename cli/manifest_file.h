@@ -1,0 +1,18 @@
+#ifndef MORVANIK_CLI_MANIFEST_FILE_H
+#define MORVANIK_CLI_MANIFEST_FILE_H
+
+#include <string>
+#include <vector>
+
+#include "manifest_entry.h"
+
+/* Reads the manifest at path; on failure writes "path:line: reason" on standard error.
+   *folder receives the manifest's folder, which its paths are relative to. */
+bool LoadManifest(const std::string &path, std::vector<ManifestEntry> *entries, std::string *folder);
+
+/* Writes entries, sorted, as the manifest at path: beside it first, then in its place, so
+   that a failed write leaves no half manifest behind. On failure a message on standard
+   error and false. */
+bool SaveManifest(const std::string &path, std::vector<ManifestEntry> entries);
+
+#endif

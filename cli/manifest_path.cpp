@@ -1,0 +1,115 @@
+#include "manifest_path.h"
+
+#include <string.h>
+
+#include <vector>
+
+#include "platform/full_path.h"
+
+#ifdef _WIN32
+static const char kSeparator = '\\';
+#else
+static const char kSeparator = '/';
+#endif
+
+/* Longer than any path the systems open: 32767 UTF-16 units, up to three bytes each. */
+enum { LONGEST_FULL_PATH = 3 * 32768 };
+
+static bool IsSeparator(char c)
+{
+#ifdef _WIN32
+    return c == '\\' || c == '/';
+#else
+    return c == '/';
+#endif
+}
+
+const char *ManifestPathProblem(const std::string &path)
+{
+    if (path.empty())
+        return "the path is empty";
+    if (memchr(path.data(), '\0', path.size()) != NULL)
+        return "the path holds a zero byte";
+    if (path.find('\\') != std::string::npos)
+        return "the path holds a backslash (the manifest separates folders with /)";
+    if (path[0] == '/')
+        return "the path is absolute (a manifest's paths are relative to its folder)";
+    /* "C:x" is relative to the current folder of drive C on Windows: outside the folder too. */
+    if (path.size() >= 2 && path[1] == ':' && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z'))
+        return "the path names a drive (a manifest's paths are relative to its folder)";
+    size_t start = 0;
+    for (;;) {
+        size_t end = path.find('/', start);
+        size_t length = (end == std::string::npos ? path.size() : end) - start;
+        if (length == 0)
+            return "the path has an empty folder name (// or a / at the end)";
+        if (length == 1 && path[start] == '.')
+            return "the path has a folder named .";
+        if (length == 2 && path[start] == '.' && path[start + 1] == '.')
+            return "the path goes up with .. (out of the manifest's folder)";
+        if (end == std::string::npos)
+            return NULL;
+        start = end + 1;
+    }
+}
+
+std::string FullPathOf(const std::string &path)
+{
+    std::vector<char> full(LONGEST_FULL_PATH);
+    if (GetFullPath(path.c_str(), full.data(), full.size()) == 0)
+        return std::string();
+    return full.data();
+}
+
+std::string FolderOf(const std::string &full_path)
+{
+    size_t end = full_path.size();
+    while (end > 0 && !IsSeparator(full_path[end - 1]))
+        end--;
+    return full_path.substr(0, end);
+}
+
+/* Windows names files without regard to case, as far as ASCII goes for a folder prefix. */
+static bool SameFolderName(const std::string &a, const std::string &b, size_t count)
+{
+#ifdef _WIN32
+    for (size_t i = 0; i < count; i++) {
+        char x = a[i], y = b[i];
+        if (IsSeparator(x) && IsSeparator(y))
+            continue;
+        if (x >= 'A' && x <= 'Z')
+            x = (char)(x | 0x20);
+        if (y >= 'A' && y <= 'Z')
+            y = (char)(y | 0x20);
+        if (x != y)
+            return false;
+    }
+    return true;
+#else
+    return a.compare(0, count, b, 0, count) == 0;
+#endif
+}
+
+const char kOutsideFolder[] = "the file lies outside the manifest's folder";
+
+const char *RelativeManifestPath(const std::string &full_path, const std::string &folder, std::string *relative)
+{
+    if (folder.empty() || full_path.size() <= folder.size() || !SameFolderName(full_path, folder, folder.size()))
+        return kOutsideFolder;
+    *relative = full_path.substr(folder.size());
+#ifdef _WIN32
+    for (char &c : *relative)
+        if (c == '\\')
+            c = '/';
+#endif
+    return ManifestPathProblem(*relative);
+}
+
+std::string PathInFolder(const std::string &folder, const std::string &manifest_path)
+{
+    std::string path = folder + manifest_path;
+    for (size_t i = folder.size(); i < path.size(); i++)
+        if (path[i] == '/')
+            path[i] = kSeparator;
+    return path;
+}

@@ -1,0 +1,28 @@
+#ifndef MORVANIK_CLI_MANIFEST_READER_H
+#define MORVANIK_CLI_MANIFEST_READER_H
+
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "manifest_entry.h"
+
+/* No row of a manifest is longer: a path the systems can open fits many times over. */
+enum { MANIFEST_RECORD_LIMIT = 1 << 18 };
+
+struct ManifestProblem {
+    long line;
+    std::string reason;
+};
+
+/*
+ * Reads a whole manifest: its header row, then one entry per row, in the file's order.
+ * A manifest is outside input: every cell is checked before it is used, and every path
+ * must stay inside the manifest's folder (ManifestPathProblem), so that no row can make
+ * --check open a file elsewhere. False, with the line and reason of the first problem,
+ * when anything is wrong; a manifest is used whole or not at all.
+ */
+bool ReadManifest(FILE *in, std::vector<ManifestEntry> *entries, ManifestProblem *problem);
+
+#endif
