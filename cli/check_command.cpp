@@ -5,28 +5,8 @@
 #include "check_verdict.h"
 #include "exit_status.h"
 #include "manifest_file.h"
+#include "manifest_file_io.h"
 #include "manifest_path.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <errno.h>
-#include <sys/stat.h>
-#endif
-
-/* Whether a file that couldn't be opened is simply not there, rather than unreadable. */
-static bool IsAbsent(const std::string &path)
-{
-#ifdef _WIN32
-    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
-        return false;
-    DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-#else
-    struct stat status;
-    return stat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
-#endif
-}
 
 struct CheckTally {
     unsigned long count[CHECK_FAILED + 1];
@@ -52,7 +32,7 @@ int RunCheckCommand(const std::string &manifest_path, bool content, const char *
         std::string path = PathInFolder(folder, recorded.path);
         SavAnalysis analysis;
         int code = AnalyzeSavFile(path.c_str(), &analysis);
-        bool missing = code == SAV_ERROR_OPEN && IsAbsent(path);
+        bool missing = code == SAV_ERROR_OPEN && IsAbsent(path.c_str());
         ManifestEntry now = MakeManifestEntry(recorded.path, code, &analysis);
         CheckVerdict verdict = JudgeCheckedFile(recorded, now, missing, content);
         tally.count[verdict.kind]++;

@@ -5,13 +5,14 @@
 #include <string.h>
 
 #include "csv_record.h"
+#include "manifest_file_io.h"
 #include "manifest_path.h"
 #include "manifest_reader.h"
 
 bool LoadManifest(const std::string &path, std::vector<ManifestEntry> *entries, std::string *folder)
 {
     *folder = FolderOf(FullPathOf(path));
-    FILE *in = fopen(path.c_str(), "rb");
+    FILE *in = OpenUtf8File(path.c_str(), "rb");
     if (in == NULL) {
         fprintf(stderr, "Can't open the manifest %s: %s\n", path.c_str(), strerror(errno));
         return false;
@@ -36,7 +37,7 @@ bool SaveManifest(const std::string &path, std::vector<ManifestEntry> entries)
 {
     SortManifestEntries(&entries);
     std::string partial = path + ".partial";
-    FILE *out = fopen(partial.c_str(), "wb");
+    FILE *out = OpenUtf8File(partial.c_str(), "wb");
     if (out == NULL) {
         fprintf(stderr, "Can't write the manifest %s: %s\n", partial.c_str(), strerror(errno));
         return false;
@@ -47,18 +48,13 @@ bool SaveManifest(const std::string &path, std::vector<ManifestEntry> entries)
         written = false;
         write_error = errno;
     }
-#ifdef _WIN32
-    /* rename() won't replace a file on Windows. */
-    if (written)
-        remove(path.c_str());
-#endif
-    if (written && rename(partial.c_str(), path.c_str()) != 0) {
+    if (written && !MoveFileOver(partial.c_str(), path.c_str())) {
         written = false;
         write_error = errno;
     }
     if (!written) {
         fprintf(stderr, "Can't write the manifest %s: %s\n", path.c_str(), strerror(write_error));
-        remove(partial.c_str());
+        RemoveFile(partial.c_str());
     }
     return written;
 }
