@@ -35,8 +35,8 @@ int RunManifestCommand(const std::vector<std::string> &files, const std::string 
     }
     if (!SaveManifest(manifest_path, entries))
         return EXIT_NOT_ANALYSED;
-    printf("%s: %lu files recorded, %lu of them failed%s", manifest_path.c_str(), (unsigned long)entries.size(),
-           (unsigned long)failed, line_end);
+    printf("%s: %lu %s recorded, %lu of them failed%s", manifest_path.c_str(), (unsigned long)entries.size(),
+           entries.size() == 1 ? "file" : "files", (unsigned long)failed, line_end);
     fflush(stdout);
     return status;
 }

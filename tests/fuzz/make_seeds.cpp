@@ -1,4 +1,4 @@
-/* Writes the seed corpora of the three fuzz targets from the test fixtures, and report
+/* Writes the seed corpora of the fuzz targets from the test fixtures, and report
    seeds from the analysis of any .sav files named after the folder (PSPP's, say).
    Usage: make_seeds CORPUS_DIR [FILE.sav...] */
 #include <stdio.h>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "manifest_entry.h"
 #include "report_fuzz_input.h"
 #include "sav/sav_analysis.h"
 #include "sav_fixture.h"
@@ -100,6 +101,26 @@ static void WriteArgumentSeeds(const std::string &folder)
     }
 }
 
+/* Manifests of the fixtures, as --manifest writes them, under names that need quoting,
+   hex and apostrophes, and one of a file that failed. */
+static void WriteManifestSeeds(const std::string &folder, const std::vector<SavFixture> &fixtures)
+{
+    const std::string paths[] = {"plain.sav", "sub/\"quoted, with comma\".sav", "-minus/=formula.sav",
+                                 "donn\xC3\xA9" "es/\xFE\xFF.sav", "line\r\nend.sav", "'apostrophe.sav"};
+    std::string all = std::string("\xEF\xBB\xBF") + ManifestHeaderRow();
+    int number = 0;
+    for (const SavFixture &fixture : fixtures) {
+        Bytes bytes = BuildSav(fixture);
+        SavAnalysis analysis;
+        int code = AnalyzeSavBytes(bytes.data(), bytes.size(), &analysis);
+        std::string row = ManifestRow(MakeManifestEntry(paths[number % 6] + std::to_string(number), code, &analysis));
+        WriteSeed(folder + "/manifest" + std::to_string(number), ManifestHeaderRow() + row);
+        all += row;
+        number++;
+    }
+    WriteSeed(folder + "/manifest_all", all);
+}
+
 static void WriteReportSeed(const std::string &folder, int number, const Bytes &bytes, const std::string &path)
 {
     SavAnalysis analysis;
@@ -114,7 +135,7 @@ int main(int argc, char **argv)
         return 2;
     }
     std::string corpus = argv[1];
-    const char *targets[] = {"analysis", "command_argument", "report"};
+    const char *targets[] = {"analysis", "command_argument", "report", "manifest"};
     for (const char *target : targets)
         mkdir((corpus + "/" + target).c_str(), 0755);
 
@@ -140,5 +161,6 @@ int main(int argc, char **argv)
         WriteReportSeed(corpus + "/report", number++, bytes, argv[i]);
     }
     WriteArgumentSeeds(corpus + "/command_argument");
+    WriteManifestSeeds(corpus + "/manifest", fixtures);
     return 0;
 }

@@ -1,0 +1,210 @@
+// --manifest, --check and --merge run as a user runs them: on files in folders that move,
+// change, go missing, and on manifests that lie.
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "run_cli.h"
+#include "sav_fixture.h"
+
+namespace {
+
+SavFixture Survey()
+{
+    SavFixture fixture;
+    fixture.records = {SavVariableRecord(), SavVariableRecord()};
+    fixture.records[1].label_flag = 1;
+    fixture.records[1].label = "income";
+    fixture.data = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 252};
+    return fixture;
+}
+
+void WriteAt(const std::string &path, const Bytes &bytes)
+{
+    FILE *file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+}
+
+std::string ReadAll(const std::string &path)
+{
+    std::string text;
+    FILE *file = fopen(path.c_str(), "rb");
+    if (file == NULL)
+        return "(none)";
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
+        text.append(chunk, got);
+    fclose(file);
+    return text;
+}
+
+/* A delivery: files in the folder and in a subfolder, and the relative paths to list. */
+std::vector<std::string> MakeDelivery(const std::string &root)
+{
+    const std::vector<std::string> names = {"a.sav", "sub/b.sav", "sub/c.sav", "d.sav", "e.sav", "f.sav", "g.sav"};
+    mkdir((root + "/sub").c_str(), 0755);
+    for (size_t i = 0; i < names.size(); i++) {
+        SavFixture fixture = Survey();
+        fixture.data[0] = (unsigned char)i;
+        WriteAt(root + "/" + names[i], BuildSav(fixture));
+    }
+    return names;
+}
+
+struct FileChange {
+    const char *path;
+    void (*change)(SavFixture *fixture);
+    const char *line;
+};
+
+void NewCreationTime(SavFixture *f) { f->creation_time = "23:00:00"; }
+void NewProduct(SavFixture *f) { f->product = "@(#) SPSS DATA FILE another writer"; }
+void NewLabel(SavFixture *f) { f->records[1].label = "salary"; }
+void NewDataByte(SavFixture *f) { f->data[5] ^= 1; }
+void NotSpss(SavFixture *f) { f->magic = "$FL9"; }
+
+TEST(CliManifest, CheckNamesWhatChangedInEachFile)
+{
+    std::string root = MakeTempDirectory("check-delivery");
+    std::vector<std::string> names = MakeDelivery(root);
+    CliRun made = RunCli([&] {
+        std::vector<std::string> arguments = {"--manifest", "manifest.csv"};
+        arguments.insert(arguments.end(), names.begin(), names.end());
+        return arguments;
+    }(), root);
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.out, "manifest.csv: 7 files recorded, 0 of them failed\n");
+
+    /* The archive moves; its manifest goes with it and is checked from elsewhere. */
+    std::string moved = root + "-moved";
+    ASSERT_EQ(rename(root.c_str(), moved.c_str()), 0);
+    CliRun unchanged = RunCli({"--check", moved + "/manifest.csv"});
+    EXPECT_EQ(unchanged.status, 0) << unchanged.err;
+    EXPECT_EQ(unchanged.out, "a.sav: OK\nd.sav: OK\ne.sav: OK\nf.sav: OK\ng.sav: OK\nsub/b.sav: OK\n"
+                             "sub/c.sav: OK\n7 files: 7 OK, 0 changed, 0 missing, 0 failed\n");
+
+    const FileChange changes[] = {
+        {"a.sav", NewCreationTime, "a.sav: changed: header (only the creation date and time)"},
+        {"sub/b.sav", NewProduct, "sub/b.sav: changed: header"},
+        {"sub/c.sav", NewLabel, "sub/c.sav: changed: dictionary"},
+        {"d.sav", NewDataByte, "d.sav: changed: data"},
+        {"f.sav", NotSpss, "f.sav: ERROR 4  Seems not to be a SPSS file"},
+    };
+    for (const FileChange &change : changes) {
+        SavFixture fixture = Survey();
+        fixture.data[0] = (unsigned char)(std::find(names.begin(), names.end(), change.path) - names.begin());
+        change.change(&fixture);
+        WriteAt(moved + "/" + change.path, BuildSav(fixture));
+    }
+    unlink((moved + "/e.sav").c_str());
+    CliRun changed = RunCli({"--check", "manifest.csv"}, moved);
+    EXPECT_EQ(changed.status, 1) << changed.err;
+    EXPECT_EQ(changed.out, "a.sav: changed: header (only the creation date and time)\n"
+                           "d.sav: changed: data\n"
+                           "e.sav: missing\n"
+                           "f.sav: ERROR 4  Seems not to be a SPSS file\n"
+                           "g.sav: OK\n"
+                           "sub/b.sav: changed: header\n"
+                           "sub/c.sav: changed: dictionary\n"
+                           "7 files: 1 OK, 4 changed, 1 missing, 1 failed\n");
+}
+
+TEST(CliManifest, FilesOutsideTheManifestsFolderAreRefused)
+{
+    std::string root = MakeTempDirectory("outside");
+    mkdir((root + "/archive").c_str(), 0755);
+    WriteAt(root + "/archive/in.sav", BuildSav(Survey()));
+    WriteAt(root + "/out.sav", BuildSav(Survey()));
+    CliRun run = RunCli({"--manifest", "archive/m.csv", "archive/in.sav", "out.sav"}, root);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "out.sav: the file lies outside the manifest's folder (" + root + "/archive/)\n");
+    EXPECT_EQ(run.out, "archive/m.csv: 1 file recorded, 0 of them failed\n");
+    std::string manifest = ReadAll(root + "/archive/m.csv");
+    EXPECT_NE(manifest.find("\r\n1,in.sav,"), std::string::npos) << manifest;
+    EXPECT_EQ(manifest.find("out.sav"), std::string::npos) << manifest;
+}
+
+/* A manifest that can't be used whole is not used at all: nothing is opened, status 2. */
+TEST(CliManifest, AnUnreadableManifestStopsTheCheckBeforeAnyFile)
+{
+    std::string root = MakeTempDirectory("hostile");
+    mkdir((root + "/archive").c_str(), 0755);
+    WriteAt(root + "/archive/in.sav", BuildSav(Survey()));
+    WriteAt(root + "/secret.sav", BuildSav(Survey()));
+    ASSERT_EQ(RunCli({"--manifest", "m.csv", "in.sav"}, root + "/archive").status, 0);
+    std::string good = ReadAll(root + "/archive/m.csv");
+    std::string good_row = good.substr(good.find("\r\n") + 2);
+    std::string header = good.substr(0, good.find("\r\n") + 2);
+    std::string up_row = good_row;
+    up_row.replace(up_row.find("in.sav"), 6, "../secret.sav");
+    struct Row {
+        const char *name;
+        std::string text;
+        std::string err;
+    } rows[] = {
+        {"a path out of the folder", header + good_row + up_row,
+         "m.csv:3: the path goes up with .. (out of the manifest's folder)\n"},
+        {"bad quoting", header + "1,\"in.sav\r\n", "m.csv:2: a quoted cell is not closed\n"},
+        {"not a manifest", "hello\r\n", "m.csv:1: no column manifest_version in the first row: not a manifest\n"},
+    };
+    for (const Row &row : rows) {
+        WriteAt(root + "/archive/m.csv", Bytes(row.text.begin(), row.text.end()));
+        CliRun run = RunCli({"--check", "m.csv"}, root + "/archive");
+        EXPECT_EQ(run.status, 2) << row.name;
+        EXPECT_EQ(run.out, "") << row.name;
+        EXPECT_EQ(run.err, row.err) << row.name;
+    }
+    CliRun missing = RunCli({"--check", "none.csv"}, root);
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "Can't open the manifest none.csv: No such file or directory\n");
+}
+
+/* The unit of work of a large archive: one manifest per shard, merged, equals one
+   manifest made over the whole tree, byte for byte. */
+TEST(CliManifest, ShardsMergedGiveTheManifestOfTheWholeTree)
+{
+    std::string root = MakeTempDirectory("shards");
+    const std::vector<std::string> names = {"2023/q4/x.sav", "2024/jan.sav", "2024/q1/a.sav", "2024/q1/b.sav",
+                                            "top.sav"};
+    for (const char *folder : {"/2023", "/2023/q4", "/2024", "/2024/q1"})
+        mkdir((root + folder).c_str(), 0755);
+    for (size_t i = 0; i < names.size(); i++) {
+        SavFixture fixture = Survey();
+        fixture.data[1] = (unsigned char)(i * 3);
+        WriteAt(root + "/" + names[i], BuildSav(fixture));
+    }
+    std::vector<std::string> whole = {"--manifest", "whole.csv"};
+    whole.insert(whole.end(), names.rbegin(), names.rend());
+    ASSERT_EQ(RunCli(whole, root).status, 0);
+
+    /* Shards of every kind: a manifest in its shard's folder, one deeper, one in the root. */
+    ASSERT_EQ(RunCli({"--manifest", "shard.csv", "x.sav"}, root + "/2023/q4").status, 0);
+    ASSERT_EQ(RunCli({"--manifest", "2024/shard.csv", "2024/q1/b.sav", "2024/jan.sav", "2024/q1/a.sav"}, root).status,
+              0);
+    ASSERT_EQ(RunCli({"--manifest", "top-shard.csv", "top.sav"}, root).status, 0);
+    CliRun merged = RunCli({"--merge", "2024/shard.csv", "2023/q4/shard.csv", "top-shard.csv", "-o", "merged.csv"},
+                           root);
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(merged.out, "merged.csv: 5 files from 3 manifests\n");
+    EXPECT_EQ(ShowLineEnds(ReadAll(root + "/merged.csv")), ShowLineEnds(ReadAll(root + "/whole.csv")));
+    EXPECT_EQ(RunCli({"--check", "merged.csv"}, root).status, 0);
+
+    CliRun overlap = RunCli({"--merge", "whole.csv", "top-shard.csv", "-o", "twice.csv"}, root);
+    EXPECT_EQ(overlap.status, 2);
+    EXPECT_EQ(overlap.err, "top.sav is listed in whole.csv and in top-shard.csv: the shards overlap\n");
+    CliRun above = RunCli({"--merge", "../top-shard.csv", "-o", "inner.csv"}, root + "/2024");
+    EXPECT_EQ(above.status, 2);
+    EXPECT_EQ(above.err, "../top-shard.csv: its folder lies outside the folder of inner.csv (" + root + "/2024/)\n");
+    EXPECT_EQ(ReadAll(root + "/2024/inner.csv"), "(none)");
+}
+
+}  // namespace

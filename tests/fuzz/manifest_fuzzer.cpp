@@ -1,0 +1,71 @@
+/* The manifest reader over any bytes. What it accepts keeps its promises (every path stays
+   in the manifest's folder, none twice), and reads back the same once written again. */
+#include <stdio.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "manifest_entry.h"
+#include "manifest_path.h"
+#include "manifest_reader.h"
+
+static const char kTarget[] = "manifest";
+
+static void Expect(bool promise, const char *what)
+{
+    if (!promise)
+        FuzzFail(kTarget, what);
+}
+
+static bool ReadText(std::string text, std::vector<ManifestEntry> *entries, ManifestProblem *problem)
+{
+    FILE *in = text.empty() ? tmpfile() : fmemopen(&text[0], text.size(), "rb");
+    if (in == NULL)
+        return false;
+    bool read = ReadManifest(in, entries, problem);
+    fclose(in);
+    return read;
+}
+
+static bool SameNumbers(const ManifestEntry &a, const ManifestEntry &b)
+{
+    return a.file_size == b.file_size && a.crc_header == b.crc_header &&
+           a.crc_header_undated == b.crc_header_undated && a.crc_dictionary == b.crc_dictionary &&
+           a.crc_data == b.crc_data && a.dictionary_length == b.dictionary_length &&
+           a.data_start == b.data_start && a.data_length == b.data_length && a.variable_count == b.variable_count &&
+           a.case_count == b.case_count && a.compression == b.compression;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    std::vector<ManifestEntry> entries;
+    ManifestProblem problem = {0, ""};
+    if (!ReadText(std::string((const char *)data, size), &entries, &problem)) {
+        Expect(problem.line >= 1, "a problem without a line");
+        Expect(!problem.reason.empty(), "a problem without a reason");
+        return 0;
+    }
+    std::set<std::string> paths;
+    std::string again = ManifestHeaderRow();
+    for (const ManifestEntry &entry : entries) {
+        Expect(ManifestPathProblem(entry.path) == NULL, "a path accepted that leads out of the folder");
+        Expect(paths.insert(entry.path).second, "a path accepted twice");
+        Expect(entry.result >= SAV_OK && entry.result < SAV_RESULT_COUNT, "a result code out of range");
+        again += ManifestRow(entry);
+    }
+    std::vector<ManifestEntry> reread;
+    Expect(ReadText(again, &reread, &problem), "a manifest written from accepted entries is refused");
+    Expect(reread.size() == entries.size(), "entries lost in writing them again");
+    for (size_t i = 0; i < entries.size(); i++) {
+        const ManifestEntry &a = entries[i], &b = reread[i];
+        Expect(a.path == b.path, "a path changed in writing it again");
+        Expect(a.result == b.result && a.message == b.message, "a result changed in writing it again");
+        Expect(a.product_name == b.product_name && a.values_fingerprint == b.values_fingerprint &&
+                   a.dictionary_fingerprint == b.dictionary_fingerprint,
+               "a text cell changed in writing it again");
+        Expect(a.result != SAV_OK || SameNumbers(a, b), "a number changed in writing it again");
+    }
+    return 0;
+}
