@@ -97,11 +97,16 @@ package: deps
 # Speed figures: the CRC-32 kernels in memory beside zlib and ISA-L, then morvanik-cli
 # on a 1 GiB .sav beside cat, 7z and rhash. Prints figures; nothing fails on a time.
 BENCH_DIR := $(NATIVE)/bench
-.PHONY: bench
+.PHONY: bench bench-archive
 bench: native
 	$(BENCH_DIR)/morvanik_crc32_bench --benchmark_out=$(BENCH_DIR)/kernels.json --benchmark_out_format=json
 	python3 bench/kernel_ratios.py $(BENCH_DIR)/kernels.json
 	python3 bench/whole_file.py --cli $(NATIVE)/cli/morvanik-cli --file $(BENCH_DIR)/random.sav
+
+# An archive of 20,000 small .sav files, written in build/: morvanik-cli -r beside rhash and
+# find | xargs cksum on the same tree, then --manifest and --check of it. Prints figures.
+bench-archive: native
+	python3 bench/archive.py --cli $(NATIVE)/cli/morvanik-cli --tree $(BENCH_DIR)/archive
 
 clean:
 	rm -rf build

@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""An archive of many small files: morvanik-cli -r beside rhash -r --crc32 and find | xargs cksum.
+
+    bench/archive.py --cli build/native/cli/morvanik-cli --tree build/native/bench/archive
+
+Writes a tree of small .sav files (unless it is already there with the same number of
+files), reads every file once so that the tree sits in the page cache, then runs each
+command in turn, round after round, and prints the median wall time of each: the analysis
+of the tree (`-r`), the peers on the same tree, the manifest of the tree, and `--check` of
+that manifest. Prints figures only: the goals are shown beside them, nothing fails on a time.
+"""
+import argparse
+import os
+import platform
+import random
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import time
+
+HEADER_SIZE = 176
+TERMINATION = struct.pack("<ii", 999, 0)
+FILES_PER_FOLDER = 100
+
+
+def variable_record(name):
+    """A numeric variable without label or missing values."""
+    return struct.pack("<iiiiii", 2, 0, 0, 0, 0x050800, 0x050800) + name.ljust(8).encode("ascii")
+
+
+def small_sav(number, rng):
+    """An uncompressed file of a few variables and a few dozen cases, its data random."""
+    variables = 3 + number % 5
+    cases = 20 + number % 40
+    header = bytearray(HEADER_SIZE)
+    header[0:4] = b"$FL2"
+    header[4:64] = b"@(#) SPSS DATA FILE MORVANIK ARCHIVE BENCHMARK".ljust(60)
+    struct.pack_into("<iiiii", header, 64, 2, variables, 0, 0, cases)
+    struct.pack_into("<d", header, 84, 100.0)
+    header[92:101] = b"18 Dec 26"
+    header[101:109] = b"12:00:00"
+    header[109:173] = f"file {number}".encode("ascii").ljust(64)
+    dictionary = b"".join(variable_record(f"V{i}") for i in range(variables))
+    data = rng.randbytes(variables * cases * 8)
+    return bytes(header) + dictionary + TERMINATION + data
+
+
+def write_tree(tree, count):
+    marker = os.path.join(tree, f".complete-{count}")
+    if os.path.exists(marker):
+        return
+    if os.path.exists(tree):
+        shutil.rmtree(tree)
+    rng = random.Random(20261218)
+    for number in range(count):
+        folder = os.path.join(tree, f"year{number // 5000:02d}", f"batch{number // FILES_PER_FOLDER:04d}")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, f"survey{number:05d}.sav"), "wb") as out:
+            out.write(small_sav(number, rng))
+    open(marker, "w").close()
+
+
+def warm(tree):
+    total = 0
+    for folder, _, names in os.walk(tree):
+        for name in names:
+            with open(os.path.join(folder, name), "rb") as f:
+                total += len(f.read())
+    return total
+
+
+def run_once(command, shell=False):
+    start = time.perf_counter()
+    with open(os.devnull, "wb") as null:
+        status = subprocess.run(command, stdout=null, stderr=subprocess.DEVNULL, shell=shell).returncode
+    elapsed = time.perf_counter() - start
+    if status != 0:
+        raise SystemExit(f"exit status {status}: {command}")
+    return elapsed
+
+
+def processor_name():
+    try:
+        with open("/proc/cpuinfo") as info:
+            for line in info:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return platform.processor() or "unknown"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--cli", required=True, help="path of morvanik-cli")
+    parser.add_argument("--tree", required=True, help="the folder to write the archive in (under build/)")
+    parser.add_argument("--files", type=int, default=20000, help="number of .sav files (default 20,000)")
+    parser.add_argument("--rounds", type=int, default=7, help="runs of each command (default 7)")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count(), help="cores to use (default: all)")
+    args = parser.parse_args()
+
+    tree = os.path.abspath(args.tree)
+    write_tree(tree, args.files)
+    size = warm(tree)
+    manifest = os.path.join(tree, "manifest.csv")
+    cores = args.jobs
+    cli = os.path.abspath(args.cli)
+    jobs = ["-j", str(cores)]
+    find_xargs = f"find '{tree}' -name '*.sav' -print0 | xargs -0 -P {cores} -n 64 cksum"
+    commands = [
+        ("morvanik-cli -r", [cli, *jobs, "-r", tree], False),
+        ("rhash -r --crc32", ["rhash", "-r", "--crc32", tree], False),
+        (f"find | xargs -P {cores} cksum", find_xargs, True),
+        ("morvanik-cli --manifest -r", [cli, *jobs, "--manifest", manifest, "-r", tree], False),
+        ("morvanik-cli --check", [cli, *jobs, "--check", manifest], False),
+    ]
+    times = {name: [] for name, _, _ in commands}
+    for name, command, shell in commands:
+        run_once(command, shell)  # a first run of each, not counted
+    for _ in range(args.rounds):
+        for name, command, shell in commands:
+            times[name].append(run_once(command, shell))
+
+    median = {name: statistics.median(values) for name, values in times.items()}
+    analysis = median["morvanik-cli -r"]
+    rhash = median["rhash -r --crc32"]
+    xargs = median[f"find | xargs -P {cores} cksum"]
+    check = median["morvanik-cli --check"]
+    print(f"Archive: {args.files} .sav files, {size / 1e6:.1f} MB, from the page cache; median of {args.rounds} runs")
+    print(f"{time.strftime('%Y-%m-%d')}, {processor_name()}, {os.cpu_count()} logical processors, "
+          f"{cores} cores used (-j {cores}, xargs -P {cores})")
+    print()
+    print("| command | median ms | files/s | x morvanik-cli -r |")
+    print("|---|---:|---:|---:|")
+    for name, _, _ in commands:
+        m = median[name]
+        print(f"| `{name}` | {m * 1e3:.0f} | {args.files / m:,.0f} | {m / analysis:.2f} |")
+    print()
+    goal = cores / 2
+    print(f"rhash / morvanik-cli -r = {rhash / analysis:.1f} "
+          f"(goal >= {goal:g} on {cores} cores: {'met' if rhash / analysis >= goal else 'NOT met'})")
+    print(f"morvanik-cli -r / xargs = {analysis / xargs:.2f} (goal <= 1: {'met' if analysis <= xargs else 'NOT met'})")
+    print(f"--check / -r            = {check / analysis:.2f} "
+          f"(goal <= 1.2: {'met' if check / analysis <= 1.2 else 'NOT met'})")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
