@@ -6,7 +6,7 @@ const char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
 enum { CSV_NO_BYTE = -1 };
 
-void StartCsvReader(CsvReader *reader, FILE *in, size_t record_limit)
+void StartCsvStream(CsvStreamReader *reader, FILE *in, size_t record_limit)
 {
     reader->in = in;
     reader->record_limit = record_limit;
@@ -16,7 +16,7 @@ void StartCsvReader(CsvReader *reader, FILE *in, size_t record_limit)
     reader->position = 0;
 }
 
-static int PeekByte(CsvReader *reader)
+static int PeekByte(CsvStreamReader *reader)
 {
     if (reader->position == reader->buffered) {
         reader->buffered = fread(reader->buffer, 1, sizeof reader->buffer, reader->in);
@@ -27,7 +27,7 @@ static int PeekByte(CsvReader *reader)
     return (unsigned char)reader->buffer[reader->position];
 }
 
-static int TakeByte(CsvReader *reader)
+static int TakeByte(CsvStreamReader *reader)
 {
     int byte = PeekByte(reader);
     if (byte != CSV_NO_BYTE)
@@ -35,7 +35,7 @@ static int TakeByte(CsvReader *reader)
     return byte;
 }
 
-static void SkipByteOrderMark(CsvReader *reader)
+static void SkipByteOrderMark(CsvStreamReader *reader)
 {
     reader->started = true;
     const size_t mark_size = sizeof kUtf8ByteOrderMark - 1;
@@ -45,11 +45,11 @@ static void SkipByteOrderMark(CsvReader *reader)
         reader->position += mark_size;
 }
 
-static CsvStatus Malformed(const char *what, long line, std::string *problem, long *problem_line)
+static CsvStreamStatus Malformed(const char *what, long line, std::string *problem, long *problem_line)
 {
     *problem = what;
     *problem_line = line;
-    return CSV_MALFORMED;
+    return CSV_STREAM_MALFORMED;
 }
 
 /*
@@ -57,14 +57,14 @@ static CsvStatus Malformed(const char *what, long line, std::string *problem, lo
  * except inside quotes; a quote inside a quoted cell is either the first of a pair or
  * the closing one, after which only a comma or a line end may come.
  */
-CsvStatus ReadCsvRecord(CsvReader *reader, std::vector<std::string> *cells, std::string *problem,
+CsvStreamStatus ReadCsvStreamRecord(CsvStreamReader *reader, std::vector<std::string> *cells, std::string *problem,
                         long *problem_line)
 {
     if (!reader->started)
         SkipByteOrderMark(reader);
     cells->clear();
     if (PeekByte(reader) == CSV_NO_BYTE)
-        return CSV_END;
+        return CSV_STREAM_END;
 
     const long first_line = reader->line;
     std::string cell;
@@ -110,7 +110,7 @@ CsvStatus ReadCsvRecord(CsvReader *reader, std::vector<std::string> *cells, std:
                 continue;
             if (byte == '\n')
                 reader->line++;
-            return CSV_RECORD;
+            return CSV_STREAM_RECORD;
         }
         if (was_quoted)
             return Malformed("text after a closing quote", reader->line, problem, problem_line);

@@ -13,7 +13,7 @@
  * input is trusted no further than record_limit bytes per record, so a file without line
  * ends can't make the reader hold more.
  */
-struct CsvReader {
+struct CsvStreamReader {
     FILE *in;
     size_t record_limit;
     long line;             /* the line the next record starts on, from 1 */
@@ -23,13 +23,13 @@ struct CsvReader {
     size_t position;
 };
 
-enum CsvStatus { CSV_RECORD, CSV_END, CSV_MALFORMED };
+enum CsvStreamStatus { CSV_STREAM_RECORD, CSV_STREAM_END, CSV_STREAM_MALFORMED };
 
-void StartCsvReader(CsvReader *reader, FILE *in, size_t record_limit);
+void StartCsvStream(CsvStreamReader *reader, FILE *in, size_t record_limit);
 
-/* The next record's cells. On CSV_MALFORMED, *problem says what is wrong and *problem_line
+/* The next record's cells. On CSV_STREAM_MALFORMED, *problem says what is wrong and *problem_line
    on which line; the reader can't go on after it. */
-CsvStatus ReadCsvRecord(CsvReader *reader, std::vector<std::string> *cells, std::string *problem,
+CsvStreamStatus ReadCsvStreamRecord(CsvStreamReader *reader, std::vector<std::string> *cells, std::string *problem,
                         long *problem_line);
 
 /* Appends cell to *row, in double quotes when it holds a comma, a quote or a line end. */

@@ -22,15 +22,15 @@ static bool IsBlank(const std::vector<std::string> &cells)
 /* The reader's buffer is large for the stack of a worker thread. */
 bool ReadManifest(FILE *in, std::vector<ManifestEntry> *entries, ManifestProblem *problem)
 {
-    std::unique_ptr<CsvReader> reader(new CsvReader);
-    StartCsvReader(reader.get(), in, MANIFEST_RECORD_LIMIT);
+    std::unique_ptr<CsvStreamReader> reader(new CsvStreamReader);
+    StartCsvStream(reader.get(), in, MANIFEST_RECORD_LIMIT);
     std::vector<std::string> cells;
     std::string reason;
     long line = 0;
-    CsvStatus status = ReadCsvRecord(reader.get(), &cells, &reason, &line);
-    if (status == CSV_END)
+    CsvStreamStatus status = ReadCsvStreamRecord(reader.get(), &cells, &reason, &line);
+    if (status == CSV_STREAM_END)
         return Stop(1, "the manifest is empty", problem);
-    if (status == CSV_MALFORMED)
+    if (status == CSV_STREAM_MALFORMED)
         return Stop(line, reason, problem);
     ManifestLayout layout;
     if (!ReadManifestLayout(cells, &layout, &reason))
@@ -40,10 +40,10 @@ bool ReadManifest(FILE *in, std::vector<ManifestEntry> *entries, ManifestProblem
     entries->clear();
     for (;;) {
         long row_line = reader->line;
-        status = ReadCsvRecord(reader.get(), &cells, &reason, &line);
-        if (status == CSV_END)
+        status = ReadCsvStreamRecord(reader.get(), &cells, &reason, &line);
+        if (status == CSV_STREAM_END)
             break;
-        if (status == CSV_MALFORMED)
+        if (status == CSV_STREAM_MALFORMED)
             return Stop(line, reason, problem);
         if (IsBlank(cells))
             continue;
