@@ -6,6 +6,8 @@
 #include "compare/dictionary_verdict.h"
 #include "compare/display_path.h"
 #include "compare/region_lines.h"
+#include "compare/values_verdict.h"
+#include "data/values_source.h"
 #include "dictionary/record_reader.h"
 
 static bool SameCreation(const SavHeaderFacts *a, const SavHeaderFacts *b)
@@ -14,25 +16,22 @@ static bool SameCreation(const SavHeaderFacts *a, const SavHeaderFacts *b)
            memcmp(a->creation_time, b->creation_time, sizeof a->creation_time) == 0;
 }
 
-/* The definitions below the region lines; the dictionaries are read only when the
-   bytes leave the question open. */
-static void CompareDefinitions(const char *const paths[2], const char *line_end, std::string *text,
+/* The definitions below the region lines, from the dictionaries the values sources
+   read; compared only when the bytes leave the question open. */
+static void CompareDefinitions(const ValuesSource sources[2], const char *line_end, std::string *text,
                                FileComparison *comparison)
 {
     comparison->content_readable = true;
     comparison->definitions_equal = true;
     if (comparison->header_equal && comparison->dictionary_equal)
         return;
-    SavDictionary dictionaries[2];
-    for (int i = 0; i < 2; i++)
-        if (ReadDictionaryFile(paths[i], &dictionaries[i]) != 0)
-            dictionaries[i].stop = DICTIONARY_READ_FAULT;
+    const SavDictionary *dictionaries[2] = {&sources[0].dictionary, &sources[1].dictionary};
     DictionaryVerdict verdict;
-    CompareDictionaries(&dictionaries[0], &dictionaries[1], &verdict);
+    CompareDictionaries(dictionaries[0], dictionaries[1], &verdict);
     comparison->content_readable = verdict.readable;
     comparison->definitions_equal = verdict.content_equal;
     if (!verdict.differences.empty() || verdict.writer_differs || !verdict.readable || !comparison->dictionary_equal)
-        AppendDictionaryVerdict(&dictionaries[0], &dictionaries[1], &verdict, line_end, text);
+        AppendDictionaryVerdict(dictionaries[0], dictionaries[1], &verdict, line_end, text);
     if (verdict.writer_differs && !verdict.differences.empty())
         AppendNote(kDictionaryNote, line_end, text);
 }
@@ -42,10 +41,18 @@ void CompareSavFiles(const char *path_a, const char *path_b, const char *line_en
 {
     *comparison = FileComparison();
     const char *paths[2] = {path_a, path_b};
-    for (int i = 0; i < 2; i++)
-        comparison->result[i] = AnalyzeSavFile(paths[i], &comparison->analysis[i]);
-    if (comparison->result[0] != SAV_OK || comparison->result[1] != SAV_OK)
+    /* One mapping of each file serves the regions and the values. */
+    ValuesSource sources[2];
+    for (int i = 0; i < 2; i++) {
+        comparison->result[i] = OpenValuesSource(paths[i], &sources[i]);
+        if (comparison->result[i] == SAV_OK)
+            comparison->result[i] = AnalyzeSavMappedFile(&sources[i].file, SAV_ACCEPT_ZLIB, &comparison->analysis[i]);
+    }
+    if (comparison->result[0] != SAV_OK || comparison->result[1] != SAV_OK) {
+        for (int i = 0; i < 2; i++)
+            CloseValuesSource(&sources[i]);
         return;
+    }
 
     RegionPair regions[REGION_PAIR_COUNT];
     MakeRegionPairs(comparison->analysis, regions);
@@ -61,9 +68,15 @@ void CompareSavFiles(const char *path_a, const char *path_b, const char *line_en
     }
     for (int region = 0; region < REGION_PAIR_COUNT; region++)
         AppendRegionLine(&regions[region], line_end, text);
-    CompareDefinitions(paths, line_end, text, comparison);
+    CompareDefinitions(sources, line_end, text, comparison);
     if (!SameCreation(&comparison->analysis[0].header, &comparison->analysis[1].header))
         AppendNote(kHeaderNote, line_end, text);
-    /* Until the values are compared, the data count as the same content only byte for byte. */
-    comparison->content_equal = comparison->definitions_equal && comparison->data_equal;
+
+    CompareValues(&sources[0], &sources[1], &comparison->values);
+    AppendValuesVerdict(&comparison->values, line_end, text);
+    for (int i = 0; i < 2; i++)
+        CloseValuesSource(&sources[i]);
+    /* The content: the definitions, and the values whatever their storage. */
+    comparison->content_readable = comparison->content_readable && comparison->values.compared;
+    comparison->content_equal = comparison->definitions_equal && comparison->values.equal;
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "data/values_compare.h"
 #include "sav/sav_analysis.h"
 
 /* What a comparison of two files found, beside its text. */
@@ -12,16 +13,18 @@ struct FileComparison {
     bool header_equal;       /* the regions' bytes, by CRC-32 and length */
     bool dictionary_equal;
     bool data_equal;
-    bool content_readable;   /* both dictionaries could be walked to their end */
+    bool content_readable;   /* both dictionaries could be walked to their end, and the cases read */
     bool definitions_equal;  /* same variables, definitions and file-level facts */
-    bool content_equal;      /* the definitions, and the data byte for byte */
+    bool content_equal;      /* the definitions, and every value */
+    ValuesComparison values;  /* the cases compared by value */
 };
 
 /*
  * Analyses the files at path_a and path_b and, when both could be analysed, appends
- * the comparison to *text: the two paths, a line for each region, and, when the
- * header or dictionary differ, what differs in the definitions. Every line ends in
- * line_end. When a file fails nothing is
+ * the comparison to *text: the two paths, a line for each region, when the header or
+ * dictionary differ what differs in the definitions, and the values verdict.
+ * zlib-compressed files are taken too. Every line ends in line_end. When a file fails
+ * nothing is
  * appended; comparison->result says which, for the caller to report.
  */
 void CompareSavFiles(const char *path_a, const char *path_b, const char *line_end, std::string *text,

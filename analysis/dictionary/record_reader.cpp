@@ -47,6 +47,12 @@ void ReadDictionaryBytes(const unsigned char *bytes, uint64_t size, SavDictionar
     ReadDictionary(bytes, size, false, dictionary);
 }
 
+void ReadDictionaryView(const unsigned char *view, uint64_t size, SavDictionary *dictionary)
+{
+    *dictionary = SavDictionary();
+    ReadDictionary(view, size, true, dictionary);
+}
+
 int ReadDictionaryFile(const char *path, SavDictionary *dictionary)
 {
     *dictionary = SavDictionary();

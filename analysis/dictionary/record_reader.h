@@ -180,6 +180,10 @@ struct SavDictionary {
 /* Reads the dictionary of the whole file in memory, size bytes. */
 void ReadDictionaryBytes(const unsigned char *bytes, uint64_t size, SavDictionary *dictionary);
 
+/* The same over a view that maps a file: its bytes are read by guarded copies only, and
+   a fault while reading them stops the walk with DICTIONARY_READ_FAULT. */
+void ReadDictionaryView(const unsigned char *view, uint64_t size, SavDictionary *dictionary);
+
 /*
  * Reads the dictionary of the file at path. Returns SAV_OK, or the analysis result code
  * of the step that failed to open or map it (SAV_ERROR_CRC, the read error, when its

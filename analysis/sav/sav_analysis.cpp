@@ -36,6 +36,7 @@ enum {
 };
 
 static const char kMagic[] = "$FL2";
+static const char kZlibMagic[] = "$FL3";
 static const uint64_t kLargestFileSize = 0xFFFFFFFFu;
 
 static const char *const kResultMessages[SAV_RESULT_COUNT] = {
@@ -245,21 +246,24 @@ static bool IsTooSmallOrLarge(uint64_t size)
     return size < SAV_MINIMUM_FILE_SIZE || size > kLargestFileSize;
 }
 
-static bool HasMagic(const unsigned char *header_copy)
+static bool HasMagic(const unsigned char *header_copy, int options)
 {
-    return memcmp(header_copy + OFFSET_MAGIC, kMagic, sizeof kMagic - 1) == 0;
+    if (memcmp(header_copy + OFFSET_MAGIC, kMagic, sizeof kMagic - 1) == 0)
+        return true;
+    return (options & SAV_ACCEPT_ZLIB) != 0 &&
+           memcmp(header_copy + OFFSET_MAGIC, kZlibMagic, sizeof kZlibMagic - 1) == 0;
 }
 
 int AnalyzeSavBytes(const unsigned char *bytes, uint64_t size, SavAnalysis *analysis)
 {
     if (bytes == NULL || IsTooSmallOrLarge(size))
         return SAV_ERROR_SIZE;
-    if (!HasMagic(bytes))
+    if (!HasMagic(bytes, 0))
         return SAV_ERROR_MAGIC;
     return AnalyzeMapped(bytes, (uint32_t)size, bytes, analysis);
 }
 
-int AnalyzeSavFile(const char *path, SavAnalysis *analysis)
+int AnalyzeSavFileWithOptions(const char *path, int options, SavAnalysis *analysis)
 {
     SavFile file = {};
     unsigned char header_copy[SAV_HEADER_COPY_SIZE];
@@ -270,7 +274,7 @@ int AnalyzeSavFile(const char *path, SavAnalysis *analysis)
         code = SAV_ERROR_SIZE;
     if (code == SAV_OK)
         code = SavFileReadStart(&file, header_copy, sizeof header_copy);
-    if (code == SAV_OK && !HasMagic(header_copy))
+    if (code == SAV_OK && !HasMagic(header_copy, options))
         code = SAV_ERROR_MAGIC;
     if (code == SAV_OK)
         code = SavFileMap(&file);
@@ -282,4 +286,22 @@ int AnalyzeSavFile(const char *path, SavAnalysis *analysis)
         code = AnalyzeMapped(file.view, (uint32_t)file.size, header_copy, analysis);
     SavFileRelease(&file);
     return code;
+}
+
+int AnalyzeSavFile(const char *path, SavAnalysis *analysis)
+{
+    return AnalyzeSavFileWithOptions(path, 0, analysis);
+}
+
+int AnalyzeSavMappedFile(const SavFile *file, int options, SavAnalysis *analysis)
+{
+    if (file->view == NULL || IsTooSmallOrLarge(file->size))
+        return SAV_ERROR_SIZE;
+    unsigned char header_copy[SAV_HEADER_COPY_SIZE];
+    uint64_t fault_offset = 0;
+    if (!CopyWithFaultGuard(file->view, file->size, 0, header_copy, sizeof header_copy, &fault_offset))
+        return SAV_ERROR_READ;
+    if (!HasMagic(header_copy, options))
+        return SAV_ERROR_MAGIC;
+    return AnalyzeMapped(file->view, (uint32_t)file->size, header_copy, analysis);
 }

@@ -56,6 +56,19 @@ struct SavAnalysis {
    *analysis only when the result is SAV_OK. */
 int AnalyzeSavFile(const char *path, SavAnalysis *analysis);
 
+/* What the analysis may take beyond what the window takes. */
+enum SavAnalysisOption {
+    SAV_ACCEPT_ZLIB = 1   /* zlib-compressed files ($FL3) too; the window refuses them with error 4 */
+};
+
+/* AnalyzeSavFile with options, a combination of SavAnalysisOption. */
+int AnalyzeSavFileWithOptions(const char *path, int options, SavAnalysis *analysis);
+
+/* The analysis of a file that the caller opened and mapped (platform/file_access.h), so
+   that other readers can share the mapping; the caller releases it. */
+struct SavFile;
+int AnalyzeSavMappedFile(const SavFile *file, int options, SavAnalysis *analysis);
+
 /* The same analysis over bytes already in memory: the whole file, size bytes. */
 int AnalyzeSavBytes(const unsigned char *bytes, uint64_t size, SavAnalysis *analysis);
 

@@ -1,0 +1,116 @@
+#include "compare/values_verdict.h"
+
+#include <stdio.h>
+
+static const char *const kFileLetters[2] = {"A", "B"};
+
+static void AppendLine(const std::string &line, const char *line_end, std::string *text)
+{
+    text->append(line);
+    text->append(line_end);
+}
+
+static std::string Count(int64_t value)
+{
+    char number[24];
+    snprintf(number, sizeof number, "%lld", (long long)value);
+    return number;
+}
+
+static std::string Cases(int64_t value)
+{
+    return Count(value) + (value == 1 ? " case" : " cases");
+}
+
+/* "uncompressed / bytecode-compressed", or one name when both are stored alike. */
+static std::string Storage(const ValuesComparison *comparison)
+{
+    char names[2][DATA_STORAGE_NAME_SIZE];
+    for (int i = 0; i < 2; i++)
+        DataStorageName(comparison->compression[i], names[i], sizeof names[i]);
+    if (comparison->compression[0] == comparison->compression[1])
+        return names[0];
+    return std::string(names[0]) + " / " + names[1];
+}
+
+static void AppendCounts(const ValuesComparison *comparison, const char *line_end, std::string *text)
+{
+    char line[80];
+    if (comparison->cases[0] == comparison->cases[1])
+        snprintf(line, sizeof line, "%-12s%lld", "cases", (long long)comparison->cases[0]);
+    else
+        snprintf(line, sizeof line, "%-12s%lld / %lld", "cases", (long long)comparison->cases[0],
+                 (long long)comparison->cases[1]);
+    AppendLine(line, line_end, text);
+}
+
+static void AppendOnlyIn(const ValuesComparison *comparison, const char *line_end, std::string *text)
+{
+    for (int i = 0; i < 2; i++) {
+        const std::vector<std::string> &names = comparison->only_in[i];
+        if (names.empty())
+            continue;
+        std::string line = std::string("only in ") + kFileLetters[i] + ", not compared: ";
+        for (size_t k = 0; k < names.size(); k++)
+            line += (k == 0 ? "" : ", ") + names[k];
+        AppendLine(line, line_end, text);
+    }
+}
+
+static void AppendDifferences(const ValuesComparison *comparison, const char *line_end, std::string *text)
+{
+    int64_t shared = comparison->cases[0] < comparison->cases[1] ? comparison->cases[0] : comparison->cases[1];
+    std::string line = "values differ";
+    if (comparison->differing_cases > 0)
+        line += " in " + Count(comparison->differing_cases) + " of " + Cases(shared);
+    else if (comparison->cases[0] == comparison->cases[1])
+        line = "values equal as far as both could be read (" + Cases(shared) + ")";
+    AppendLine(line + "; stored " + Storage(comparison), line_end, text);
+    for (const VariableDifferences &variable : comparison->variables) {
+        char row[64];
+        snprintf(row, sizeof row, "  %-12s", variable.name.c_str());
+        AppendLine(row + Cases(variable.cases), line_end, text);
+    }
+    if (comparison->cases[0] != comparison->cases[1]) {
+        int longer = comparison->cases[1] > comparison->cases[0] ? 1 : 0;
+        AppendLine(std::string(kFileLetters[longer]) + " holds " +
+                       Count(comparison->cases[longer] - comparison->cases[1 - longer]) + " more " +
+                       (comparison->cases[longer] - comparison->cases[1 - longer] == 1 ? "case" : "cases") +
+                       ", from case " + Count(shared + 1),
+                   line_end, text);
+    }
+    AppendOnlyIn(comparison, line_end, text);
+    for (const ValueDifference &difference : comparison->differences)
+        AppendLine("case " + Count(difference.case_number) + ", " + difference.variable + ": " +
+                       difference.value[0] + " / " + difference.value[1],
+                   line_end, text);
+    int64_t left_out = comparison->difference_count - (int64_t)comparison->differences.size();
+    if (left_out > 0)
+        AppendLine("(" + Count(left_out) + " more differing " + (left_out == 1 ? "value" : "values") +
+                       " not shown)",
+                   line_end, text);
+}
+
+void AppendValuesVerdict(const ValuesComparison *comparison, const char *line_end, std::string *text)
+{
+    if (!comparison->compared) {
+        for (int i = 0; i < 2; i++)
+            if (!comparison->problem[i].empty())
+                AppendLine(std::string("values not compared: the cases of ") + kFileLetters[i] +
+                               " can't be read: " + comparison->problem[i],
+                           line_end, text);
+        return;
+    }
+    AppendCounts(comparison, line_end, text);
+    if (comparison->equal) {
+        AppendLine("values equal; stored " + Storage(comparison), line_end, text);
+        AppendOnlyIn(comparison, line_end, text);
+        return;
+    }
+    AppendDifferences(comparison, line_end, text);
+    for (int i = 0; i < 2; i++)
+        if (comparison->fault[i].kind != DATA_FAULT_NONE)
+            AppendLine(std::string("damaged data in ") + kFileLetters[i] + ", read up to case " +
+                           Count(comparison->cases[i]) + ": " + comparison->fault[i].text,
+                       line_end, text);
+}

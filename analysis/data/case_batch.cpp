@@ -1,0 +1,171 @@
+#include "data/case_batch.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <new>
+
+#include "sav/byte_reader.h"
+
+/* Room for the units of a batch; a case of many variables gets fewer cases per batch,
+   never less than one. */
+enum { BATCH_BYTES = 4 << 20, SPACE = ' ' };
+
+bool OpenCaseBatch(const ValuesSource *source, CaseBatch *batch)
+{
+    batch->source = source;
+    batch->count = 0;
+    batch->first_case = 0;
+    batch->finished = false;
+    memset(&batch->fault, 0, sizeof batch->fault);
+    if (!OpenUnitStream(source->file.view, source->file.size, &source->layout, &batch->stream)) {
+        batch->fault = batch->stream.fault;
+        return false;
+    }
+    uint64_t case_units = (uint64_t)source->layout.case_units;
+    uint64_t case_bytes = case_units * (UNIT_SIZE + 1);
+    batch->capacity = case_bytes >= BATCH_BYTES ? 1 : (int64_t)(BATCH_BYTES / case_bytes);
+    try {
+        batch->units.resize((size_t)((uint64_t)batch->capacity * case_units * UNIT_SIZE));
+        batch->kinds.resize((size_t)((uint64_t)batch->capacity * case_units));
+        batch->unit_is_string.assign((size_t)case_units, 1);
+        batch->unit_variable.assign((size_t)case_units, -1);
+    } catch (const std::bad_alloc &) {
+        SetDataFault(&batch->fault, DATA_FAULT_MEMORY, 0, source->layout.data_start, -1,
+                     "no memory for a batch of cases");
+        return false;
+    }
+    const std::vector<DictionaryVariable> &variables = source->dictionary.variables;
+    for (size_t v = 0; v < variables.size(); v++) {
+        const DictionaryVariable &variable = variables[v];
+        bool inside = variable.first_unit >= 0 && variable.units >= 1 &&
+                      (uint64_t)variable.first_unit + (uint64_t)variable.units <= case_units;
+        for (const StringSegment &segment : variable.segments)
+            inside = inside && segment.first_unit >= 0 && segment.units >= 0 &&
+                     (uint64_t)segment.first_unit + (uint64_t)segment.units <= case_units;
+        if (!inside) {
+            SetDataFault(&batch->fault, DATA_FAULT_LAYOUT, 0, variable.record_offset, -1,
+                         "variable %s lies outside the case of %llu units", variable.name.c_str(),
+                         (unsigned long long)case_units);
+            return false;
+        }
+        for (int32_t u = 0; u < variable.units; u++) {
+            uint64_t unit = (uint64_t)variable.first_unit + (uint64_t)u;
+            if (unit < case_units) {
+                batch->unit_is_string[unit] = variable.type == VARIABLE_STRING;
+                batch->unit_variable[unit] = (int32_t)v;
+            }
+        }
+    }
+    return true;
+}
+
+/* The first unit in count cases whose kind its variable can't hold; -1 when none. */
+static int64_t FindWrongKind(const CaseBatch *batch, int64_t count)
+{
+    static const bool kWrong[2][4] = {
+        /* number: raw, number, blanks, sysmis */ {false, false, true, false},
+        /* string */ {false, true, false, true},
+    };
+    uint64_t case_units = (uint64_t)batch->source->layout.case_units;
+    const unsigned char *kinds = batch->kinds.data();
+    for (int64_t c = 0; c < count; c++) {
+        const unsigned char *row = kinds + (uint64_t)c * case_units;
+        for (uint64_t u = 0; u < case_units; u++)
+            if (kWrong[batch->unit_is_string[u]][row[u] & 3])
+                return (int64_t)((uint64_t)c * case_units + u);
+    }
+    return -1;
+}
+
+static void ReportWrongKind(CaseBatch *batch, int64_t unit_in_batch)
+{
+    const ValuesSource *source = batch->source;
+    uint64_t case_units = (uint64_t)source->layout.case_units;
+    int64_t case_in_batch = unit_in_batch / (int64_t)case_units;
+    uint64_t unit = (uint64_t)unit_in_batch % case_units;
+    int64_t case_number = batch->first_case + case_in_batch + 1;
+    uint64_t stream_unit = (uint64_t)(batch->first_case + case_in_batch) * case_units + unit;
+    uint64_t offset = 0;
+    LocateUnit(source->file.view, source->file.size, &source->layout, stream_unit, &offset);
+    int32_t v = batch->unit_variable[unit];
+    const char *name = v >= 0 ? source->dictionary.variables[(size_t)v].name.c_str() : "?";
+    bool is_string = batch->unit_is_string[unit] != 0;
+    const char *where = source->layout.compression == DATA_ZLIB ? "byte %llu of the inflated data" : "offset %llu";
+    char position[64];
+    snprintf(position, sizeof position, where, (unsigned long long)offset);
+    SetDataFault(&batch->fault, DATA_FAULT_UNIT_KIND, case_number, offset, -1, "case %lld, variable %s: %s at %s",
+                 (long long)case_number, name,
+                 is_string ? "a numeric command in a string unit" : "compressed blanks in a numeric unit", position);
+}
+
+int64_t NextCaseBatch(CaseBatch *batch)
+{
+    batch->first_case += batch->count;
+    batch->count = 0;
+    if (batch->finished || batch->fault.kind != DATA_FAULT_NONE)
+        return 0;
+    int64_t count = ReadCases(&batch->stream, batch->units.data(), batch->kinds.data(), batch->capacity);
+    if (batch->source->layout.compression != DATA_UNCOMPRESSED) {
+        int64_t wrong = FindWrongKind(batch, count);
+        if (wrong >= 0) {
+            ReportWrongKind(batch, wrong);
+            count = wrong / batch->source->layout.case_units;
+        }
+    }
+    if (count == 0 && batch->fault.kind == DATA_FAULT_NONE) {
+        batch->finished = batch->stream.finished;
+        batch->fault = batch->stream.fault;
+    }
+    batch->count = count;
+    return count;
+}
+
+void CloseCaseBatch(CaseBatch *batch)
+{
+    CloseUnitStream(&batch->stream);
+    std::vector<unsigned char>().swap(batch->units);
+    std::vector<unsigned char>().swap(batch->kinds);
+}
+
+double CaseNumber(const CaseBatch *batch, int64_t i, const DictionaryVariable *variable)
+{
+    uint64_t unit = (uint64_t)i * (uint64_t)batch->source->layout.case_units + (uint64_t)variable->first_unit;
+    uint64_t bits = LoadU64(batch->units.data() + unit * UNIT_SIZE);
+    double value;
+    memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+static size_t WithoutTrailingBlanks(const unsigned char *bytes, size_t length)
+{
+    while (length > 0 && bytes[length - 1] == SPACE)
+        length--;
+    return length;
+}
+
+const unsigned char *CaseString(const CaseBatch *batch, int64_t i, const DictionaryVariable *variable,
+                                std::string *scratch, size_t *length)
+{
+    const unsigned char *row =
+        batch->units.data() + (uint64_t)i * (uint64_t)batch->source->layout.case_units * UNIT_SIZE;
+    if (variable->segments.size() <= 1) {
+        const unsigned char *bytes = row + (uint64_t)variable->first_unit * UNIT_SIZE;
+        uint64_t width = (uint64_t)variable->width;
+        if (width > (uint64_t)variable->units * UNIT_SIZE)
+            width = (uint64_t)variable->units * UNIT_SIZE;
+        *length = WithoutTrailingBlanks(bytes, (size_t)width);
+        return bytes;
+    }
+    scratch->clear();
+    for (const StringSegment &segment : variable->segments) {
+        uint64_t width = (uint64_t)segment.width;
+        if (width > (uint64_t)segment.units * UNIT_SIZE)
+            width = (uint64_t)segment.units * UNIT_SIZE;
+        scratch->append((const char *)row + (uint64_t)segment.first_unit * UNIT_SIZE, (size_t)width);
+    }
+    if (scratch->size() > (size_t)variable->width)
+        scratch->resize((size_t)variable->width);
+    *length = WithoutTrailingBlanks((const unsigned char *)scratch->data(), scratch->size());
+    return (const unsigned char *)scratch->data();
+}

@@ -1,0 +1,47 @@
+#ifndef MORVANIK_CASE_BATCH_H
+#define MORVANIK_CASE_BATCH_H
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "data/unit_stream.h"
+#include "data/values_source.h"
+
+/*
+ * The cases of a source, a batch at a time, each unit checked against the variable it
+ * belongs to: a numeric command in a string unit, or bytecode blanks in a number, is
+ * damage that stops the reading at that case.
+ */
+struct CaseBatch {
+    const ValuesSource *source;
+    UnitStream stream;
+    std::vector<unsigned char> units;           /* count cases of case_units units */
+    std::vector<unsigned char> kinds;
+    std::vector<unsigned char> unit_is_string;  /* per unit of a case: 1 string, 0 number */
+    std::vector<int32_t> unit_variable;         /* per unit of a case: the variable's index */
+    int64_t capacity;                           /* cases per batch */
+    int64_t count;                              /* cases in the batch */
+    int64_t first_case;                         /* 0-based number of its first case */
+    DataFault fault;
+    bool finished;
+};
+
+/* Prepares to read the cases of a readable source. False with batch->fault set when
+   the data can't be read at all. */
+bool OpenCaseBatch(const ValuesSource *source, CaseBatch *batch);
+
+/* Reads the next batch; returns its count, 0 at the end (finished) or on damage (fault). */
+int64_t NextCaseBatch(CaseBatch *batch);
+
+void CloseCaseBatch(CaseBatch *batch);
+
+/* Case i of the batch: the number of a numeric variable; the bytes of a string without
+   trailing blanks (*length of them), in the file's encoding. scratch holds very long
+   strings joined from their segments. */
+double CaseNumber(const CaseBatch *batch, int64_t i, const DictionaryVariable *variable);
+const unsigned char *CaseString(const CaseBatch *batch, int64_t i, const DictionaryVariable *variable,
+                                std::string *scratch, size_t *length);
+
+#endif

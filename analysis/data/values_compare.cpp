@@ -1,0 +1,177 @@
+#include "data/values_compare.h"
+
+#include <string.h>
+
+#include "data/case_batch.h"
+#include "data/value_text.h"
+
+/* A variable of A and its match in B. */
+struct MatchedPair {
+    const DictionaryVariable *variable[2];
+    int64_t differing;
+};
+
+static void MatchVariables(const ValuesSource *const sources[2], std::vector<MatchedPair> *pairs,
+                           ValuesComparison *comparison)
+{
+    for (const DictionaryVariable &variable : sources[0]->dictionary.variables) {
+        const DictionaryVariable *match = FindVariable(&sources[1]->dictionary, variable.name);
+        if (match == NULL) {
+            comparison->only_in[0].push_back(variable.name);
+            continue;
+        }
+        MatchedPair pair = {{&variable, match}, 0};
+        pairs->push_back(pair);
+    }
+    for (const DictionaryVariable &variable : sources[1]->dictionary.variables)
+        if (FindVariable(&sources[0]->dictionary, variable.name) == NULL)
+            comparison->only_in[1].push_back(variable.name);
+}
+
+/* Where each file's current batch stands. */
+struct BatchCursor {
+    CaseBatch batch;
+    int64_t position;
+    bool ended;
+};
+
+static void Advance(BatchCursor *cursor)
+{
+    if (cursor->ended || cursor->position < cursor->batch.count)
+        return;
+    cursor->position = 0;
+    if (NextCaseBatch(&cursor->batch) == 0)
+        cursor->ended = true;
+}
+
+struct CompareRun {
+    const ValuesSource *sources[2];
+    BatchCursor cursor[2];
+    std::vector<MatchedPair> pairs;
+    std::vector<unsigned char> case_differs;
+    bool same_encoding;
+    std::string scratch[2];
+    ValuesComparison *comparison;
+};
+
+static std::string ValueText(const CompareRun *run, int file, int64_t i, const DictionaryVariable *variable)
+{
+    const CaseBatch *batch = &run->cursor[file].batch;
+    if (variable->type != VARIABLE_STRING)
+        return NumberText(CaseNumber(batch, i, variable));
+    std::string scratch;
+    size_t length = 0;
+    const unsigned char *bytes = CaseString(batch, i, variable, &scratch, &length);
+    return StringText(bytes, length, run->sources[file]->encoding);
+}
+
+static bool SameValue(CompareRun *run, int64_t ia, int64_t ib, const MatchedPair *pair)
+{
+    const DictionaryVariable *va = pair->variable[0], *vb = pair->variable[1];
+    const CaseBatch *a = &run->cursor[0].batch, *b = &run->cursor[1].batch;
+    bool string_a = va->type == VARIABLE_STRING, string_b = vb->type == VARIABLE_STRING;
+    if (string_a != string_b)
+        return false;
+    if (!string_a)
+        return CaseNumber(a, ia, va) == CaseNumber(b, ib, vb);
+    size_t la = 0, lb = 0;
+    const unsigned char *sa = CaseString(a, ia, va, &run->scratch[0], &la);
+    const unsigned char *sb = CaseString(b, ib, vb, &run->scratch[1], &lb);
+    if (run->same_encoding)
+        return la == lb && memcmp(sa, sb, la) == 0;
+    return StringAsUtf8(sa, la, run->sources[0]->encoding) == StringAsUtf8(sb, lb, run->sources[1]->encoding);
+}
+
+static void NoteDifference(CompareRun *run, int64_t ia, int64_t ib, MatchedPair *pair)
+{
+    ValuesComparison *comparison = run->comparison;
+    pair->differing++;
+    comparison->difference_count++;
+    if (comparison->differences.size() >= VALUES_DIFFERENCE_CAP)
+        return;
+    ValueDifference difference;
+    difference.case_number = run->cursor[0].batch.first_case + ia + 1;
+    difference.variable = pair->variable[0]->name;
+    difference.value[0] = ValueText(run, 0, ia, pair->variable[0]);
+    difference.value[1] = ValueText(run, 1, ib, pair->variable[1]);
+    comparison->differences.push_back(difference);
+}
+
+/* count cases from each batch's position, side by side. Case numbers in A and B are
+   the same here: both files are read from their first case on. */
+static void CompareSpan(CompareRun *run, int64_t count)
+{
+    int64_t start_a = run->cursor[0].position, start_b = run->cursor[1].position;
+    run->case_differs.assign((size_t)count, 0);
+    for (MatchedPair &pair : run->pairs) {
+        for (int64_t k = 0; k < count; k++) {
+            if (!SameValue(run, start_a + k, start_b + k, &pair)) {
+                run->case_differs[(size_t)k] = 1;
+                NoteDifference(run, start_a + k, start_b + k, &pair);
+            }
+        }
+    }
+    for (int64_t k = 0; k < count; k++)
+        run->comparison->differing_cases += run->case_differs[(size_t)k];
+}
+
+/* The file with cases left counts them, so the verdict can say how many it holds. */
+static void CountRest(BatchCursor *cursor)
+{
+    cursor->position = cursor->batch.count;
+    while (!cursor->ended)
+        Advance(cursor);
+}
+
+void CompareValues(const ValuesSource *a, const ValuesSource *b, ValuesComparison *comparison)
+{
+    *comparison = ValuesComparison();
+    CompareRun *run = new CompareRun();
+    run->sources[0] = a;
+    run->sources[1] = b;
+    run->comparison = comparison;
+    run->same_encoding = a->encoding == b->encoding;
+    bool opened[2] = {false, false};
+    for (int i = 0; i < 2; i++) {
+        comparison->compression[i] = run->sources[i]->layout.compression;
+        if (!run->sources[i]->readable) {
+            comparison->problem[i] = run->sources[i]->problem;
+            continue;
+        }
+        opened[i] = OpenCaseBatch(run->sources[i], &run->cursor[i].batch);
+        if (!opened[i])
+            comparison->problem[i] = run->cursor[i].batch.fault.text;
+    }
+    if (opened[0] && opened[1]) {
+        comparison->compared = true;
+        MatchVariables(run->sources, &run->pairs, comparison);
+        for (;;) {
+            Advance(&run->cursor[0]);
+            Advance(&run->cursor[1]);
+            if (run->cursor[0].ended || run->cursor[1].ended)
+                break;
+            int64_t count = run->cursor[0].batch.count - run->cursor[0].position;
+            int64_t left_b = run->cursor[1].batch.count - run->cursor[1].position;
+            if (left_b < count)
+                count = left_b;
+            CompareSpan(run, count);
+            run->cursor[0].position += count;
+            run->cursor[1].position += count;
+        }
+        for (int i = 0; i < 2; i++) {
+            CountRest(&run->cursor[i]);
+            comparison->cases[i] = run->cursor[i].batch.first_case + run->cursor[i].batch.count;
+            comparison->fault[i] = run->cursor[i].batch.fault;
+        }
+        for (const MatchedPair &pair : run->pairs)
+            if (pair.differing > 0)
+                comparison->variables.push_back(VariableDifferences{pair.variable[0]->name, pair.differing});
+        comparison->equal = comparison->difference_count == 0 && comparison->cases[0] == comparison->cases[1] &&
+                            comparison->fault[0].kind == DATA_FAULT_NONE &&
+                            comparison->fault[1].kind == DATA_FAULT_NONE;
+    }
+    for (int i = 0; i < 2; i++)
+        if (opened[i])
+            CloseCaseBatch(&run->cursor[i].batch);
+    delete run;
+}

@@ -1,0 +1,38 @@
+#ifndef MORVANIK_VALUES_FINGERPRINT_H
+#define MORVANIK_VALUES_FINGERPRINT_H
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "data/data_fault.h"
+#include "data/values_source.h"
+
+/* The checksum the fingerprints are taken with, as the output names it. */
+extern const char kValuesChecksumName[];
+
+struct VariableFingerprint {
+    std::string name;
+    uint32_t checksum;       /* of the variable's values over all cases */
+};
+
+/*
+ * Checksums of a file's values over a canonical form, so that two files' fingerprints
+ * are equal exactly when their values compare equal, whatever the storage: a number
+ * as its 8 bytes with -0 made +0; a string as its UTF-8 text without trailing blanks,
+ * with its length; each value tagged as number or string. The whole case stream takes
+ * the variables in the order of their names (upper-cased), the names first.
+ */
+struct ValuesFingerprint {
+    bool computed;
+    std::string problem;     /* why the cases could not be read at all */
+    int64_t cases;
+    std::vector<VariableFingerprint> variables;   /* in file order */
+    uint32_t case_stream;
+    DataFault fault;         /* damage that stopped the reading: the checksums cover less */
+};
+
+void FingerprintValues(const ValuesSource *source, ValuesFingerprint *fingerprint);
+
+#endif

@@ -1,0 +1,67 @@
+#include "data/values_source.h"
+
+#include "dictionary/text_encoding.h"
+#include "sav/sav_analysis.h"
+
+DataLayout DataLayoutOf(const SavDictionary *dictionary, uint64_t file_size)
+{
+    const DictionaryFacts *facts = &dictionary->facts;
+    DataLayout layout;
+    layout.compression = facts->compression;
+    layout.bias = facts->bias;
+    layout.data_start = dictionary->structural_end;
+    layout.file_size = file_size;
+    layout.case_units = dictionary->case_units;
+    layout.case_count = facts->case_count;
+    if (layout.case_count < 0 && facts->has_case_count64 && facts->case_count64 >= 0)
+        layout.case_count = facts->case_count64;
+    if (layout.case_count < 0)
+        layout.case_count = -1;
+    return layout;
+}
+
+static void DescribeDictionary(uint64_t size, ValuesSource *source)
+{
+    source->layout = DataLayoutOf(&source->dictionary, size);
+    source->encoding = FileEncoding(&source->dictionary.facts);
+    source->readable = source->dictionary.stop == DICTIONARY_COMPLETE;
+    if (!source->readable)
+        source->problem = "its dictionary could not be read: " + source->dictionary.stop_reason;
+}
+
+int OpenValuesSource(const char *path, ValuesSource *source)
+{
+    *source = ValuesSource();
+    source->owns_file = true;
+    int code = SavFileOpen(path, &source->file);
+    if (code == SAV_OK)
+        code = SavFileGetSize(&source->file);
+    if (code == SAV_OK && source->file.size < SAV_MINIMUM_FILE_SIZE)
+        code = SAV_ERROR_SIZE;
+    if (code == SAV_OK)
+        code = SavFileMap(&source->file);
+    if (code != SAV_OK) {
+        CloseValuesSource(source);
+        return code;
+    }
+    ReadDictionaryView(source->file.view, source->file.size, &source->dictionary);
+    DescribeDictionary(source->file.size, source);
+    return SAV_OK;
+}
+
+void OpenValuesBytes(const unsigned char *bytes, uint64_t size, ValuesSource *source)
+{
+    *source = ValuesSource();
+    source->file.view = bytes;
+    source->file.size = size;
+    ReadDictionaryBytes(bytes, size, &source->dictionary);
+    DescribeDictionary(size, source);
+}
+
+void CloseValuesSource(ValuesSource *source)
+{
+    if (source->owns_file)
+        SavFileRelease(&source->file);
+    source->owns_file = false;
+    source->file = SavFile();
+}

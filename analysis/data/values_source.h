@@ -1,0 +1,40 @@
+#ifndef MORVANIK_VALUES_SOURCE_H
+#define MORVANIK_VALUES_SOURCE_H
+
+#include <stdint.h>
+
+#include <string>
+
+#include "data/data_fault.h"
+#include "data/data_layout.h"
+#include "dictionary/record_reader.h"
+#include "platform/file_access.h"
+
+/* A file opened for its values: mapped, its dictionary read, the layout of its data
+   known. Any of the three layouts, .zsav included. */
+struct ValuesSource {
+    SavFile file;
+    bool owns_file;          /* opened by path: the mapping and handle are released */
+    SavDictionary dictionary;
+    DataLayout layout;
+    int encoding;            /* a TextEncoding, for the strings' bytes */
+    bool readable;           /* the dictionary is whole, so the cases can be read */
+    std::string problem;     /* why not, in words, when not */
+};
+
+/* Opens and maps the file at path and reads its dictionary. Returns SAV_OK, or the
+   result code of the step that failed to open or map it; a dictionary that can't be
+   read is no failure here: readable is false and problem says why. */
+int OpenValuesSource(const char *path, ValuesSource *source);
+
+/* The same over bytes already in memory (the whole file); nothing to release. */
+void OpenValuesBytes(const unsigned char *bytes, uint64_t size, ValuesSource *source);
+
+void CloseValuesSource(ValuesSource *source);
+
+/* The layout of the data that the dictionary describes: compression and bias from the
+   header, the data start from the dictionary's end, the case count from the header or,
+   where the header has none, from 7.16. */
+DataLayout DataLayoutOf(const SavDictionary *dictionary, uint64_t file_size);
+
+#endif
