@@ -156,8 +156,9 @@ TEST(UnitStream, DamageIsNamedWithCaseAndOffset)
          kDataStart + 72},
         {"uncompressed, more cases than said", DATA_UNCOMPRESSED, uncompressed, 2, 2, DATA_FAULT_MORE_CASES, 3,
          kDataStart + 48},
+        /* the end code is the second command of the second group */
         {"bytecode, fewer cases than said", DATA_BYTECODE, bytecode.bytes, 5, 3, DATA_FAULT_FEWER_CASES, 4,
-         kDataStart + 48},
+         kDataStart + 32 + 1},
         {"bytecode, more cases than said", DATA_BYTECODE, bytecode.bytes, 1, 1, DATA_FAULT_MORE_CASES, 2,
          kDataStart + 3},
         {"bytecode, a group of one command", DATA_BYTECODE, partial_group, -1, 3, DATA_FAULT_CUT_GROUP, 4,

@@ -70,6 +70,7 @@ bool OpenUnitStream(const unsigned char *view, uint64_t size, const DataLayout *
     stream->command_index = NO_GROUP;
     stream->command_offset = 0;
     stream->cases_read = 0;
+    stream->end_offset = 0;
     stream->finished = false;
     memset(&stream->fault, 0, sizeof stream->fault);
 
@@ -190,19 +191,36 @@ static void MakeCommandTable(double bias, CommandTable *table)
 /* Why the stream stopped before its limit. */
 enum StreamStop { STOP_NONE, STOP_END, STOP_FAULT };
 
-/* A group that the data end inside: harmless when nothing in it but padding. */
+/*
+ * A group that the data end inside. Harmless when nothing in it but padding, and when
+ * it holds the end code with no raw unit before it (a writer that leaves out the
+ * padding after the end code): the group is then completed with padding and decoded.
+ * Anything else is a group cut short.
+ */
 static int EndInsideGroup(UnitStream *stream, int64_t case_number)
 {
     if (stream->fault.kind != DATA_FAULT_NONE)
         return STOP_FAULT;
+    bool only_padding = true;
     for (uint64_t i = stream->begin; i < stream->end; i++) {
-        if (stream->buffer[i] != COMMAND_PADDING) {
-            SetPositionFault(stream, DATA_FAULT_CUT_GROUP, case_number, StreamPosition(stream),
-                             "the data end inside a group of bytecode commands");
-            return STOP_FAULT;
+        unsigned char command = stream->buffer[i];
+        if (command == COMMAND_RAW) {
+            only_padding = false;
+            break;
         }
+        if (command == COMMAND_END) {
+            memset(stream->buffer.data() + stream->end, COMMAND_PADDING,
+                   (size_t)(GROUP_SIZE - (stream->end - stream->begin)));
+            stream->end = stream->begin + GROUP_SIZE;
+            return STOP_NONE;
+        }
+        only_padding = only_padding && command == COMMAND_PADDING;
     }
-    return STOP_END;
+    if (only_padding)
+        return STOP_END;
+    SetPositionFault(stream, DATA_FAULT_CUT_GROUP, case_number, StreamPosition(stream),
+                     "the data end inside a group of bytecode commands");
+    return STOP_FAULT;
 }
 
 /*
@@ -218,8 +236,10 @@ static int DecodeBytecode(UnitStream *stream, const CommandTable *table, unsigne
     while (u < limit) {
         if (stream->command_index == NO_GROUP) {
             if (!EnsureBytes(stream, GROUP_SIZE)) {
+                stream->end_offset = StreamPosition(stream) + (stream->end - stream->begin);
                 stop = EndInsideGroup(stream, stream->cases_read + (int64_t)(u / units_per_case) + 1);
-                break;
+                if (stop != STOP_NONE)
+                    break;
             }
             memcpy(stream->commands, stream->buffer.data() + stream->begin, GROUP_SIZE);
             stream->command_offset = StreamPosition(stream);
@@ -232,6 +252,7 @@ static int DecodeBytecode(UnitStream *stream, const CommandTable *table, unsigne
         if (step == STEP_SKIP)
             continue;
         if (step == STEP_END) {
+            stream->end_offset = stream->command_offset + (uint64_t)index;
             stop = STOP_END;
             break;
         }
@@ -324,6 +345,11 @@ static void CheckNothingFollows(UnitStream *stream, const CommandTable *table)
     }
 }
 
+static uint64_t EndOffset(const UnitStream *stream)
+{
+    return stream->layout.compression == DATA_UNCOMPRESSED ? stream->next_source_offset : stream->end_offset;
+}
+
 /* The stream's end: whole cases only, and as many as the file says. */
 static void CheckEnd(UnitStream *stream, uint64_t partial_units)
 {
@@ -331,7 +357,7 @@ static void CheckEnd(UnitStream *stream, uint64_t partial_units)
         char what[112];
         snprintf(what, sizeof what, "the data end after %llu of the case's %lld units",
                  (unsigned long long)partial_units, (long long)stream->layout.case_units);
-        SetPositionFault(stream, DATA_FAULT_CUT_CASE, stream->cases_read + 1, StreamPosition(stream), what);
+        SetPositionFault(stream, DATA_FAULT_CUT_CASE, stream->cases_read + 1, EndOffset(stream), what);
         return;
     }
     int64_t expected = stream->layout.case_count;
@@ -339,9 +365,7 @@ static void CheckEnd(UnitStream *stream, uint64_t partial_units)
         char what[112];
         snprintf(what, sizeof what, "the data end after %lld cases, though the file says it holds %lld",
                  (long long)stream->cases_read, (long long)expected);
-        uint64_t position = stream->layout.compression == DATA_UNCOMPRESSED ? stream->next_source_offset
-                                                                            : StreamPosition(stream);
-        SetPositionFault(stream, DATA_FAULT_FEWER_CASES, stream->cases_read + 1, position, what);
+        SetPositionFault(stream, DATA_FAULT_FEWER_CASES, stream->cases_read + 1, EndOffset(stream), what);
         return;
     }
     stream->finished = true;

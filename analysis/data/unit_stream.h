@@ -53,6 +53,7 @@ struct UnitStream {
     uint64_t command_offset;             /* stream offset of commands[0] */
 
     int64_t cases_read;
+    uint64_t end_offset;                 /* where the data ended: the end code, or past the last byte */
     bool finished;
     DataFault fault;
 };

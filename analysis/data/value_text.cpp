@@ -1,8 +1,10 @@
 #include "data/value_text.h"
 
 #include <float.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "dictionary/text_encoding.h"
 
@@ -13,15 +15,28 @@ bool IsSystemMissing(double value)
     return value == -DBL_MAX;
 }
 
+/* Fixed notation for exponents in this range, as a person writes such numbers. */
+enum { FIXED_LOWEST_EXPONENT = -5, FIXED_HIGHEST_EXPONENT = 16 };
+
 std::string NumberText(double value)
 {
     if (IsSystemMissing(value))
         return "system-missing";
     char text[NUMBER_TEXT_SIZE];
-    for (int digits = SHORTEST_DIGITS; digits <= ROUND_TRIP_DIGITS; digits++) {
-        snprintf(text, sizeof text, "%.*g", digits, value);
+    int digits = SHORTEST_DIGITS;
+    for (; digits < ROUND_TRIP_DIGITS; digits++) {
+        snprintf(text, sizeof text, "%.*e", digits - 1, value);
         if (strtod(text, NULL) == value)
             break;
+    }
+    snprintf(text, sizeof text, "%.*e", digits - 1, value);
+    const char *e = strchr(text, 'e');
+    int exponent = e != NULL ? atoi(e + 1) : 0;
+    if (isfinite(value) && exponent >= FIXED_LOWEST_EXPONENT && exponent <= FIXED_HIGHEST_EXPONENT) {
+        int decimals = digits - 1 - exponent;
+        snprintf(text, sizeof text, "%.*f", decimals > 0 ? decimals : 0, value);
+    } else {
+        snprintf(text, sizeof text, "%.*g", digits, value);
     }
     return text;
 }

@@ -48,7 +48,6 @@ struct CompareRun {
     const ValuesSource *sources[2];
     BatchCursor cursor[2];
     std::vector<MatchedPair> pairs;
-    std::vector<unsigned char> case_differs;
     bool same_encoding;
     std::string scratch[2];
     ValuesComparison *comparison;
@@ -102,17 +101,16 @@ static void NoteDifference(CompareRun *run, int64_t ia, int64_t ib, MatchedPair 
 static void CompareSpan(CompareRun *run, int64_t count)
 {
     int64_t start_a = run->cursor[0].position, start_b = run->cursor[1].position;
-    run->case_differs.assign((size_t)count, 0);
-    for (MatchedPair &pair : run->pairs) {
-        for (int64_t k = 0; k < count; k++) {
+    for (int64_t k = 0; k < count; k++) {
+        bool differs = false;
+        for (MatchedPair &pair : run->pairs) {
             if (!SameValue(run, start_a + k, start_b + k, &pair)) {
-                run->case_differs[(size_t)k] = 1;
+                differs = true;
                 NoteDifference(run, start_a + k, start_b + k, &pair);
             }
         }
+        run->comparison->differing_cases += differs;
     }
-    for (int64_t k = 0; k < count; k++)
-        run->comparison->differing_cases += run->case_differs[(size_t)k];
 }
 
 /* The file with cases left counts them, so the verdict can say how many it holds. */

@@ -177,7 +177,26 @@ TEST(CliCompare, LinesGiveCrcsLengthsAndTheOffsetsWhereLengthsDiffer)
         "data        differs  CRC32 " + Hex8(a.crc_data) + " / " + Hex8(b.crc_data) + ", " +
         std::to_string(a.data_length) + " / " + std::to_string(b.data_length) + " bytes at offset " +
         std::to_string(a.data_start) + " / " + std::to_string(b.data_start) + "\n" +
-        "definitions equal: the records state the same variables and facts in other words\n";
+        "definitions equal: the records state the same variables and facts in other words\n" +
+        /* With bias 0 each command is its own value: A holds 1 2 | 3 4 | ... | 9 10, B one more
+           command in front, 7 1 | 2 3 | ... | 8 9, and its 10 starts a sixth case that the end
+           code (the fourth byte of B's second group) cuts short. */
+        "cases       5\n"
+        "values differ in 5 of 5 cases; stored bytecode-compressed\n"
+        "  V0          5 cases\n"
+        "  V1          5 cases\n"
+        "case 1, V0: 1 / 7\n"
+        "case 1, V1: 2 / 1\n"
+        "case 2, V0: 3 / 2\n"
+        "case 2, V1: 4 / 3\n"
+        "case 3, V0: 5 / 4\n"
+        "case 3, V1: 6 / 5\n"
+        "case 4, V0: 7 / 6\n"
+        "case 4, V1: 8 / 7\n"
+        "case 5, V0: 9 / 8\n"
+        "case 5, V1: 10 / 9\n"
+        "damaged data in B, read up to case 5: the data end after 1 of the case's 2 units at offset " +
+        std::to_string(b.data_start + 8 + 3) + "\n";
     CliRun run = RunCli({"--compare", path_a, path_b});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, expected);
