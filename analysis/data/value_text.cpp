@@ -18,7 +18,7 @@ bool IsSystemMissing(double value)
 /* Fixed notation for exponents in this range, as a person writes such numbers. */
 enum { FIXED_LOWEST_EXPONENT = -5, FIXED_HIGHEST_EXPONENT = 16 };
 
-std::string NumberText(double value)
+std::string CaseNumberText(double value)
 {
     if (IsSystemMissing(value))
         return "system-missing";
@@ -60,7 +60,7 @@ std::string StringAsUtf8(const unsigned char *bytes, size_t length, int encoding
     return text;
 }
 
-std::string StringText(const unsigned char *bytes, size_t length, int encoding)
+std::string CaseStringText(const unsigned char *bytes, size_t length, int encoding)
 {
     return "\"" + StringAsUtf8(bytes, length, encoding) + "\"";
 }

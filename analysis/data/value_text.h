@@ -8,8 +8,8 @@
 /* A value as a person reads it: a number as the shortest decimal that reads back as
    the same double, "system-missing" for -DBL_MAX; a string quoted, in UTF-8 decoded
    from the file's encoding (a TextEncoding). */
-std::string NumberText(double value);
-std::string StringText(const unsigned char *bytes, size_t length, int encoding);
+std::string CaseNumberText(double value);
+std::string CaseStringText(const unsigned char *bytes, size_t length, int encoding);
 
 /* True for the system-missing value. */
 bool IsSystemMissing(double value);

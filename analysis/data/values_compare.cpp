@@ -57,11 +57,11 @@ static std::string ValueText(const CompareRun *run, int file, int64_t i, const D
 {
     const CaseBatch *batch = &run->cursor[file].batch;
     if (variable->type != VARIABLE_STRING)
-        return NumberText(CaseNumber(batch, i, variable));
+        return CaseNumberText(CaseNumber(batch, i, variable));
     std::string scratch;
     size_t length = 0;
     const unsigned char *bytes = CaseString(batch, i, variable, &scratch, &length);
-    return StringText(bytes, length, run->sources[file]->encoding);
+    return CaseStringText(bytes, length, run->sources[file]->encoding);
 }
 
 static bool SameValue(CompareRun *run, int64_t ia, int64_t ib, const MatchedPair *pair)

@@ -32,6 +32,7 @@ struct CompareRow {
     int status;
     const char *verdict;      /* the line below the regions that names the change, or "" for none */
     bool header_note;         /* the note on the creation time */
+    const char *values;       /* the values verdict, below all that */
 };
 
 void NoChange(SavFixture *) {}
@@ -79,20 +80,34 @@ std::string BelowRegions(const std::string &out)
 
 TEST(CliCompare, RegionByRegion)
 {
+    /* With bias 0 each command is its own value: A holds 1 2 | 3 4 | 5 6 | 7 8 | 9 10. */
+    const char *const same = "cases       5\nvalues equal; stored bytecode-compressed\n";
+    const char *const one_byte =
+        "cases       5\nvalues differ in 1 of 5 cases; stored bytecode-compressed\n"
+        "  V1          1 case\n"
+        "case 2, V1: 4 / 68\n";
+    /* B: 7 1 | 2 3 | 4 5 | 6 7 | 8 9, and a 10 that the end code cuts short */
+    const char *const shifted =
+        "cases       5\nvalues differ in 5 of 5 cases; stored bytecode-compressed\n"
+        "  V0          5 cases\n  V1          5 cases\n"
+        "case 1, V0: 1 / 7\ncase 1, V1: 2 / 1\ncase 2, V0: 3 / 2\ncase 2, V1: 4 / 3\n"
+        "case 3, V0: 5 / 4\ncase 3, V1: 6 / 5\ncase 4, V0: 7 / 6\ncase 4, V1: 8 / 7\n"
+        "case 5, V0: 9 / 8\ncase 5, V1: 10 / 9\n"
+        "damaged data in B, read up to case 5: the data end after 1 of the case's 2 units at offset 271\n";
     const CompareRow rows[] = {
-        {"equal files", NoChange, "equal", "equal", "equal", 0, "", false},
-        {"only the creation time", NewCreationTime, "differs", "equal", "equal", 0, "", true},
+        {"equal files", NoChange, "equal", "equal", "equal", 0, "", false, same},
+        {"only the creation time", NewCreationTime, "differs", "equal", "equal", 0, "", true, same},
         {"only the product text", NewProduct, "differs", "equal", "equal", 0,
          "definitions equal: only the writer's identification differs, \"@(#) SPSS DATA FILE MORVANIK TEST "
          "FIXTURE\" (no release) / \"@(#) SPSS DATA FILE another release\" (no release)",
-         false},
-        {"only a data byte", NewDataByte, "equal", "equal", "differs", 1, "", false},
-        {"only the data length", LongerData, "equal", "equal", "differs", 1, "", false},
+         false, same},
+        {"only a data byte", NewDataByte, "equal", "equal", "differs", 1, "", false, one_byte},
+        {"only the data length", LongerData, "equal", "equal", "differs", 1, "", false, shifted},
         {"only a label text", NewLabelText, "equal", "differs", "equal", 1,
-         "definitions differ: 1 difference\n  V1: label \"income\" / \"incomf\"", false},
+         "definitions differ: 1 difference\n  V1: label \"income\" / \"incomf\"", false, same},
         {"a longer dictionary", ExtraDictionaryRecord, "equal", "differs", "equal", 1,
-         "definitions equal: the records state the same variables and facts in other words", false},
-        {"header and data", NewTimeAndData, "differs", "equal", "differs", 1, "", true},
+         "definitions equal: the records state the same variables and facts in other words", false, same},
+        {"header and data", NewTimeAndData, "differs", "equal", "differs", 1, "", true, one_byte},
     };
     std::string a = WriteTempFile("compare-a.sav", BuildSav(BaseFixture()));
     for (const CompareRow &row : rows) {
@@ -111,6 +126,7 @@ TEST(CliCompare, RegionByRegion)
         if (row.header_note)
             expected_below += std::string(kHeaderNote) +
                               ", so two saves of the same data differ there\n";
+        expected_below += row.values;
         EXPECT_EQ(below, expected_below) << row.name;
         /* One writer on both sides: the note on the writer's version has no place. */
         EXPECT_EQ(run.out.find(kDictionaryNote), std::string::npos) << row.name;
