@@ -228,10 +228,13 @@ static void WalkValueLabels(WalkState *walk, uint64_t offset)
     if (!NeedBytes(walk, offset, 2 * WORD_SIZE, kind))
         return;
     int32_t count = WordAt(walk, offset + WORD_SIZE);
-    /* Each label takes at least 16 bytes, so no count that fits can overflow below. */
-    if (count < 0 || (uint64_t)count > (walk->source.size - offset) / (2 * VALUE_SIZE))
+    if (count < 0)
         return StopWalk(walk, DICTIONARY_BAD_COUNT, offset, "value label record at offset %llu has count %d",
                         (unsigned long long)offset, count);
+    /* Each label takes at least 16 bytes: a count the file can't hold is refused before
+       the labels are read one by one. */
+    if (!NeedBytes(walk, offset, 2 * WORD_SIZE + (uint64_t)count * 2 * VALUE_SIZE, kind))
+        return;
     LabelSet set;
     set.offset = offset;
     uint64_t at = offset + 2 * WORD_SIZE;
@@ -258,7 +261,7 @@ static void WalkValueLabels(WalkState *walk, uint64_t offset)
         return StopWalk(walk, DICTIONARY_BAD_RECORD, variables,
                         "record type %d at offset %llu, where the variables of the value labels must follow",
                         type, (unsigned long long)variables);
-    if (variable_count < 0 || (uint64_t)variable_count > (walk->source.size - variables) / WORD_SIZE)
+    if (variable_count < 0)
         return StopWalk(walk, DICTIONARY_BAD_COUNT, variables,
                         "value label variables record at offset %llu has count %d", (unsigned long long)variables,
                         variable_count);

@@ -1,0 +1,370 @@
+// The record reader over dictionaries built byte by byte: where each record lies, the
+// variables it yields, why a walk stops, and every length of a file cut short.
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dictionary/record_reader.h"
+#include "sav_fixture.h"
+
+namespace {
+
+/* A record as the builder placed it, for the walk to find again. */
+struct Placed {
+    int32_t type;
+    int32_t subtype;
+    size_t offset;
+    size_t length;
+};
+
+/* Appends dictionary records after the 176-byte header of a fixture, noting where each goes. */
+struct DictionaryBuilder {
+    Bytes bytes;
+    std::vector<Placed> placed;
+
+    size_t Offset() const { return 176 + bytes.size(); }
+
+    void Text(const std::string &text, size_t size)
+    {
+        for (size_t i = 0; i < size; i++)
+            bytes.push_back(i < text.size() ? (unsigned char)text[i] : ' ');
+    }
+
+    void Double(double value)
+    {
+        unsigned char raw[8];
+        memcpy(raw, &value, sizeof raw);
+        bytes.insert(bytes.end(), raw, raw + sizeof raw);  /* the test hosts are little-endian */
+    }
+
+    void Begin(int32_t type, int32_t subtype, size_t *start)
+    {
+        *start = Offset();
+        placed.push_back({type, subtype, *start, 0});
+    }
+
+    void End(size_t start) { placed.back().length = Offset() - start; }
+
+    /* width 0 numeric, 1..255 string, -1 continuation; label "" for none. */
+    void Variable(int32_t width, const std::string &name, const std::string &label, std::vector<double> missing = {})
+    {
+        size_t start;
+        Begin(2, 0, &start);
+        PutWord(&bytes, 2);
+        PutWord(&bytes, width);
+        PutWord(&bytes, label.empty() ? 0 : 1);
+        PutWord(&bytes, (int32_t)missing.size());
+        PutWord(&bytes, width > 0 ? 0x011400 : 0x050802);
+        PutWord(&bytes, width > 0 ? 0x011400 : 0x050802);
+        Text(name, 8);
+        if (!label.empty()) {
+            PutWord(&bytes, (int32_t)label.size());
+            Text(label, (label.size() + 3) / 4 * 4);
+        }
+        for (double value : missing)
+            Double(value);
+        End(start);
+    }
+
+    void String(int32_t width, const std::string &name, const std::string &label)
+    {
+        Variable(width, name, label);
+        for (int32_t used = 8; used < width; used += 8)
+            Variable(-1, "", "");
+    }
+
+    void ValueLabels(const std::vector<std::pair<double, std::string>> &labels, const std::vector<int32_t> &units)
+    {
+        size_t start;
+        Begin(3, 0, &start);
+        PutWord(&bytes, 3);
+        PutWord(&bytes, (int32_t)labels.size());
+        for (const auto &label : labels) {
+            Double(label.first);
+            bytes.push_back((unsigned char)label.second.size());
+            Text(label.second, (1 + label.second.size() + 7) / 8 * 8 - 1);
+        }
+        End(start);
+        Begin(4, 0, &start);
+        PutWord(&bytes, 4);
+        PutWord(&bytes, (int32_t)units.size());
+        for (int32_t unit : units)
+            PutWord(&bytes, unit);
+        End(start);
+    }
+
+    void Document(const std::vector<std::string> &lines)
+    {
+        size_t start;
+        Begin(6, 0, &start);
+        PutWord(&bytes, 6);
+        PutWord(&bytes, (int32_t)lines.size());
+        for (const std::string &line : lines)
+            Text(line, 80);
+        End(start);
+    }
+
+    void Extension(int32_t subtype, int32_t size, const Bytes &data)
+    {
+        size_t start;
+        Begin(7, subtype, &start);
+        PutWord(&bytes, 7);
+        PutWord(&bytes, subtype);
+        PutWord(&bytes, size);
+        PutWord(&bytes, (int32_t)(data.size() / (size_t)size));
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        End(start);
+    }
+
+    void TextExtension(int32_t subtype, const std::string &text) { Extension(subtype, 1, Bytes(text.begin(), text.end())); }
+
+    void Words(int32_t subtype, const std::vector<int32_t> &words)
+    {
+        Bytes data;
+        for (int32_t word : words)
+            PutWord(&data, word);
+        Extension(subtype, 4, data);
+    }
+
+    /* The file: header, these records, the termination record, then data. */
+    Bytes File(const Bytes &data = {1, 2, 3, 4, 5, 6, 7, 8}) const
+    {
+        SavFixture fixture;
+        fixture.other = bytes;
+        fixture.data = data;
+        return BuildSav(fixture);
+    }
+};
+
+/* Every kind of record the walk reads, with a very long string of 300 bytes. */
+DictionaryBuilder RichDictionary()
+{
+    DictionaryBuilder builder;
+    builder.Variable(0, "AGE", "Age in years", {-1, 999});
+    builder.String(20, "CITY", "City");
+    builder.String(255, "NOTE", "Notes");     /* the very long string's first segment */
+    builder.String(48, "NOTE0", "");          /* and its second: 300 - 252 bytes */
+    builder.Variable(0, "SCORE", "");
+    builder.ValueLabels({{1, "one"}, {2, "two, a longer label"}}, {1, 43});
+    builder.Document({"first line", "second line"});
+    builder.Words(3, {1, 6, 2, -1, 1, 1, 2, 65001});
+    builder.Words(11, {3, 8, 1, 1, 20, 0, 1, 32, 0, 1, 32, 0, 2, 10, 1});
+    builder.TextExtension(13, "AGE=Age\tCITY=City_of_residence\tNOTE=Note\tSCORE=score");
+    builder.TextExtension(14, std::string("NOTE=00300\0\t", 12));
+    builder.TextExtension(20, "UTF-8");
+    builder.Extension(99, 2, {1, 2, 3, 4});  /* unknown: skipped by its size and count */
+    return builder;
+}
+
+TEST(RecordReader, RecordsLieWhereTheyWereBuilt)
+{
+    DictionaryBuilder builder = RichDictionary();
+    Bytes file = builder.File();
+    SavDictionary dictionary;
+    ReadDictionaryBytes(file.data(), file.size(), &dictionary);
+    ASSERT_EQ(dictionary.stop, DICTIONARY_COMPLETE) << dictionary.stop_reason;
+    std::vector<Placed> expected = builder.placed;
+    expected.push_back({999, 0, builder.Offset(), 8});
+    ASSERT_EQ(dictionary.records.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); i++) {
+        const DictionaryRecord &record = dictionary.records[i];
+        EXPECT_EQ(record.type, expected[i].type) << "record " << i;
+        EXPECT_EQ(record.subtype, expected[i].subtype) << "record " << i;
+        EXPECT_EQ(record.offset, expected[i].offset) << "record " << i << " at " << Hex((uint32_t)expected[i].offset);
+        EXPECT_EQ(record.length, expected[i].length) << "record " << i;
+    }
+    EXPECT_EQ(dictionary.structural_end, builder.Offset() + 8);
+    EXPECT_TRUE(dictionary.scan_found);
+    EXPECT_EQ(dictionary.scan_end, dictionary.structural_end);
+}
+
+TEST(RecordReader, VariablesJoinTheirRecords)
+{
+    Bytes file = RichDictionary().File();
+    SavDictionary dictionary;
+    ReadDictionaryBytes(file.data(), file.size(), &dictionary);
+    ASSERT_EQ(dictionary.stop, DICTIONARY_COMPLETE) << dictionary.stop_reason;
+    /* AGE 1 unit, CITY 3, NOTE 32 + 6, SCORE 1. */
+    EXPECT_EQ(dictionary.case_units, 43);
+    struct Row {
+        const char *name;
+        const char *short_name;
+        int32_t type, width, first_unit, units;
+        size_t segments;
+        const char *label;
+    } rows[] = {
+        {"Age", "AGE", VARIABLE_NUMERIC, 0, 0, 1, 1, "Age in years"},
+        {"City_of_residence", "CITY", VARIABLE_STRING, 20, 1, 3, 1, "City"},
+        {"Note", "NOTE", VARIABLE_STRING, 300, 4, 38, 2, "Notes"},
+        {"score", "SCORE", VARIABLE_NUMERIC, 0, 42, 1, 1, ""},
+    };
+    ASSERT_EQ(dictionary.variables.size(), sizeof rows / sizeof rows[0]);
+    for (size_t i = 0; i < dictionary.variables.size(); i++) {
+        const DictionaryVariable &v = dictionary.variables[i];
+        const Row &row = rows[i];
+        EXPECT_EQ(v.position, (int32_t)i) << row.name;
+        EXPECT_EQ(v.name, row.name);
+        EXPECT_EQ(v.short_name, row.short_name) << row.name;
+        EXPECT_EQ(v.type, row.type) << row.name;
+        EXPECT_EQ(v.width, row.width) << row.name;
+        EXPECT_EQ(v.first_unit, row.first_unit) << row.name;
+        EXPECT_EQ(v.units, row.units) << row.name;
+        EXPECT_EQ(v.segments.size(), row.segments) << row.name;
+        EXPECT_EQ(v.label, row.label) << row.name;
+    }
+    const DictionaryVariable &note = dictionary.variables[2];
+    ASSERT_EQ(note.segments.size(), 2u);
+    EXPECT_EQ(note.segments[0].first_unit, 4);
+    EXPECT_EQ(note.segments[0].units, 32);
+    EXPECT_EQ(note.segments[0].width, 255);
+    EXPECT_EQ(note.segments[1].first_unit, 36);
+    EXPECT_EQ(note.segments[1].units, 6);
+    EXPECT_EQ(note.segments[1].width, 48);
+
+    const DictionaryVariable &age = dictionary.variables[0];
+    ASSERT_EQ(age.missing.values.size(), 2u);
+    EXPECT_EQ(age.missing.values[1], 999);
+    EXPECT_EQ(age.print_format.type, 5);
+    EXPECT_EQ(age.print_format.width, 8);
+    EXPECT_EQ(age.print_format.decimals, 2);
+    ASSERT_EQ(age.value_labels.size(), 2u);
+    EXPECT_EQ(age.value_labels[1].number, 2);
+    EXPECT_EQ(age.value_labels[1].label, "two, a longer label");
+    /* Unit 43 is SCORE, the last. */
+    EXPECT_EQ(dictionary.variables[3].value_labels.size(), 2u);
+    /* 7.11 gives three words per segment; the very long string takes its first's. */
+    EXPECT_TRUE(note.display.present);
+    EXPECT_EQ(note.display.width, 32);
+    EXPECT_EQ(dictionary.variables[3].display.measure, 2);
+    EXPECT_EQ(dictionary.facts.encoding, "UTF-8");
+    EXPECT_EQ(dictionary.facts.character_code, 65001);
+    ASSERT_EQ(dictionary.facts.documents.size(), 2u);
+    EXPECT_EQ(dictionary.facts.documents[1], "second line");
+    EXPECT_EQ(dictionary.facts.file_label, "MORVANIK FIXTURE FILE LABEL");
+}
+
+/* A change to the rich dictionary's bytes, and where and why the walk must stop. */
+struct StopRow {
+    const char *name;
+    size_t record;          /* index of the record the change is made in */
+    size_t at;              /* offset into that record */
+    int32_t word;           /* written there */
+    int stop;
+};
+
+TEST(RecordReader, AWalkStopsWithItsReasonAndOffset)
+{
+    const StopRow rows[] = {
+        {"unknown record type", 5, 0, 5, DICTIONARY_UNKNOWN_RECORD},
+        {"record type 4 without 3", 43, 0, 4, DICTIONARY_BAD_RECORD},
+        {"variable width 256", 0, 4, 256, DICTIONARY_BAD_RECORD},
+        {"label flag 2", 0, 8, 2, DICTIONARY_BAD_RECORD},
+        {"missing count 4", 0, 12, 4, DICTIONARY_BAD_COUNT},
+        {"negative label length", 0, 32, -1, DICTIONARY_BAD_COUNT},
+        {"continuation first", 0, 4, -1, DICTIONARY_BAD_RECORD},
+        {"continuation missing", 2, 4, 0, DICTIONARY_BAD_RECORD},
+        {"negative value label count", 43, 4, -1, DICTIONARY_BAD_COUNT},
+        {"value label count past the end", 43, 4, 0x7FFFFFFF, DICTIONARY_PAST_END},
+        {"label variables not following", 44, 0, 2, DICTIONARY_BAD_RECORD},
+        {"negative label variable count", 44, 4, -1, DICTIONARY_BAD_COUNT},
+        {"negative document lines", 45, 4, -1, DICTIONARY_BAD_COUNT},
+        {"document past the end", 45, 4, 0x01000000, DICTIONARY_PAST_END},
+        {"negative element size", 46, 8, -4, DICTIONARY_BAD_COUNT},
+        {"negative element count", 46, 12, -8, DICTIONARY_BAD_COUNT},
+        {"elements that overflow 32 bits", 46, 12, 0x7FFFFFFF, DICTIONARY_PAST_END},
+    };
+    DictionaryBuilder builder = RichDictionary();
+    for (const StopRow &row : rows) {
+        ASSERT_LT(row.record, builder.placed.size()) << row.name;
+        Bytes file = builder.File();
+        size_t record_offset = builder.placed[row.record].offset;
+        SetWord(&file, record_offset + row.at, row.word);
+        SavDictionary dictionary;
+        ReadDictionaryBytes(file.data(), file.size(), &dictionary);
+        EXPECT_EQ(dictionary.stop, row.stop) << row.name << ": " << dictionary.stop_reason;
+        EXPECT_EQ(dictionary.stop_offset, record_offset)
+            << row.name << ": " << Hex((uint32_t)dictionary.stop_offset) << " " << dictionary.stop_reason;
+        EXPECT_FALSE(dictionary.stop_reason.empty()) << row.name;
+        EXPECT_NE(dictionary.stop_reason.find(std::to_string(dictionary.stop_offset)), std::string::npos)
+            << row.name << ": the reason names the offset: " << dictionary.stop_reason;
+    }
+}
+
+/* Each prefix of the file is copied to a buffer of its own length, so that a read
+   past it is a read past the buffer for the sanitizers and valgrind to catch. */
+TEST(RecordReader, AFileCutAtEveryLengthStopsBeforeItsEnd)
+{
+    Bytes file = RichDictionary().File();
+    SavDictionary whole;
+    ReadDictionaryBytes(file.data(), file.size(), &whole);
+    ASSERT_EQ(whole.stop, DICTIONARY_COMPLETE);
+    for (size_t length = 0; length <= file.size(); length++) {
+        std::vector<unsigned char> prefix(file.begin(), file.begin() + length);
+        SavDictionary dictionary;
+        ReadDictionaryBytes(prefix.data(), prefix.size(), &dictionary);
+        bool complete = length >= whole.structural_end;
+        ASSERT_EQ(dictionary.stop == DICTIONARY_COMPLETE, complete) << "length " << length << ": "
+                                                                     << dictionary.stop_reason;
+        if (!complete && length >= 184) {
+            ASSERT_EQ(dictionary.stop, DICTIONARY_PAST_END) << "length " << length;
+        }
+        ASSERT_LE(dictionary.stop_offset, length) << "length " << length;
+    }
+}
+
+/* PSPP writes a string shown 999 columns wide as the 7.11 words 999, 0: the
+   termination scan stops there, the walk goes on to the real end. */
+TEST(RecordReader, TheTrueEndBehindAFalseTerminationPattern)
+{
+    DictionaryBuilder builder;
+    builder.Variable(6, "NAME", "");
+    builder.Variable(0, "X", "");
+    builder.Words(11, {1, 999, 0, 3, 8, 1});
+    Bytes file = builder.File();
+    SavDictionary dictionary;
+    ReadDictionaryBytes(file.data(), file.size(), &dictionary);
+    ASSERT_EQ(dictionary.stop, DICTIONARY_COMPLETE) << dictionary.stop_reason;
+    EXPECT_EQ(dictionary.structural_end, builder.Offset() + 8);
+    EXPECT_TRUE(dictionary.scan_found);
+    EXPECT_EQ(dictionary.scan_end, builder.placed[2].offset + 16 + 4 + 8);
+    EXPECT_EQ(dictionary.variables[0].display.width, 999);
+}
+
+TEST(RecordReader, BigEndianFilesAreRefusedByName)
+{
+    Bytes file = RichDictionary().File();
+    const int32_t codes[] = {0x02000000, 0x03000000};
+    for (int32_t code : codes) {
+        SetWord(&file, 64, code);
+        SavDictionary dictionary;
+        ReadDictionaryBytes(file.data(), file.size(), &dictionary);
+        EXPECT_EQ(dictionary.stop, DICTIONARY_BIG_ENDIAN) << Hex((uint32_t)code);
+        EXPECT_TRUE(dictionary.facts.big_endian);
+        EXPECT_NE(dictionary.stop_reason.find("big-endian"), std::string::npos) << dictionary.stop_reason;
+        EXPECT_TRUE(dictionary.records.empty());
+    }
+}
+
+TEST(RecordReader, TheFileFormReadsWhatTheBytesFormReads)
+{
+    Bytes file = RichDictionary().File();
+    std::string path = WriteTempFile("record-reader.sav", file);
+    SavDictionary from_file, from_bytes;
+    ASSERT_EQ(ReadDictionaryFile(path.c_str(), &from_file), 0);
+    ReadDictionaryBytes(file.data(), file.size(), &from_bytes);
+    ASSERT_EQ(from_file.records.size(), from_bytes.records.size());
+    for (size_t i = 0; i < from_file.records.size(); i++) {
+        EXPECT_EQ(from_file.records[i].offset, from_bytes.records[i].offset);
+        EXPECT_EQ(from_file.records[i].crc, from_bytes.records[i].crc) << Hex(from_file.records[i].crc);
+    }
+    EXPECT_EQ(from_file.variables.size(), from_bytes.variables.size());
+    EXPECT_EQ(from_file.scan_end, from_bytes.scan_end);
+    SavDictionary missing;
+    EXPECT_EQ(ReadDictionaryFile((testing::TempDir() + "record-reader-missing.sav").c_str(), &missing), 1);
+}
+
+}  // namespace
