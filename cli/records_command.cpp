@@ -61,7 +61,7 @@ std::string RecordsText(const char *path, const SavDictionary &dictionary, const
     char line[RECORDS_LINE_SIZE];
     AppendLine(&text, ("file  " + DisplayPath(path)).c_str(), line_end);
     AppendLine(&text, "offset      length  CRC32     kind", line_end);
-    for (const DictionaryRecord &record : dictionary.records) {
+    for (const SavRecord &record : dictionary.records) {
         char crc[HEX8_TEXT_SIZE];
         snprintf(line, sizeof line, "%-10llu  %6llu  %s  %s", (unsigned long long)record.offset,
                  (unsigned long long)record.length, FormatHex8(record.crc, crc, sizeof crc),
@@ -200,7 +200,7 @@ static Json DictionaryObject(const std::string &path, int code, const SavDiction
         return object;
     int encoding = FileEncoding(&dictionary.facts);
     Json records = Json::array();
-    for (const DictionaryRecord &record : dictionary.records) {
+    for (const SavRecord &record : dictionary.records) {
         char crc[HEX8_TEXT_SIZE];
         records.push_back(Json{{"offset", record.offset},
                                {"length", record.length},

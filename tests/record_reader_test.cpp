@@ -171,7 +171,7 @@ TEST(RecordReader, RecordsLieWhereTheyWereBuilt)
     expected.push_back({999, 0, builder.Offset(), 8});
     ASSERT_EQ(dictionary.records.size(), expected.size());
     for (size_t i = 0; i < expected.size(); i++) {
-        const DictionaryRecord &record = dictionary.records[i];
+        const SavRecord &record = dictionary.records[i];
         EXPECT_EQ(record.type, expected[i].type) << "record " << i;
         EXPECT_EQ(record.subtype, expected[i].subtype) << "record " << i;
         EXPECT_EQ(record.offset, expected[i].offset) << "record " << i << " at " << Hex((uint32_t)expected[i].offset);

@@ -156,12 +156,28 @@ static std::string WeightText(const Side &side)
     return index == 0 ? kNone : "unit " + std::to_string(index);
 }
 
-static std::string DocumentsText(const Side &side)
+static std::string LinesText(size_t count)
 {
-    std::string text;
-    for (const std::string &line : side.dictionary->facts.documents)
-        text += Decoded(side, line) + "\n";
-    return text;
+    return std::to_string(count) + (count == 1 ? " line" : " lines");
+}
+
+/* Documents as decoded lines: the counts when they differ, else the first line that does. */
+static void CompareDocuments(DictionaryVerdict *verdict, const Side &a, const Side &b)
+{
+    const std::vector<std::string> &x = a.dictionary->facts.documents;
+    const std::vector<std::string> &y = b.dictionary->facts.documents;
+    if (x.size() != y.size()) {
+        AddDifference(verdict, "file: documents " + LinesText(x.size()) + " / " + LinesText(y.size()));
+        return;
+    }
+    for (size_t i = 0; i < x.size(); i++) {
+        std::string line_a = Decoded(a, x[i]), line_b = Decoded(b, y[i]);
+        if (line_a != line_b) {
+            AddDifference(verdict, "file: documents, line " + std::to_string(i + 1) + ": " + QuotedText(line_a) +
+                                       " / " + QuotedText(line_b));
+            return;
+        }
+    }
 }
 
 /* The encoding counts only when both are known: an encoding record that names the
@@ -180,10 +196,7 @@ static void CompareFileFacts(DictionaryVerdict *verdict, const Side &a, const Si
     const DictionaryFacts &x = a.dictionary->facts;
     const DictionaryFacts &y = b.dictionary->facts;
     CompareProperty(verdict, "file", "label", QuotedText(Decoded(a, x.file_label)), QuotedText(Decoded(b, y.file_label)));
-    if (DocumentsText(a) != DocumentsText(b))
-        AddDifference(verdict, "file: documents " + std::to_string(x.documents.size()) + " lines / " +
-                                   std::to_string(y.documents.size()) + " lines, " +
-                                   (x.documents.size() == y.documents.size() ? "their text differs" : "not the same"));
+    CompareDocuments(verdict, a, b);
     CompareEncoding(verdict, a, b);
     CompareProperty(verdict, "file", "weight", WeightText(a), WeightText(b));
     CompareKeyed(verdict, "file", "attribute", AttributesByName(a, x.attributes), AttributesByName(b, y.attributes));

@@ -11,17 +11,21 @@ enum { NUMBER_TEXT_SIZE = 32, SHORTEST_PRECISION = 1, FULL_PRECISION = 17 };
 struct FormatName {
     int32_t type;
     const char *name;
+    bool decimals;    /* written with its decimals even when there are none: F8.0 */
 };
 
 /* The format types of the print and write formats, by their codes in the file. */
 static const FormatName kFormatNames[] = {
-    {1, "A"},      {2, "AHEX"},   {3, "COMMA"},  {4, "DOLLAR"},  {5, "F"},       {6, "IB"},
-    {7, "PIBHEX"}, {8, "P"},      {9, "PIB"},    {10, "PK"},     {11, "RB"},     {12, "RBHEX"},
-    {15, "Z"},     {16, "N"},     {17, "E"},     {20, "DATE"},   {21, "TIME"},   {22, "DATETIME"},
-    {23, "ADATE"}, {24, "JDATE"}, {25, "DTIME"}, {26, "WKDAY"},  {27, "MONTH"},  {28, "MOYR"},
-    {29, "QYR"},   {30, "WKYR"},  {31, "PCT"},   {32, "DOT"},    {33, "CCA"},    {34, "CCB"},
-    {35, "CCC"},   {36, "CCD"},   {37, "CCE"},   {38, "EDATE"},  {39, "SDATE"},  {40, "MTIME"},
-    {41, "YMDHMS"},
+    {1, "A", false},       {2, "AHEX", false},    {3, "COMMA", true},    {4, "DOLLAR", true},
+    {5, "F", true},        {6, "IB", true},       {7, "PIBHEX", false},  {8, "P", true},
+    {9, "PIB", true},      {10, "PK", true},      {11, "RB", true},      {12, "RBHEX", false},
+    {15, "Z", true},       {16, "N", false},      {17, "E", true},       {20, "DATE", false},
+    {21, "TIME", false},   {22, "DATETIME", false}, {23, "ADATE", false}, {24, "JDATE", false},
+    {25, "DTIME", false},  {26, "WKDAY", false},  {27, "MONTH", false},  {28, "MOYR", false},
+    {29, "QYR", false},    {30, "WKYR", false},   {31, "PCT", true},     {32, "DOT", true},
+    {33, "CCA", true},     {34, "CCB", true},     {35, "CCC", true},     {36, "CCD", true},
+    {37, "CCE", true},     {38, "EDATE", false},  {39, "SDATE", false},  {40, "MTIME", false},
+    {41, "YMDHMS", false},
 };
 
 static const char *const kMeasures[] = {"unknown measure", "nominal", "ordinal", "scale"};
@@ -67,11 +71,15 @@ std::string TypeAndWidthText(const DictionaryVariable &variable)
 std::string FormatText(const VariableFormat &format)
 {
     std::string name = "format " + std::to_string(format.type) + " ";
-    for (const FormatName &entry : kFormatNames)
-        if (entry.type == format.type)
+    bool decimals = format.decimals != 0;
+    for (const FormatName &entry : kFormatNames) {
+        if (entry.type == format.type) {
             name = entry.name;
+            decimals = decimals || entry.decimals;
+        }
+    }
     std::string text = name + std::to_string(format.width);
-    if (format.decimals != 0)
+    if (decimals)
         text += "." + std::to_string(format.decimals);
     return text;
 }

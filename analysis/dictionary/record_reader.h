@@ -41,7 +41,7 @@ enum {
 };
 
 /* One record as it stands in the file; subtype only for extension records, else 0. */
-struct DictionaryRecord {
+struct SavRecord {
     int32_t type;
     int32_t subtype;
     uint64_t offset;
@@ -166,7 +166,7 @@ enum DictionaryStop {
 
 struct SavDictionary {
     DictionaryFacts facts;
-    std::vector<DictionaryRecord> records;       /* in file order, up to the stop */
+    std::vector<SavRecord> records;       /* in file order, up to the stop */
     std::vector<DictionaryVariable> variables;
     int32_t case_units;           /* 8-byte units per case, counted from the variable records */
     int stop;                     /* DictionaryStop */

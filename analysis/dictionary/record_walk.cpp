@@ -74,7 +74,7 @@ static int32_t WordAt(const WalkState *walk, uint64_t offset)
 static void AddRecord(WalkState *walk, int32_t type, int32_t subtype, uint64_t offset, uint64_t length)
 {
     uint32_t unprocessed;
-    DictionaryRecord record = {type, subtype, offset, length,
+    SavRecord record = {type, subtype, offset, length,
                                Crc32Region(walk->source.bytes + offset, (uint32_t)length, &unprocessed)};
     walk->dictionary->records.push_back(record);
 }
@@ -351,7 +351,7 @@ static void WalkRecords(WalkState *walk)
         }
         if (walk->stopped)
             return;
-        const DictionaryRecord &last = dictionary->records.back();
+        const SavRecord &last = dictionary->records.back();
         offset = last.offset + last.length;
     }
 }

@@ -1,0 +1,216 @@
+// The record reader and the dictionary compare on files PSPP and ReadStat write: pairs
+// that differ in one thing, the same CSV from both writers, the variables as PSPP lists
+// them.
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "compare/dictionary_verdict.h"
+#include "compare/property_text.h"
+#include "dictionary/record_reader.h"
+#include "dictionary/text_encoding.h"
+#include "interop_files.h"
+
+namespace {
+
+std::string PairPath(const std::string &name)
+{
+    return std::string(MORVANIK_DICTIONARY_PAIRS_DIR) + "/" + name;
+}
+
+std::string Joined(const std::vector<std::string> &lines)
+{
+    std::string text;
+    for (const std::string &line : lines)
+        text += line + "\n";
+    return text;
+}
+
+/* The verdict of a against b, both read from disk. */
+DictionaryVerdict Verdict(const std::string &a, const std::string &b)
+{
+    SavDictionary first, second;
+    EXPECT_EQ(ReadDictionaryFile(a.c_str(), &first), 0) << a;
+    EXPECT_EQ(ReadDictionaryFile(b.c_str(), &second), 0) << b;
+    DictionaryVerdict verdict;
+    CompareDictionaries(&first, &second, &verdict);
+    return verdict;
+}
+
+TEST(DictionaryPairs, EachPairNamesItsOneChangeAndNothingElse)
+{
+    struct Row {
+        const char *file;
+        const char *difference;
+    } rows[] = {
+        {"variable_added.sav", "variable added: extra (position 5, numeric)"},
+        {"label_changed.sav", "score: label \"Test score\" / \"Test score in points\""},
+        {"value_label_added.sav", "score: value label 3: none / \"three\""},
+        {"missing_changed.sav", "score: missing values -1, 999 / -1, 998"},
+        {"very_long_widened.sav", "note: type string 300 / string 400"},
+        {"document_added.sav", "file: documents 2 lines / 4 lines"},
+        {"encoding_changed.sav", "encoding: UTF-8 / WINDOWS-1252"},
+    };
+    for (const Row &row : rows) {
+        DictionaryVerdict verdict = Verdict(PairPath("survey.sav"), PairPath(row.file));
+        EXPECT_TRUE(verdict.readable) << row.file;
+        EXPECT_EQ(Joined(verdict.differences), std::string(row.difference) + "\n") << row.file;
+        EXPECT_FALSE(verdict.writer_differs) << row.file;
+    }
+}
+
+/* Where the writers really encode a property differently, the compare names it:
+   ReadStat gives every string a display width of 8 and a measure of "unknown", and
+   writes the text "(null)" as the label of a file that has none. */
+TEST(DictionaryPairs, PsppAndReadStatDifferInTheWriterAndWhatEachReallyWrites)
+{
+    DictionaryVerdict verdict = Verdict(PairPath("pspp_from_csv.sav"), PairPath("readstat_from_csv.sav"));
+    EXPECT_TRUE(verdict.readable);
+    EXPECT_TRUE(verdict.writer_differs);
+    EXPECT_EQ(Joined(verdict.differences),
+              "city: display nominal, width 16, left / unknown measure, width 8, left\n"
+              "remark: display nominal, width 32, left / unknown measure, width 8, left\n"
+              "file: label \"\" / \"(null)\"\n");
+}
+
+/* One row of a CSV table, fields unquoted. */
+std::vector<std::string> CsvFields(const std::string &line)
+{
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); i++) {
+        char c = line[i];
+        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+            fields.back() += '"';
+            i++;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.push_back("");
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+/* One row of PSPP's table, by column name; a column PSPP leaves out (it does so for
+   labels and missing values when no variable has them) reads as empty. */
+typedef std::map<std::string, std::string> ListedVariable;
+
+/* PSPP's own listing of a file's variables: DISPLAY DICTIONARY as CSV, the rows of
+   its "Variables" table. */
+std::vector<ListedVariable> PsppVariables(const std::string &path)
+{
+    std::string syntax = testing::TempDir() + "display_dictionary.sps";
+    std::ofstream(syntax.c_str()) << "GET FILE='" << path << "'.\nDISPLAY DICTIONARY.\n";
+    std::string command = "LC_ALL=C.UTF-8 pspp -O format=csv '" + syntax + "'";
+    std::vector<ListedVariable> rows;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == NULL)
+        return rows;
+    std::string output;
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        output.append(chunk, got);
+    pclose(pipe);
+    size_t table = output.find("Table: Variables\n");
+    if (table == std::string::npos)
+        return rows;
+    size_t names_at = output.find('\n', table) + 1;
+    size_t at = output.find('\n', names_at) + 1;
+    std::vector<std::string> names = CsvFields(output.substr(names_at, at - 1 - names_at));
+    while (at < output.size() && output[at] != '\n') {
+        size_t end = output.find('\n', at);
+        std::vector<std::string> fields = CsvFields(output.substr(at, end - at));
+        ListedVariable row;
+        for (size_t i = 0; i < names.size() && i < fields.size(); i++)
+            row[names[i]] = fields[i];
+        rows.push_back(row);
+        at = end + 1;
+    }
+    return rows;
+}
+
+/* Missing values as DISPLAY DICTIONARY writes them: "LOWEST THRU 0", "-1; 999", and a
+   string padded to the 8 bytes of a missing value, or to a narrower variable's width. */
+std::string PsppMissingText(const DictionaryVariable &variable)
+{
+    if (variable.missing.code == 0)
+        return "";
+    std::string text;
+    if (variable.missing.has_range) {
+        std::string low = variable.missing.range_low < -1e300 ? "LOWEST" : NumberText(variable.missing.range_low);
+        std::string high = variable.missing.range_high > 1e300 ? "HIGHEST" : NumberText(variable.missing.range_high);
+        text = low + " THRU " + high;
+    }
+    for (double value : variable.missing.values)
+        text += (text.empty() ? "" : "; ") + NumberText(value);
+    for (const std::string &value : variable.missing.texts) {
+        size_t shown = variable.width < 8 ? (size_t)variable.width : 8;
+        std::string padded = value + std::string(value.size() < shown ? shown - value.size() : 0, ' ');
+        text += (text.empty() ? "" : "; ") + ("\"" + padded + "\"");
+    }
+    return text;
+}
+
+/* DISPLAY DICTIONARY's words for the display parameters. */
+const char *const kMeasureWords[] = {"", "Nominal", "Ordinal", "Scale"};
+const char *const kAlignmentWords[] = {"Left", "Right", "Center"};
+
+std::vector<std::string> AllInteropPaths()
+{
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < kInteropFileCount; i++)
+        paths.push_back(InteropPath(kInteropFiles[i].name));
+    const char *pairs[] = {"survey.sav", "variable_added.sav", "very_long_widened.sav", "encoding_changed.sav",
+                           "pspp_from_csv.sav", "readstat_from_csv.sav"};
+    for (const char *pair : pairs)
+        paths.push_back(PairPath(pair));
+    return paths;
+}
+
+TEST(DictionaryInterop, VariablesAgreeWithPsppsDisplayDictionary)
+{
+    for (const std::string &path : AllInteropPaths()) {
+        SavDictionary dictionary;
+        ASSERT_EQ(ReadDictionaryFile(path.c_str(), &dictionary), 0) << path;
+        ASSERT_EQ(dictionary.stop, DICTIONARY_COMPLETE) << path << ": " << dictionary.stop_reason;
+        std::vector<ListedVariable> listed = PsppVariables(path);
+        ASSERT_EQ(listed.size(), dictionary.variables.size()) << path;
+        for (size_t i = 0; i < listed.size(); i++) {
+            ListedVariable &row = listed[i];
+            const DictionaryVariable &variable = dictionary.variables[i];
+            std::string where = path + " " + row["Name"];
+            EXPECT_EQ(variable.name, row["Name"]) << where;
+            EXPECT_EQ(std::to_string(variable.position + 1), row["Position"]) << where;
+            EXPECT_EQ(DecodeText(variable.label, FileEncoding(&dictionary.facts)), row["Label"]) << where;
+            EXPECT_EQ(PsppMissingText(variable), row["Missing Values"]) << where;
+            /* PSPP shows a string's format as A and its width, whatever the records say
+               (a very long string's carry its segments' A255, ReadStat's the width of the
+               source it converted): the width is what the reader must agree on. */
+            if (variable.type == VARIABLE_STRING) {
+                EXPECT_EQ("A" + std::to_string(variable.width), row["Print Format"]) << where;
+            } else {
+                EXPECT_EQ(FormatText(variable.print_format), row["Print Format"]) << where;
+                EXPECT_EQ(FormatText(variable.write_format), row["Write Format"]) << where;
+            }
+            ASSERT_TRUE(variable.display.present) << where;
+            EXPECT_EQ(std::to_string(variable.display.width), row["Width"]) << where;
+            EXPECT_EQ(kAlignmentWords[variable.display.alignment], row["Alignment"]) << where;
+            /* An unknown measure PSPP replaces by a guess of its own. */
+            if (variable.display.measure > 0) {
+                EXPECT_EQ(kMeasureWords[variable.display.measure], row["Measurement Level"]) << where;
+            }
+        }
+    }
+}
+
+}  // namespace
