@@ -119,29 +119,33 @@ static int32_t CountVariables(const unsigned char *bytes, uint64_t size, int32_t
     return count;
 }
 
-enum { REGION_HEADER, REGION_DICTIONARY, REGION_DATA, REGION_COUNT, NO_REGION = -1 };
+enum { REGION_HEADER, REGION_DICTIONARY, REGION_DATA, REGION_COUNT };
 
-/* One pass over the file's bytes from the termination scan on. The fault guard may
-   abandon it at any read; crc_region then tells which step that read belonged to. */
+/* One pass over the file's bytes from the termination scan on, under the fault guard.
+   It owns nothing, so the guard may abandon it at any read. */
 struct MappedRun {
     const unsigned char *bytes;
     uint32_t size;
     const unsigned char *header_copy;
     SavAnalysis result;
     int code;
-    uint32_t region_start[REGION_COUNT];
-    uint32_t region_length[REGION_COUNT];
-    uint32_t unprocessed[REGION_COUNT];
-    volatile int crc_region;
 };
 
-/* The CRC runs must between them have fed every byte of the file through the register. */
-static int CheckUnprocessed(const MappedRun *run)
+/*
+ * The running total of the unprocessed counts: it starts at the file size and each CRC
+ * run's count is taken from it; a total that ends elsewhere is the CRC read error.
+ * Crc32Region, handed bytes, feeds every one of them through the register, so after
+ * runs that came to their end the total always ends at the file size and this check
+ * can't fail. It stays as the statement of when a run counts as complete. The runs
+ * that don't come to their end are those the fault guard abandons, and AnalyzeMapped
+ * gives them the CRC read error itself.
+ */
+static int CheckUnprocessed(uint32_t size, const uint32_t unprocessed[REGION_COUNT])
 {
-    uint64_t total = run->size;
+    uint64_t total = size;
     for (int region = 0; region < REGION_COUNT; region++)
-        total -= run->unprocessed[region];
-    return total == run->size ? SAV_OK : SAV_ERROR_CRC;
+        total -= unprocessed[region];
+    return total == size ? SAV_OK : SAV_ERROR_CRC;
 }
 
 static void RunMapped(void *context)
@@ -162,6 +166,7 @@ static void RunMapped(void *context)
     result->dictionary_length = result->data_start - SAV_HEADER_SIZE;
 
     uint32_t data_end = size - 1;
+    /* The search asks the mapped file, not the header copy, whether it is compressed. */
     int32_t compression = 0;
     ReadI32At(bytes, size, OFFSET_COMPRESSION, &compression);
     if (compression == COMPRESSED) {
@@ -178,47 +183,20 @@ static void RunMapped(void *context)
     /* The bytes searched never reach before the termination record, which holds no 252. */
     result->data_length = data_end + 1 - result->data_start;
 
-    run->region_start[REGION_HEADER] = 0;
-    run->region_length[REGION_HEADER] = SAV_HEADER_SIZE;
-    run->region_start[REGION_DICTIONARY] = SAV_HEADER_SIZE;
-    run->region_length[REGION_DICTIONARY] = result->dictionary_length;
-    run->region_start[REGION_DATA] = result->data_start;
-    run->region_length[REGION_DATA] = result->data_length;
+    const uint32_t region_start[REGION_COUNT] = {0, SAV_HEADER_SIZE, result->data_start};
+    const uint32_t region_length[REGION_COUNT] = {SAV_HEADER_SIZE, result->dictionary_length, result->data_length};
     uint32_t crc[REGION_COUNT];
-    for (int region = 0; region < REGION_COUNT; region++) {
-        run->crc_region = region;
-        crc[region] = Crc32Region(bytes + run->region_start[region], run->region_length[region],
-                                  &run->unprocessed[region]);
-    }
-    run->crc_region = NO_REGION;
+    uint32_t unprocessed[REGION_COUNT];
+    for (int region = 0; region < REGION_COUNT; region++)
+        crc[region] = Crc32Region(bytes + region_start[region], region_length[region], &unprocessed[region]);
     result->crc_header = crc[REGION_HEADER];
     result->crc_dictionary = crc[REGION_DICTIONARY];
     result->crc_data = crc[REGION_DATA];
-    run->code = CheckUnprocessed(run);
+    run->code = CheckUnprocessed(size, unprocessed);
     if (run->code != SAV_OK)
         return;
 
     result->variable_count = CountVariables(bytes, size, result->header.case_units, result->data_start);
-}
-
-/*
- * A fault while a CRC runs leaves the bytes from the fault to the end of that region,
- * and every later region, unfed, so the usual check of the unprocessed counts gives
- * the CRC read error. A fault in any other read of the file is the same read error.
- */
-static int AccountForFault(MappedRun *run, uint64_t fault_offset)
-{
-    int faulted = run->crc_region;
-    if (faulted == NO_REGION)
-        return SAV_ERROR_CRC;
-    uint64_t start = run->region_start[faulted];
-    uint64_t length = run->region_length[faulted];
-    bool inside = fault_offset >= start && fault_offset - start < length;
-    run->unprocessed[faulted] = (uint32_t)(inside ? start + length - fault_offset : length);
-    for (int region = faulted + 1; region < REGION_COUNT; region++)
-        run->unprocessed[region] = run->region_length[region];
-    int code = CheckUnprocessed(run);
-    return code == SAV_OK ? SAV_ERROR_CRC : code;
 }
 
 /* Steps from the termination scan on, over the whole file in memory: mapped by the
@@ -232,10 +210,16 @@ static int AnalyzeMapped(const unsigned char *bytes, uint32_t size, const unsign
     run.size = size;
     run.header_copy = header_copy;
     run.code = SAV_OK;
-    run.crc_region = NO_REGION;
+    /*
+     * A fault abandons the run at the read that met a lost page. Whichever step that read
+     * belonged to (the termination scan, the end-of-data search, a CRC, the variable
+     * count), the file's bytes could not all be read, and that is the CRC read error.
+     * Where the fault was, and which bytes were left unfed, can't change the code, so
+     * they aren't counted.
+     */
     uint64_t fault_offset = 0;
     if (!RunWithFaultGuard(bytes, size, RunMapped, &run, &fault_offset))
-        run.code = AccountForFault(&run, fault_offset);
+        run.code = SAV_ERROR_CRC;
     if (run.code == SAV_OK)
         *analysis = run.result;
     return run.code;
@@ -272,6 +256,9 @@ int AnalyzeSavFileWithOptions(const char *path, int options, SavAnalysis *analys
         code = SavFileGetSize(&file);
     if (code == SAV_OK && IsTooSmallOrLarge(file.size))
         code = SAV_ERROR_SIZE;
+    /* The header facts come from a copy read before mapping, and it has always been
+       173 bytes: the last 3 of the header, the end of its file label, hold no fact.
+       A file that can't give them stops with the read error before it is mapped. */
     if (code == SAV_OK)
         code = SavFileReadStart(&file, header_copy, sizeof header_copy);
     if (code == SAV_OK && !HasMagic(header_copy, options))
