@@ -9,8 +9,8 @@
 #include "crc/crc32_kernels.h"
 #include "sav_fixture.h"
 
-/* The constants written into analysis/crc32_tables.cpp must be what the generator in
-   tools/ derives from the polynomial today. */
+/* The constants written into analysis/crc/crc32_tables.cpp must be what the generator
+   in tools/ derives from the polynomial today. */
 
 namespace {
 
@@ -24,8 +24,6 @@ TEST(Crc32Tables, SlicingTableIsDerivedFromThePolynomial)
             ASSERT_EQ(kCrc32Slicing[slice][i], derived[slice][i])
                 << "slice " << slice << ", entry " << i << ": source " << Hex(kCrc32Slicing[slice][i])
                 << ", derived " << Hex(derived[slice][i]);
-    for (int i = 0; i < CRC32_TABLE_SIZE; i++)
-        ASSERT_EQ(kCrc32Slicing[0][i], kCrc32Table[i]) << "slice 0 differs from the byte table at entry " << i;
 }
 
 TEST(Crc32Tables, FoldMultipliersAreDerivedFromThePolynomial)

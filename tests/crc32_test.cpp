@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "crc/crc32.h"
+#include "crc/crc32_kernels.h"
 #include "sav_fixture.h"
 
 namespace {
@@ -40,13 +41,16 @@ TEST(Crc32Region, NoDataCountsEveryByteUnprocessed)
     EXPECT_EQ(unprocessed, 17u);
 }
 
+/* The byte table, worked out here by the shift-and-XOR itself rather than by the
+   generator's derivation. */
 TEST(Crc32Table, IsTheReflectedPolynomialTable)
 {
-    for (uint32_t i = 0; i < 256; i++) {
+    for (uint32_t i = 0; i < CRC32_TABLE_SIZE; i++) {
         uint32_t c = i;
         for (int k = 0; k < 8; k++)
             c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        ASSERT_EQ(kCrc32Table[i], c) << "entry " << i << ": table " << Hex(kCrc32Table[i]) << ", derived " << Hex(c);
+        ASSERT_EQ(kCrc32Slicing[0][i], c) << "entry " << i << ": table " << Hex(kCrc32Slicing[0][i]) << ", derived "
+                                          << Hex(c);
     }
 }
 

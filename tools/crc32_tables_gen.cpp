@@ -1,11 +1,12 @@
 /*
- * Writes analysis/crc32_tables.cpp: the slicing table and the folding multipliers of
- * the CRC-32 kernels, derived from the polynomial 0xEDB88320.
+ * Writes analysis/crc/crc32_tables.cpp: the CRC-32 table (slice 0, the byte table),
+ * the rest of the slicing tables and the folding multipliers of the kernels, derived
+ * from the polynomial 0xEDB88320. The native build makes it as crc32_tables_gen:
  *
- *     c++ -O2 -o crc32_tables_gen tools/crc32_tables_gen.cpp tools/crc32_derive.cpp
- *     ./crc32_tables_gen > analysis/crc32_tables.cpp
+ *     build/native/tests/crc32_tables_gen > analysis/crc/crc32_tables.cpp
  *
- * tests/crc32_tables_test.cpp derives the same values and compares them with the file.
+ * The test Crc32Tables.SourceIsTheGeneratorsOutput fails when the file in the source
+ * differs from what this writes, byte for byte.
  */
 #include <stdio.h>
 
@@ -50,16 +51,17 @@ static void WriteFoldPairs(void)
 int main(void)
 {
     printf("/* Written by tools/crc32_tables_gen.cpp from the polynomial 0xEDB88320; regenerate,\n"
-           "   don't edit. tests/crc32_tables_test.cpp derives the values again and compares.\n"
+           "   don't edit. A test compares this file with the generator's output.\n"
            "\n"
-           "   Slice k, entry i: the register after byte i and k zero bytes, starting from 0:\n"
+           "   Slice 0 is the byte table of every CRC-32 here. Slice k, entry i: the register\n"
+           "   after byte i and k zero bytes, starting from 0:\n"
            "       slice[0][i] = i after eight steps of c = c & 1 ? 0xEDB88320 ^ c >> 1 : c >> 1\n"
            "       slice[k][i] = slice[k-1][i] >> 8 ^ slice[0][slice[k-1][i] & 0xFF]\n"
            "\n"
            "   Fold row r moves a 128-bit block of the register 128 * (r + 1) bits on:\n"
            "       {reflect32(x^(d + 32) mod P) << 1, reflect32(x^(d - 32) mod P) << 1}\n"
            "   with P = x^32 + 0x04C11DB7, multiplying its low and its high 64 bits. */\n"
-           "#include \"crc32_kernels.h\"\n\n");
+           "#include \"crc/crc32_kernels.h\"\n\n");
     WriteSlicingTable();
     printf("\n");
     WriteFoldPairs();

@@ -12,7 +12,4 @@ uint32_t Crc32Region(const unsigned char *data, uint32_t length, uint32_t *unpro
    way of computing the same value is measured against. Same contract as Crc32Region. */
 uint32_t Crc32Bytewise(const unsigned char *data, uint32_t length, uint32_t *unprocessed);
 
-/* The 256-entry table of the reflected polynomial 0xEDB88320. */
-extern const uint32_t kCrc32Table[256];
-
 #endif

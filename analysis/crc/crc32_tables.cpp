@@ -1,7 +1,8 @@
 /* Written by tools/crc32_tables_gen.cpp from the polynomial 0xEDB88320; regenerate,
-   don't edit. tests/crc32_tables_test.cpp derives the values again and compares.
+   don't edit. A test compares this file with the generator's output.
 
-   Slice k, entry i: the register after byte i and k zero bytes, starting from 0:
+   Slice 0 is the byte table of every CRC-32 here. Slice k, entry i: the register
+   after byte i and k zero bytes, starting from 0:
        slice[0][i] = i after eight steps of c = c & 1 ? 0xEDB88320 ^ c >> 1 : c >> 1
        slice[k][i] = slice[k-1][i] >> 8 ^ slice[0][slice[k-1][i] & 0xFF]
 
