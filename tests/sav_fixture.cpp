@@ -97,6 +97,17 @@ std::vector<SavVariableRecord> StringVariable(int32_t width)
     return records;
 }
 
+Bytes SeveralPages(int32_t compression)
+{
+    const size_t page = 4096;
+    SavFixture fixture;
+    fixture.compression = compression;
+    fixture.records.resize(2);
+    fixture.data.assign(3 * page, 0x5A);
+    fixture.data.back() = compression == 1 ? 252 : 0x5A;
+    return BuildSav(fixture);
+}
+
 std::string WriteTempFile(const std::string &name, const Bytes &bytes)
 {
     std::string path = testing::TempDir() + name;
@@ -136,5 +147,12 @@ std::string Hex64(uint64_t value)
 {
     char text[24];
     snprintf(text, sizeof text, "0x%016llX", (unsigned long long)value);
+    return text;
+}
+
+std::string Hex8(uint32_t value)
+{
+    char text[16];
+    snprintf(text, sizeof text, "%08X", value);
     return text;
 }

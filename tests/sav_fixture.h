@@ -48,11 +48,19 @@ size_t RecordsEnd(const SavFixture &fixture);
 /* A string variable of the given width: its record and its continuation records. */
 std::vector<SavVariableRecord> StringVariable(int32_t width);
 
+/* A file of several 4096-byte pages: the dictionary (two numeric variables) in the
+   first, the data running on over three more, so that cutting the file can leave the
+   termination record and take the data. Compressed, it ends with the end-of-data code. */
+Bytes SeveralPages(int32_t compression);
+
 /* Writes bytes to a file named name in the test's temporary directory; returns its path. */
 std::string WriteTempFile(const std::string &name, const Bytes &bytes);
 
 /* "0x%08X" text of a value, for failure messages. */
 std::string Hex(uint32_t value);
+
+/* "%08X" text of a value, as the report and the tool print CRCs and offsets. */
+std::string Hex8(uint32_t value);
 
 /* "0x%016llX" text of a 64-bit value, for failure messages. */
 std::string Hex64(uint64_t value);

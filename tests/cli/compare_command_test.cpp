@@ -163,13 +163,6 @@ TEST(CliCompare, ContentAsksForTheSameDefinitionsAndData)
     }
 }
 
-std::string Hex8(uint32_t value)
-{
-    char text[16];
-    snprintf(text, sizeof text, "%08X", value);
-    return text;
-}
-
 TEST(CliCompare, LinesGiveCrcsLengthsAndTheOffsetsWhereLengthsDiffer)
 {
     SavFixture fixture_b = BaseFixture();

@@ -45,8 +45,6 @@ std::string HexOf(const std::string &bytes)
     return hex;
 }
 
-std::string Hex8(uint32_t value) { return Hex(value).substr(2); }
-
 TEST(CliJson, EveryFieldOfAnAnalysisWithEightBitHeaderTexts)
 {
     Bytes bytes = BuildSav(EightBitFixture());

@@ -1,5 +1,6 @@
 // The default command: reports on standard output exactly as the window's pane
 // receives them, failures on standard error, and the exit statuses.
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "run_cli.h"
 #include "sav_fixture.h"
@@ -38,14 +40,14 @@ std::vector<std::string> WriteThreeFiles(const std::string &stem)
             WriteTempFile(stem + "-labelled.sav", BuildSav(labelled))};
 }
 
-TEST(CliReport, SeveralFilesGiveTheConcatenatedReportsInOrder)
+TEST(CliReport, SeveralFilesGiveTheCoresReportsConcatenatedInOrder)
 {
     std::vector<std::string> files = WriteThreeFiles("concatenated");
     /* Twice the first file too: the window would append its report twice. */
     std::vector<std::string> arguments = {files[1], files[0], files[2], files[1]};
     std::string expected;
     for (const std::string &file : arguments) {
-        std::string report = ExpectedReport(file);
+        std::string report = CoresReport(file);
         ASSERT_FALSE(report.empty()) << file;
         expected += report;
     }
@@ -53,6 +55,71 @@ TEST(CliReport, SeveralFilesGiveTheConcatenatedReportsInOrder)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, expected) << "got:\n" << ShowLineEnds(run.out) << "expected:\n" << ShowLineEnds(expected);
+}
+
+/* zlib's CRC-32 of length bytes at offset. */
+std::string ZlibCrc(const Bytes &bytes, size_t offset, size_t length)
+{
+    return Hex8((uint32_t)crc32(crc32(0L, Z_NULL, 0), bytes.data() + offset, (uInt)length));
+}
+
+/* Every line of the report of the three files, against what their bytes are known to
+   hold: the places of the regions worked out by hand from the fixture's layout (header
+   176, variable records 32 and their labels, termination 8), the CRCs by zlib. */
+TEST(CliReport, EveryLineOfAFixturesReport)
+{
+    struct Row {
+        const char *name;
+        const char *product;
+        const char *cases;
+        const char *variables;
+        const char *case_size;
+        const char *weight;
+        const char *compression;
+        size_t data_start, data_length, tail;
+    };
+    const Row rows[] = {
+        /* two numeric records; 1 .. 8 and 252 as data */
+        {"plain", "@(#) SPSS DATA FILE MORVANIK TEST FIXTURE", "no information", "2", "16",
+         "data are unweighted", "data are compressed", 176 + 2 * 32 + 8, 9, 0},
+        /* a 20-byte string: a record and two continuations; 64 uncompressed bytes */
+        {"weighted", "@(#) SPSS DATA FILE second writer", "17", "1", "24", "index of weight variable  2",
+         "data are uncompressed", 176 + 3 * 32 + 8, 64, 0},
+        /* a label of 21 bytes: its length word and 24 bytes; 9, 252 and two bytes after */
+        {"labelled", "@(#) SPSS DATA FILE MORVANIK TEST FIXTURE", "no information", "2", "16",
+         "data are unweighted", "data are compressed", 176 + 2 * 32 + 4 + 24 + 8, 2, 2},
+    };
+    std::vector<std::string> files = WriteThreeFiles("every-line");
+    for (size_t i = 0; i < files.size(); i++) {
+        const Row &row = rows[i];
+        FILE *file = fopen(files[i].c_str(), "rb");
+        ASSERT_NE(file, nullptr) << row.name;
+        Bytes bytes(64 * 1024);
+        bytes.resize(fread(bytes.data(), 1, bytes.size(), file));
+        fclose(file);
+        ASSERT_EQ(bytes.size(), row.data_start + row.data_length + row.tail) << row.name;
+        std::string product = row.product;
+        product.resize(60, ' ');
+        std::string expected = "\r\n" + files[i] + "\r\n\r\n" + product + "\r\n" +
+            "creation date        18 Dec 26\r\n"
+            "creation time        12:34:56\r\n"
+            "number of cases      " + row.cases + "\r\n" +
+            "number of variables  " + row.variables + "\r\n" +
+            "case size            " + row.case_size + " bytes\r\n" +
+            "file size            " + std::to_string(bytes.size()) + " bytes\r\n" +
+            row.weight + "\r\n" + row.compression + "\r\n\r\n" +
+            "CRC32 of header      " + ZlibCrc(bytes, 0, 176) + " (length: 176 bytes)\r\n" +
+            "CRC32 of dictionary  " + ZlibCrc(bytes, 176, row.data_start - 176) + " (length: " +
+            std::to_string(row.data_start - 176) + " bytes)\r\n" +
+            "CRC32 of data        " + ZlibCrc(bytes, row.data_start, row.data_length) + " (length: " +
+            std::to_string(row.data_length) + " bytes)\r\n\r\n" +
+            "file offset of begin data        " + Hex8((uint32_t)row.data_start) + "\r\n" +
+            "distance end data from end file  " + std::to_string(row.tail) + " bytes\r\n";
+        CliRun run = RunCli({files[i]});
+        EXPECT_EQ(run.status, 0) << row.name << ": " << run.err;
+        EXPECT_EQ(run.out, expected) << row.name << "\ngot:\n" << ShowLineEnds(run.out) << "expected:\n"
+                                     << ShowLineEnds(expected);
+    }
 }
 
 TEST(CliReport, EveryLineEndsWithCrLfAndNamesTheFullPath)
@@ -79,7 +146,7 @@ struct FailingFileRow {
     const char *message;
 };
 
-TEST(CliReport, AFailingFileGoesToStandardErrorAndTheToolGoesOn)
+TEST(CliReport, AFailingFileGoesToStandardErrorAndTheToolGoesOnWithTheCoresReports)
 {
     SavFixture wrong_magic;
     wrong_magic.magic = "$FL3";
@@ -103,7 +170,7 @@ TEST(CliReport, AFailingFileGoesToStandardErrorAndTheToolGoesOn)
         CliRun run = RunCli({good[0], bad, good[2]});
         EXPECT_EQ(run.status, 1) << row.name;
         EXPECT_EQ(run.err, std::string(row.message) + ": " + bad + "\n") << row.name;
-        EXPECT_EQ(run.out, ExpectedReport(good[0]) + ExpectedReport(good[2])) << row.name;
+        EXPECT_EQ(run.out, CoresReport(good[0]) + CoresReport(good[2])) << row.name;
     }
 }
 
@@ -144,7 +211,7 @@ TEST(CliReport, PathsLongerThanThePathBufferAreRefused)
         CliRun run = RunCli({path});
         if (row.reported) {
             EXPECT_EQ(run.status, 0) << row.length << " characters: " << run.err;
-            EXPECT_EQ(run.out, ExpectedReport(path)) << row.length << " characters";
+            EXPECT_EQ(run.out, CoresReport(path)) << row.length << " characters";
         } else {
             EXPECT_EQ(run.status, 1) << row.length << " characters";
             EXPECT_EQ(run.out, "") << row.length << " characters";

@@ -66,7 +66,7 @@ std::string MakeTempDirectory(const std::string &name)
     return physical;
 }
 
-std::string ExpectedReport(const std::string &path)
+std::string CoresReport(const std::string &path)
 {
     SavAnalysis analysis;
     std::string report;

@@ -74,13 +74,6 @@ uint32_t ReferenceCrc(uint64_t start, uint64_t length, const std::vector<Patch> 
 
 std::string Unsigned(uint64_t value) { return std::to_string(value); }
 
-std::string Hex8(uint32_t value)
-{
-    char text[16];
-    snprintf(text, sizeof text, "%08X", value);
-    return text;
-}
-
 std::string TempPath(const std::string &name) { return testing::TempDir() + name + std::to_string(getpid()); }
 
 TEST(LargeFiles, ExactlyFourGiBIsNotAnSpssFile)

@@ -56,20 +56,6 @@ bool IsMapped(const std::string &path)
     return found;
 }
 
-/* A file of several pages: the dictionary in the first, the data running on into the
-   later ones, so that truncating can leave the scan its record and take the data. */
-Bytes SeveralPages(int32_t compression)
-{
-    SavFixture fixture;
-    fixture.compression = compression;
-    fixture.records.resize(2);
-    fixture.case_units_given = true;
-    fixture.case_units = 2;
-    fixture.data.assign(3 * kPage, 0x5A);
-    fixture.data.back() = compression == 1 ? 252 : 0x5A;
-    return BuildSav(fixture);
-}
-
 struct TruncationCase {
     const char *name;
     Bytes bytes;

@@ -47,15 +47,6 @@ void TruncateAfterMap(const char *path)
     HeapFree(GetProcessHeap(), 0, unix_path);
 }
 
-Bytes SeveralPages(int32_t compression)
-{
-    SavFixture fixture;
-    fixture.compression = compression;
-    fixture.records.resize(2);
-    fixture.data.assign(3 * kPage, 0x5A);
-    return BuildSav(fixture);
-}
-
 TEST(WineTruncation, LostPagesGiveTheCrcReadErrorAndReleaseTheFile)
 {
     if (FindWine() == NULL)

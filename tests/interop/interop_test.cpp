@@ -260,7 +260,50 @@ TEST_P(InteropFileTest, RegionsAndCrcsMatchZlib)
     EXPECT_EQ(Hex(ZlibCrc(file_, expected.data_start, expected.data_length)), Hex(analysis_.crc_data)) << "data";
 }
 
-TEST_P(InteropFileTest, CommandLineToolPrintsTheReport)
+/* Every line of the tool's report, from what the writers list, what this test reads
+   from the dictionary and the data itself, and zlib. */
+TEST_P(InteropFileTest, EveryReportLineIsTheWritersAndZlibs)
+{
+    const InteropFile &row = GetParam();
+    ExpectedRegions expected;
+    ASSERT_NO_FATAL_FAILURE(FindExpectedRegions(&expected));
+    CreatedStatement created;
+    ASSERT_TRUE(SplitCreated(pspp_["Created"], &created)) << pspp_["Created"];
+    std::string product = kProductPrefix + created.product;
+    product.resize(SAV_PRODUCT_NAME_SIZE, ' ');
+    int32_t segments = 0;
+    for (const VeryLongString &string : dictionary_.very_long_strings)
+        segments += (string.width + LONG_STRING_SEGMENT - 1) / LONG_STRING_SEGMENT - 1;
+    uint64_t dictionary_length = expected.data_start - HEADER_REGION;
+
+    std::string report = "\r\n" + path_ + "\r\n\r\n" + product + "\r\n" +
+        "creation date        " + created.date + "\r\n" +
+        "creation time        " + created.time + "\r\n" +
+        "number of cases      " + (row.cases < 0 ? std::string("no information") : std::to_string(row.cases)) +
+        "\r\n" + "number of variables  " + std::to_string(row.variables + segments) + "\r\n" +
+        "case size            " + std::to_string(dictionary_.variables.size() * VALUE_SIZE) + " bytes\r\n" +
+        "file size            " + std::to_string(file_.size()) + " bytes\r\n" +
+        (row.weight_index == 0 ? std::string("data are unweighted")
+                               : "index of weight variable  " + std::to_string(row.weight_index)) + "\r\n" +
+        (row.compression == BYTECODE_COMPRESSED ? "data are compressed" : "data are uncompressed") + "\r\n\r\n" +
+        "CRC32 of header      " + Hex8(ZlibCrc(file_, 0, HEADER_REGION)) + " (length: 176 bytes)\r\n" +
+        "CRC32 of dictionary  " + Hex8(ZlibCrc(file_, HEADER_REGION, dictionary_length)) + " (length: " +
+        std::to_string(dictionary_length) + " bytes)\r\n" +
+        "CRC32 of data        " + Hex8(ZlibCrc(file_, expected.data_start, expected.data_length)) + " (length: " +
+        std::to_string(expected.data_length) + " bytes)\r\n\r\n" +
+        "file offset of begin data        " + Hex8((uint32_t)expected.data_start) + "\r\n" +
+        "distance end data from end file  " + std::to_string(expected.tail_distance) + " bytes\r\n";
+
+    std::string output;
+    int status = 0;
+    ASSERT_TRUE(RunCommand(ToolCommand(path_), &output, &status));
+    EXPECT_EQ(0, status);
+    EXPECT_EQ(report, output);
+}
+
+/* The tool prints the core's report of the file, byte for byte: held against the
+   core itself, so it shows the printing, not the report. */
+TEST_P(InteropFileTest, CommandLineToolPrintsTheCoresReport)
 {
     std::string expected;
     FormatReport(&analysis_, path_.c_str(), AppendToString, &expected);
