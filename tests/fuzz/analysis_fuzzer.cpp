@@ -1,8 +1,9 @@
 /* The analysis over arbitrary file bytes: it must end, stay inside the bytes, and on
-   success give regions that tile the file and CRCs that the reference agrees with. */
+   success give regions that tile the file and CRCs that zlib agrees with. */
 #include <string.h>
 
-#include "crc/crc32.h"
+#include <zlib.h>
+
 #include "fuzz_check.h"
 #include "sav/byte_reader.h"
 #include "sav/sav_analysis.h"
@@ -26,12 +27,19 @@ static int32_t Word(const uint8_t *data, size_t size, uint64_t offset)
     return value;
 }
 
-static uint32_t ReferenceCrc(const uint8_t *data, uint32_t length)
+/* zlib's CRC-32 of the same bytes; an empty region is FFFFFFFF by the program's own
+   convention, where zlib gives 0. */
+static uint32_t ZlibCrc(const uint8_t *data, uint32_t length)
 {
-    uint32_t unprocessed = 1;
-    uint32_t crc = Crc32Bytewise(data, length, &unprocessed);
-    Expect(unprocessed == 0, "the reference CRC left bytes");
-    return crc;
+    if (length == 0)
+        return 0xFFFFFFFFu;
+    return (uint32_t)crc32(crc32(0L, Z_NULL, 0), data, (uInt)length);
+}
+
+/* Whether any of count bytes at data is the end-of-data code. */
+static bool HoldsEndCode(const uint8_t *data, size_t count)
+{
+    return memchr(data, END_OF_DATA_CODE, count) != NULL;
 }
 
 static void CheckSuccess(const uint8_t *data, size_t size, const SavAnalysis *a)
@@ -39,28 +47,33 @@ static void CheckSuccess(const uint8_t *data, size_t size, const SavAnalysis *a)
     Expect(a->file_size == size, "file size");
     Expect(a->dictionary_length >= SAV_TERMINATION_SIZE, "dictionary shorter than its termination record");
     Expect(a->data_start == SAV_HEADER_SIZE + a->dictionary_length, "data start");
+    Expect(a->data_start <= size && a->data_length <= size - a->data_start, "data beyond the end of the file");
     Expect(memcmp(data + a->data_start - SAV_TERMINATION_SIZE, kTermination, sizeof kTermination) == 0,
            "no termination record before the data");
     for (size_t p = SAV_HEADER_SIZE; p + SAV_TERMINATION_SIZE < a->data_start; p++)
         Expect(memcmp(data + p, kTermination, sizeof kTermination) != 0, "an earlier termination record");
 
+    /* The regions tile the file: header, dictionary, data, and at most 7 bytes after an
+       end-of-data code, none of them another one. */
     Expect(a->tail_distance >= 0 && a->tail_distance < END_OF_DATA_SEARCH, "tail distance out of range");
-    Expect((uint64_t)a->data_start + a->data_length + (uint64_t)a->tail_distance == size,
-           "regions and tail don't add up to the file");
-    int32_t expected_tail = 0;
-    if (Word(data, size, OFFSET_COMPRESSION) == 1) {
-        for (size_t back = 1; back <= END_OF_DATA_SEARCH; back++) {
-            if (data[size - back] == END_OF_DATA_CODE) {
-                expected_tail = (int32_t)(back - 1);
-                break;
-            }
-        }
-    }
-    Expect(a->tail_distance == expected_tail, "tail distance");
+    uint64_t data_end = (uint64_t)a->data_start + a->data_length;
+    Expect(data_end + (uint64_t)a->tail_distance == size, "regions and tail don't add up to the file");
+    if (data_end + (uint64_t)a->tail_distance != size)
+        return;
+    bool compressed = Word(data, size, OFFSET_COMPRESSION) == 1;
+    bool data_end_is_code = a->data_length > 0 && data[data_end - 1] == END_OF_DATA_CODE;
+    Expect(!HoldsEndCode(data + data_end, (size_t)a->tail_distance), "an end-of-data code after the data end");
+    if (!compressed)
+        Expect(a->tail_distance == 0, "a tail after uncompressed data");
+    if (compressed)
+        Expect(data_end_is_code == HoldsEndCode(data + size - END_OF_DATA_SEARCH, END_OF_DATA_SEARCH),
+               "the data end at an end-of-data code when, and only when, the last 8 bytes hold one");
+    if (a->tail_distance > 0)
+        Expect(data_end_is_code, "a tail that follows no end-of-data code");
 
-    Expect(a->crc_header == ReferenceCrc(data, SAV_HEADER_SIZE), "header CRC");
-    Expect(a->crc_dictionary == ReferenceCrc(data + SAV_HEADER_SIZE, a->dictionary_length), "dictionary CRC");
-    Expect(a->crc_data == ReferenceCrc(data + a->data_start, a->data_length), "data CRC");
+    Expect(a->crc_header == ZlibCrc(data, SAV_HEADER_SIZE), "header CRC");
+    Expect(a->crc_dictionary == ZlibCrc(data + SAV_HEADER_SIZE, a->dictionary_length), "dictionary CRC");
+    Expect(a->crc_data == ZlibCrc(data + a->data_start, a->data_length), "data CRC");
 
     int32_t case_units = Word(data, size, OFFSET_CASE_UNITS);
     Expect(a->header.case_units == case_units, "case units");
