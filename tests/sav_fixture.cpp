@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "test_folder.h"
+
+/* Here, where every test program that writes fixture files links it in. */
+static const bool kFolderPerTest = InstallFolderPerTest();
+
 enum { HEADER_SIZE = 176, RECORD_TYPE_VARIABLE = 2, TERMINATION_TYPE = 999 };
 
 void PutWord(Bytes *bytes, int32_t value)
@@ -110,6 +115,7 @@ Bytes SeveralPages(int32_t compression)
 
 std::string WriteTempFile(const std::string &name, const Bytes &bytes)
 {
+    (void)kFolderPerTest;
     std::string path = testing::TempDir() + name;
     FILE *file = fopen(path.c_str(), "wb");
     if (file == NULL)

@@ -53,7 +53,8 @@ std::vector<SavVariableRecord> StringVariable(int32_t width);
    termination record and take the data. Compressed, it ends with the end-of-data code. */
 Bytes SeveralPages(int32_t compression);
 
-/* Writes bytes to a file named name in the test's temporary directory; returns its path. */
+/* Writes bytes to a file named name in the test's temporary directory, a folder of the
+   running test's own (test_folder.h); returns its path. */
 std::string WriteTempFile(const std::string &name, const Bytes &bytes);
 
 /* "0x%08X" text of a value, for failure messages. */

@@ -1,6 +1,5 @@
 #include "run_cli.h"
 
-#include <ftw.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -11,39 +10,6 @@
 #include "report/report.h"
 #include "sav/sav_analysis.h"
 #include "sav_fixture.h"
-
-/*
- * Each run of the tests gets a temporary directory of its own, so that two builds
- * testing at the same time don't write each other's fixture files.
- */
-class PrivateTempDirectory : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/morvanik-cli-tests-XXXXXX";
-        if (mkdtemp(pattern) == NULL)
-            return;
-        directory_ = pattern;
-        setenv("TEST_TMPDIR", pattern, 1);
-    }
-    void TearDown() override
-    {
-        if (!directory_.empty())
-            nftw(directory_.c_str(), RemoveEntry, kOpenDirectories, FTW_DEPTH | FTW_PHYS);
-    }
-
-private:
-    static const int kOpenDirectories = 16;
-    static int RemoveEntry(const char *path, const struct stat *, int, struct FTW *)
-    {
-        remove(path);
-        return 0;
-    }
-    std::string directory_;
-};
-
-static testing::Environment *const kPrivateTempDirectory =
-    testing::AddGlobalTestEnvironment(new PrivateTempDirectory);
 
 /* Long enough for any run on a loaded machine; a hung tool fails instead of stalling. */
 static const int kRunSeconds = 120;
