@@ -59,7 +59,10 @@ struct WalkState {
 
 /* Ends the walk at offset with a reason; the text is formatted as by printf. */
 void StopWalk(WalkState *walk, int stop, uint64_t offset, const char *format, ...)
-    __attribute__((format(printf, 4, 5)));
+#if defined(__GNUC__)
+    __attribute__((format(printf, 4, 5)))
+#endif
+    ;
 
 /* Makes count bytes at offset readable, or stops the walk saying that the record of
    the given type runs past the end (or could not be read). */

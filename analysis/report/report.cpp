@@ -78,6 +78,7 @@ static void AddHeaderPiece(Piece *piece, const SavAnalysis *analysis)
     AddText(piece, "\r\ncreation time        ");
     AddField(piece, header->creation_time, sizeof header->creation_time);
     AddText(piece, "\r\nnumber of cases      ");
+    /* Only -1 says the writer left the count out; any other value stands as written. */
     if (header->case_count == -1)
         AddText(piece, "no information");
     else
@@ -95,12 +96,16 @@ static void AddLayoutPiece(Piece *piece, const SavAnalysis *analysis)
     AddText(piece, "\r\nfile size            ");
     AddUnsigned(piece, analysis->file_size);
     AddText(piece, " bytes");
+    /* The index as the header holds it: the weight variable's first 8-byte unit in a
+       case, not its number among the variables. */
     if (analysis->header.weight_index != 0) {
         AddText(piece, "\r\nindex of weight variable  ");
         AddDecimal(piece, analysis->header.weight_index);
     } else {
         AddText(piece, "\r\ndata are unweighted");
     }
+    /* Bytecode (1) is the only compression named: any other code, zlib's 2 among them,
+       is reported as uncompressed, as it always has been. */
     AddText(piece, analysis->header.compression == 1 ? "\r\ndata are compressed\r\n" : "\r\ndata are uncompressed\r\n");
 }
 
