@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "compare/display_path.h"
+#include "data/values_fingerprint.h"
+#include "data/values_source.h"
 #include "exit_status.h"
 #include "failure_message.h"
 #include "json_text.h"
@@ -71,6 +73,43 @@ static Json FileObject(const std::string &path, int code, const SavAnalysis *ana
     return object;
 }
 
+/* The fingerprints of the file's values, so that two files can be compared by value
+   from their JSON alone; none when its dictionary can't be read. */
+static bool ValuesObject(const std::string &path, Json *values)
+{
+    ValuesSource source;
+    if (OpenValuesSource(path.c_str(), &source) != SAV_OK)
+        return false;
+    bool present = source.readable;
+    if (present) {
+        ValuesFingerprint fingerprint;
+        FingerprintValues(&source, &fingerprint);
+        char storage[DATA_STORAGE_NAME_SIZE];
+        DataStorageName(source.layout.compression, storage, sizeof storage);
+        *values = Json::object();
+        (*values)["checksum"] = std::string(kValuesChecksumName);
+        (*values)["storage"] = storage;
+        if (!fingerprint.computed) {
+            (*values)["problem"] = TextOf(fingerprint.problem);
+        } else {
+            (*values)["cases"] = fingerprint.cases;
+            PutCrc(values, "case_stream", fingerprint.case_stream);
+            Json variables = Json::array();
+            for (const VariableFingerprint &variable : fingerprint.variables) {
+                Json entry = Json::object();
+                entry["name"] = TextOf(variable.name);
+                PutCrc(&entry, "checksum", variable.checksum);
+                variables.push_back(entry);
+            }
+            (*values)["variables"] = variables;
+            if (fingerprint.fault.kind != DATA_FAULT_NONE)
+                (*values)["damage"] = TextOf(fingerprint.fault.text);
+        }
+    }
+    CloseValuesSource(&source);
+    return present;
+}
+
 int RunJsonCommand(const std::vector<std::string> &files, const char *version)
 {
     Json document = Json::object();
@@ -81,11 +120,17 @@ int RunJsonCommand(const std::vector<std::string> &files, const char *version)
     for (const std::string &path : files) {
         SavAnalysis analysis;
         int code = AnalyzeSavFile(path.c_str(), &analysis);
-        if (code != SAV_OK) {
+        Json object = FileObject(path, code, &analysis);
+        Json values;
+        bool has_values = ValuesObject(path, &values);
+        if (has_values)
+            object["values"] = values;
+        /* A .zsav keeps the window's error 4 in its report part; its values are its answer. */
+        if (code != SAV_OK && !(code == SAV_ERROR_MAGIC && has_values)) {
             WriteFailure(code, path.c_str());
             status = EXIT_SOME_FAILED;
         }
-        document["files"].push_back(FileObject(path, code, &analysis));
+        document["files"].push_back(object);
     }
     /* ASCII output: every character above U+007F is written as a \u escape. */
     std::string text = document.dump(JSON_INDENT, ' ', true);

@@ -96,7 +96,9 @@ TEST(CliJson, EveryFieldOfAnAnalysisWithEightBitHeaderTexts)
     EXPECT_EQ(file["crc_data"], expected.crc_data);
     EXPECT_EQ(file["crc_data_hex"], Hex8(expected.crc_data));
     EXPECT_EQ(file["variable_count"], 2);
-    EXPECT_EQ(file.size(), 17u) << file.dump();
+    /* The values fingerprints come last; their own suite checks them. */
+    EXPECT_EQ(file["values"]["checksum"], "CRC-32") << file.dump();
+    EXPECT_EQ(file.size(), 18u) << file.dump();
 }
 
 TEST(CliJson, OneObjectPerFileInOrderWithFailuresAmongThem)

@@ -1,0 +1,162 @@
+// Two files compared by value, and the fingerprints that stand for their values.
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "data/values_compare.h"
+#include "data/values_fingerprint.h"
+#include "data_fixture.h"
+#include "sav_fixture.h"
+
+namespace {
+
+/* Two variables: V0 numeric, V1 a string of width 8 or 16; three cases. */
+struct Cases {
+    double number[3];
+    std::string text[3];     /* padded with blanks to the width */
+};
+
+Bytes FileOf(const Cases &cases, int32_t compression, int32_t width)
+{
+    SavFixture fixture;
+    fixture.compression = compression;
+    fixture.records = {SavVariableRecord()};
+    for (const SavVariableRecord &record : StringVariable(width))
+        fixture.records.push_back(record);
+    std::vector<FixtureUnit> units;
+    for (int c = 0; c < 3; c++) {
+        units.push_back(cases.number[c] == -1 ? Sysmis() : Number(cases.number[c]));
+        std::string text = cases.text[c] + std::string((size_t)width - cases.text[c].size(), ' ');
+        for (int32_t at = 0; at < width; at += 8)
+            units.push_back(Text(text.substr((size_t)at, 8)));
+    }
+    fixture.data = compression == 0 ? EncodeUncompressed(units) : EncodeBytecode(units, 0, true).bytes;
+    return BuildSav(fixture);
+}
+
+const Cases kBase = {{1, 2.5, 3}, {"ab", "", "seven ch"}};
+
+struct Compared {
+    ValuesComparison comparison;
+    ValuesFingerprint fingerprint[2];
+};
+
+Compared CompareBytes(const Bytes &a, const Bytes &b)
+{
+    Compared out;
+    ValuesSource sources[2];
+    OpenValuesBytes(a.data(), a.size(), &sources[0]);
+    OpenValuesBytes(b.data(), b.size(), &sources[1]);
+    CompareValues(&sources[0], &sources[1], &out.comparison);
+    for (int i = 0; i < 2; i++) {
+        FingerprintValues(&sources[i], &out.fingerprint[i]);
+        CloseValuesSource(&sources[i]);
+    }
+    return out;
+}
+
+std::string Differences(const ValuesComparison &comparison)
+{
+    std::string text;
+    for (const ValueDifference &d : comparison.differences)
+        text += "case " + std::to_string(d.case_number) + ", " + d.variable + ": " + d.value[0] + " / " +
+                d.value[1] + "\n";
+    return text;
+}
+
+TEST(ValuesCompare, StorageWidthAndSignOfZeroDontCountOneChangedValueDoes)
+{
+    Cases negative_zero = kBase;
+    negative_zero.number[0] = 1;
+    Cases zero_a = kBase, zero_b = kBase;
+    zero_a.number[1] = 0.0;
+    zero_b.number[1] = -0.0;
+    Cases number = kBase;
+    number.number[1] = 2.75;
+    Cases missing = kBase;
+    missing.number[2] = -1;
+    Cases text = kBase;
+    text.text[0] = "ac";
+    struct Row {
+        const char *name;
+        Bytes a, b;
+        bool equal;
+        const char *differences;
+    } rows[] = {
+        {"uncompressed / bytecode", FileOf(kBase, 0, 8), FileOf(kBase, 1, 8), true, ""},
+        {"string stored wider", FileOf(kBase, 1, 8), FileOf(kBase, 0, 16), true, ""},
+        /* a writer keeps -0 uncompressed, and bytecode has no command for it */
+        {"-0 and +0", FileOf(zero_a, 1, 8), FileOf(zero_b, 0, 8), true, ""},
+        {"a number changed", FileOf(kBase, 0, 8), FileOf(number, 1, 8), false, "case 2, V0: 2.5 / 2.75\n"},
+        {"a number made system-missing", FileOf(kBase, 1, 8), FileOf(missing, 1, 16), false,
+         "case 3, V0: 3 / system-missing\n"},
+        {"a string changed", FileOf(kBase, 0, 16), FileOf(text, 1, 8), false, "case 1, V1: \"ab\" / \"ac\"\n"},
+    };
+    for (const Row &row : rows) {
+        Compared compared = CompareBytes(row.a, row.b);
+        const ValuesComparison &c = compared.comparison;
+        ASSERT_TRUE(c.compared) << row.name << ": " << c.problem[0] << c.problem[1];
+        EXPECT_EQ(c.cases[0], 3) << row.name;
+        EXPECT_EQ(c.cases[1], 3) << row.name;
+        EXPECT_EQ(c.equal, row.equal) << row.name;
+        EXPECT_EQ(c.differing_cases, row.equal ? 0 : 1) << row.name;
+        EXPECT_EQ(Differences(c), row.differences) << row.name;
+        /* equal fingerprints exactly where the values compare equal */
+        EXPECT_EQ(compared.fingerprint[0].case_stream == compared.fingerprint[1].case_stream, row.equal)
+            << row.name;
+    }
+}
+
+TEST(ValuesCompare, ANumericCommandInAStringUnitIsDamageNamedByCase)
+{
+    Bytes good = FileOf(kBase, 1, 8);
+    SavFixture fixture;
+    fixture.records = {SavVariableRecord()};
+    for (const SavVariableRecord &record : StringVariable(8))
+        fixture.records.push_back(record);
+    /* case 1 whole; case 2 holds the number 2 where its string belongs */
+    fixture.data = {1, 253, 2, 2, 252, 0, 0, 0, 'a', 'b', ' ', ' ', ' ', ' ', ' ', ' '};
+    Bytes bad = BuildSav(fixture);
+    Compared compared = CompareBytes(good, bad);
+    const ValuesComparison &c = compared.comparison;
+    EXPECT_FALSE(c.equal);
+    EXPECT_EQ(c.fault[1].kind, DATA_FAULT_UNIT_KIND) << c.fault[1].text;
+    EXPECT_EQ(c.fault[1].case_number, 2) << c.fault[1].text;
+    uint64_t data_start = bad.size() - fixture.data.size();
+    EXPECT_EQ(c.fault[1].offset, data_start + 3) << c.fault[1].text;
+    EXPECT_EQ(c.cases[1], 1);
+}
+
+/* The canonical form written out by hand for one case: the names, then each value. */
+TEST(ValuesFingerprint, IsTheCrcOfTheCanonicalForm)
+{
+    SavFixture fixture;
+    fixture.compression = 0;
+    fixture.records = {SavVariableRecord()};
+    for (const SavVariableRecord &record : StringVariable(8))
+        fixture.records.push_back(record);
+    fixture.data = EncodeUncompressed({Number(-0.0), Text("hi      ")});
+    Bytes file = BuildSav(fixture);
+    ValuesSource source;
+    OpenValuesBytes(file.data(), file.size(), &source);
+    ValuesFingerprint fingerprint;
+    FingerprintValues(&source, &fingerprint);
+    CloseValuesSource(&source);
+    ASSERT_TRUE(fingerprint.computed) << fingerprint.problem;
+    const unsigned char number[] = {'N', 0, 0, 0, 0, 0, 0, 0, 0};          /* +0, little-endian */
+    const unsigned char text[] = {'S', 2, 0, 0, 0, 'h', 'i'};               /* length, then the bytes */
+    const unsigned char names[] = {2, 0, 0, 0, 'V', '0', 2, 0, 0, 0, 'V', '1'};
+    std::vector<unsigned char> stream(names, names + sizeof names);
+    stream.insert(stream.end(), number, number + sizeof number);
+    stream.insert(stream.end(), text, text + sizeof text);
+    EXPECT_EQ(Hex(fingerprint.variables.at(0).checksum), Hex((uint32_t)crc32(0, number, sizeof number)));
+    EXPECT_EQ(Hex(fingerprint.variables.at(1).checksum), Hex((uint32_t)crc32(0, text, sizeof text)));
+    EXPECT_EQ(Hex(fingerprint.case_stream), Hex((uint32_t)crc32(0, stream.data(), (uInt)stream.size())));
+    EXPECT_STREQ(kValuesChecksumName, "CRC-32");
+}
+
+}  // namespace
