@@ -69,13 +69,6 @@ Bytes ZlibFile(const Bytes &inflated, uint32_t block_size, ZlibFixture *fixture 
     return FileWith(z.bytes);
 }
 
-std::string Hex64(uint64_t value)
-{
-    char text[24];
-    snprintf(text, sizeof text, "0x%016llX", (unsigned long long)value);
-    return text;
-}
-
 /* Three cases of three units: a number, a string unit, a number; every kind of command. */
 const std::vector<FixtureUnit> kUnits = {
     Number(1), Text("abcdefgh"), Number(-99),

@@ -14,14 +14,6 @@ struct TextRow {
     std::string text;
 };
 
-std::string HexList(const std::string &text)
-{
-    std::string list;
-    for (unsigned char c : text)
-        list += Hex(c).substr(8) + " ";
-    return list;
-}
-
 TEST(JsonText, BytesToUtf8)
 {
     const TextRow rows[] = {
@@ -45,7 +37,7 @@ TEST(JsonText, BytesToUtf8)
     };
     for (const TextRow &row : rows) {
         std::string text = TextFromBytes(row.bytes.data(), row.bytes.size());
-        EXPECT_EQ(text, row.text) << row.name << ": got " << HexList(text) << "expected " << HexList(row.text);
+        EXPECT_EQ(text, row.text) << row.name << ": got " << HexBytes(text) << "expected " << HexBytes(row.text);
     }
 }
 
