@@ -2,7 +2,7 @@
 
 Application g_app;
 Controls g_controls;
-char PathBuffer[PATH_BUFFER_SIZE];
-char TextBuffer[TEXT_BUFFER_SIZE];
-OPENFILENAMEA g_file_dialog;
+WCHAR PathBuffer[PATH_BUFFER_SIZE];
+WCHAR TextBuffer[TEXT_BUFFER_SIZE];
+OPENFILENAMEW g_file_dialog;
 SavAnalysis g_analysis;

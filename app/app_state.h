@@ -9,10 +9,12 @@
 
 /* The program's own name: window title, message-box caption, documentation file. */
 #define PROGRAM_NAME "MORVANIK"
+#define PROGRAM_NAME_WIDE L"MORVANIK"
 
 enum {
     /* Every text that passes through the TextBuffer fits it: report pieces too. */
     TEXT_BUFFER_SIZE = REPORT_PIECE_SIZE,
+    /* In UTF-16 units, as the dialogs and drops count the characters of a path. */
     PATH_BUFFER_SIZE = REPORT_PATH_SIZE,
     MAIN_WINDOW_WIDTH = 540,
     MAIN_WINDOW_HEIGHT = 370,
@@ -26,7 +28,8 @@ enum {
 /* Held for the life of the process. */
 struct Application {
     HINSTANCE instance;
-    LPSTR command_line;
+    /* In UTF-8, made from the wide command line. */
+    const char *command_line;
     HWND main_window;
     HICON icon;
 };
@@ -44,12 +47,12 @@ extern Application g_app;
 extern Controls g_controls;
 
 /* The input file's path, or the path chosen in the save dialog. */
-extern char PathBuffer[PATH_BUFFER_SIZE];
+extern WCHAR PathBuffer[PATH_BUFFER_SIZE];
 /* Status text while a file is read, then an error message. */
-extern char TextBuffer[TEXT_BUFFER_SIZE];
+extern WCHAR TextBuffer[TEXT_BUFFER_SIZE];
 /* One record for the open and the save dialog, so that what the dialog writes back
    (the filter last chosen) carries over to the next one. */
-extern OPENFILENAMEA g_file_dialog;
+extern OPENFILENAMEW g_file_dialog;
 extern SavAnalysis g_analysis;
 
 #endif

@@ -1,26 +1,27 @@
 #include "commands.h"
 
-#include <stdio.h>
 #include <string.h>
+
+#include <string>
 
 #include <windows.h>
 #include <commdlg.h>
-#include <oleauto.h>
 
 #include "app_state.h"
+#include "platform/wide_path.h"
 #include "report/report.h"
 #include "report_pane.h"
 #include "sav/sav_analysis.h"
 #include "status_bar.h"
+#include "text_conversion.h"
 
-static const char kOpenTitle[] = "Open a SPSS data file to compute CRC32 values for";
-static const char kOpenFilter[] = "SPSS data files (.sav)\0*.sav\0All files\0*.*\0";
-static const char kSaveTitle[] = "Save text as";
+static const WCHAR kOpenTitle[] = L"Open a SPSS data file to compute CRC32 values for";
+static const WCHAR kOpenFilter[] = L"SPSS data files (.sav)\0*.sav\0All files\0*.*\0";
+static const WCHAR kSaveTitle[] = L"Save text as";
 /* TEXT with four letters, and no default extension: the name is used as typed. */
-static const char kSaveFilter[] = "Text files\0*.TEXT\0All files\0*.*\0";
-static const char kReadingFile[] = "Reading file ";
-static const char kFileSaved[] = "File saved at ";
-static const char kNotSavedFormat[] = "The text was not saved: the file could not be written.\r\n\r\n%s";
+static const WCHAR kSaveFilter[] = L"Text files\0*.TEXT\0All files\0*.*\0";
+static const WCHAR kReadingFile[] = L"Reading file ";
+static const char kSavePrompt[] = "Save text?";
 
 static const char kAboutText[] =
     "\r\n"
@@ -44,166 +45,151 @@ static const char kAboutText[] =
     "MORVANIK 1.0, written by the MORVANIK developers.\r\n"
     "It only reads SPSS files and never changes them.\r\n";
 
-/* Room for the message and the longest path the save dialog returns. */
-enum { NOT_SAVED_TEXT_SIZE = sizeof kNotSavedFormat + PATH_BUFFER_SIZE };
-
-/* The path piece comes first, in UTF-8 like every path of the core; the pane holds
-   ANSI text, and the path came from the ANSI code page, so it goes back there. */
+/* The path piece comes first, in UTF-8 like every path of the core; the header texts
+   in the other pieces are bytes that the pane has always shown in the ANSI code page. */
 static void AppendReportPiece(const char *text, void *context)
 {
     int *piece = (int *)context;
-    if ((*piece)++ != 0) {
-        AppendToPane(text);
-        return;
-    }
-    WCHAR wide[REPORT_PIECE_SIZE];
-    char ansi[REPORT_PIECE_SIZE];
-    memset(ansi, 0, sizeof ansi);
-    int count = MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, REPORT_PIECE_SIZE);
-    if (count > 0)
-        WideCharToMultiByte(CP_ACP, 0, wide, -1, ansi, sizeof ansi, NULL, NULL);
-    AppendToPane(ansi);
+    AppendToPane(WidenText(text, (*piece)++ == 0 ? CP_UTF8 : CP_ACP).c_str());
 }
 
-/* The core's paths are UTF-8; the buffer holds the ANSI code page's bytes. */
-static void AnsiToUtf8(const char *ansi, char *utf8, int size)
+/*
+ * The path for the report, in UTF-8. Where the ANSI code page holds the path, the
+ * report names what it always named: the full path while it has at most 255 bytes
+ * there, else the path as given (the report's own full form, made in UTF-8, is then
+ * too long as well). Any other path is named by its full form.
+ */
+static bool ReportPath(const WCHAR *given, std::string *report_path)
 {
-    WCHAR wide[PATH_BUFFER_SIZE];
-    utf8[0] = '\0';
-    if (MultiByteToWideChar(CP_ACP, 0, ansi, -1, wide, PATH_BUFFER_SIZE) > 0 &&
-        WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8, size, NULL, NULL) == 0)
-        utf8[0] = '\0';
+    std::wstring full;
+    const WCHAR *chosen = given;
+    if (FullWidePath(given, &full)) {
+        int ansi_length = ToAnsiExact(full.c_str(), (int)full.size(), NULL, 0);
+        if (ansi_length < FULL_PATH_SIZE)
+            chosen = full.c_str();
+    }
+    return NarrowPath(chosen, report_path);
 }
 
-static void ShowAnalysisFailure(int code)
+void ShowAnalysisFailure(int code)
 {
     memset(TextBuffer, 0, sizeof TextBuffer);
-    LoadStringA(g_app.instance, (UINT)code, TextBuffer, sizeof TextBuffer);
-    MessageBoxA(g_app.main_window, TextBuffer, PROGRAM_NAME, MB_OK);
+    LoadStringW(g_app.instance, (UINT)code, TextBuffer, TEXT_BUFFER_SIZE);
+    MessageBoxW(g_app.main_window, TextBuffer, PROGRAM_NAME_WIDE, MB_OK);
 }
 
-void ProcessFile(void)
+void StartReading(const WCHAR *status)
 {
     /* At start-up this makes the window appear before the analysis runs. */
     ShowWindow(g_app.main_window, SW_SHOWNORMAL);
     UpdateWindow(g_app.main_window);
-
-    memset(TextBuffer, 0, sizeof TextBuffer);
-    snprintf(TextBuffer, sizeof TextBuffer, "%s%s", kReadingFile, PathBuffer);
-    SetStatusText(TextBuffer);
-    SetCursor(LoadCursorA(NULL, IDC_WAIT));
+    SetStatusText(status);
+    SetCursor(LoadCursorW(NULL, (LPCWSTR)IDC_WAIT));
     ShowCursor(TRUE);
+}
 
-    char utf8_path[PATH_BUFFER_SIZE * 3];
-    AnsiToUtf8(PathBuffer, utf8_path, sizeof utf8_path);
-    int piece = 0;
-    int code = AnalyzeSavFile(utf8_path, &g_analysis);
-    if (code == SAV_OK)
-        FormatReport(&g_analysis, utf8_path, AppendReportPiece, &piece);
-    else
-        ShowAnalysisFailure(code);
-
-    SetCursor(LoadCursorA(NULL, IDC_ARROW));
+void EndReading(void)
+{
+    SetCursor(LoadCursorW(NULL, (LPCWSTR)IDC_ARROW));
     ShowCursor(TRUE);
-    SetStatusText("");
+    SetStatusText(L"");
     /* After a failure too, so that closing asks whether to save. */
     SetReportModified(TRUE);
 }
 
-/* The fields that the dialog writes back are left as the last dialog set them. */
-static void PrepareFileDialog(const char *title, const char *filter, DWORD flags)
+void ProcessFile(void)
+{
+    memset(TextBuffer, 0, sizeof TextBuffer);
+    JoinText(TextBuffer, TEXT_BUFFER_SIZE, kReadingFile, PathBuffer);
+    StartReading(TextBuffer);
+
+    std::string path;
+    std::string report_path;
+    int code = SAV_ERROR_OPEN;
+    if (NarrowPath(PathBuffer, &path) && ReportPath(PathBuffer, &report_path))
+        code = AnalyzeSavFile(path.c_str(), &g_analysis);
+    if (code == SAV_OK) {
+        int piece = 0;
+        FormatReport(&g_analysis, report_path.c_str(), AppendReportPiece, &piece);
+    } else {
+        ShowAnalysisFailure(code);
+    }
+    EndReading();
+}
+
+void PrepareFileDialog(const WCHAR *title, const WCHAR *filter, DWORD flags)
 {
     g_file_dialog.lStructSize = sizeof g_file_dialog;
     g_file_dialog.hwndOwner = g_app.main_window;
     g_file_dialog.lpstrFilter = filter;
     g_file_dialog.lpstrFile = PathBuffer;
-    g_file_dialog.nMaxFile = sizeof PathBuffer;
+    g_file_dialog.nMaxFile = PATH_BUFFER_SIZE;
     g_file_dialog.lpstrInitialDir = NULL;
     g_file_dialog.lpstrTitle = title;
     g_file_dialog.lpstrDefExt = NULL;
     g_file_dialog.Flags = flags;
 }
 
-void OpenSavFile(void)
+bool AskForSavFile(const WCHAR *title, const WCHAR *filter)
 {
     memset(PathBuffer, 0, sizeof PathBuffer);
-    PrepareFileDialog(kOpenTitle, kOpenFilter, OFN_EXPLORER | OFN_LONGNAMES | OFN_FILEMUSTEXIST);
-    GetOpenFileNameA(&g_file_dialog);
+    PrepareFileDialog(title, filter, OFN_EXPLORER | OFN_LONGNAMES | OFN_FILEMUSTEXIST);
+    GetOpenFileNameW(&g_file_dialog);
     /* A cancelled dialog leaves the buffer empty. */
-    if (PathBuffer[0] != '\0')
+    return PathBuffer[0] != L'\0';
+}
+
+void OpenSavFile(void)
+{
+    if (AskForSavFile(kOpenTitle, kOpenFilter))
         ProcessFile();
 }
 
 void ClearReport(void)
 {
     ClearPane();
-    SetWindowTextA(g_app.main_window, PROGRAM_NAME);
-    SetStatusText("");
+    SetWindowTextW(g_app.main_window, PROGRAM_NAME_WIDE);
+    SetStatusText(L"");
+}
+
+bool ConfirmDiscard(void)
+{
+    if (GetReportModified() != 1)
+        return true;
+    int answer = MessageBoxA(g_app.main_window, kSavePrompt, PROGRAM_NAME, MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDYES)
+        return SaveText();
+    return answer == IDNO;
+}
+
+void NewReport(void)
+{
+    if (ConfirmDiscard())
+        ClearReport();
 }
 
 bool SaveText(void)
 {
-    char title[TITLE_BUFFER_SIZE];
-    title[0] = '\0';
-    GetWindowTextA(g_app.main_window, title, sizeof title);
-    if (lstrcmpA(title, PROGRAM_NAME) == 0)
+    WCHAR title[TITLE_BUFFER_SIZE];
+    title[0] = L'\0';
+    GetWindowTextW(g_app.main_window, title, TITLE_BUFFER_SIZE);
+    if (lstrcmpW(title, PROGRAM_NAME_WIDE) == 0)
         return SaveTextAs();
     return WriteTextFile(title);
 }
 
+/* The system asks before an existing file is replaced: a data file chosen here by
+   mistake would otherwise become a report. */
 bool SaveTextAs(void)
 {
     memset(PathBuffer, 0, sizeof PathBuffer);
-    PrepareFileDialog(kSaveTitle, kSaveFilter, OFN_EXPLORER | OFN_LONGNAMES);
-    GetSaveFileNameA(&g_file_dialog);
-    if (PathBuffer[0] == '\0')
+    PrepareFileDialog(kSaveTitle, kSaveFilter, OFN_EXPLORER | OFN_LONGNAMES | OFN_OVERWRITEPROMPT);
+    GetSaveFileNameW(&g_file_dialog);
+    if (PathBuffer[0] == L'\0')
         return false;
     if (!WriteTextFile(PathBuffer))
         return false;
-    SetWindowTextA(g_app.main_window, PathBuffer);
-    return true;
-}
-
-/* The pane's text, byte for byte, without the terminating zero. The copy is the one
-   allocation of the program. */
-static bool WritePaneText(HANDLE file)
-{
-    int length = GetWindowTextLengthA(g_controls.report_pane);
-    BSTR copy = SysAllocStringByteLen(NULL, (UINT)length + 1);
-    if (copy == NULL)
-        return false;
-    char *text = (char *)copy;
-    int copied = GetWindowTextA(g_controls.report_pane, text, length + 1);
-    DWORD written = 0;
-    bool complete = copied >= 0 && WriteFile(file, text, (DWORD)copied, &written, NULL) &&
-                    written == (DWORD)copied;
-    SysFreeString(copy);
-    return complete;
-}
-
-static void ShowSaveFailure(const char *name)
-{
-    char text[NOT_SAVED_TEXT_SIZE];
-    snprintf(text, sizeof text, kNotSavedFormat, name);
-    MessageBoxA(g_app.main_window, text, PROGRAM_NAME, MB_OK | MB_ICONEXCLAMATION);
-}
-
-/* On a failure the pane stays marked modified and the user is told which file. */
-bool WriteTextFile(const char *name)
-{
-    bool saved = false;
-    HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file != INVALID_HANDLE_VALUE) {
-        saved = WritePaneText(file);
-        if (!CloseHandle(file))
-            saved = false;
-    }
-    if (!saved) {
-        ShowSaveFailure(name);
-        return false;
-    }
-    SetReportModified(FALSE);
-    SetStatusText(kFileSaved);
+    SetWindowTextW(g_app.main_window, PathBuffer);
     return true;
 }
 

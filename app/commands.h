@@ -1,6 +1,8 @@
 #ifndef MORVANIK_COMMANDS_H
 #define MORVANIK_COMMANDS_H
 
+#include <windows.h>
+
 /* Analyses the file in PathBuffer and appends its report to the pane, or shows the
    message of the failure. */
 void ProcessFile(void);
@@ -8,15 +10,37 @@ void ProcessFile(void);
 /* Asks for an SPSS file and analyses it. */
 void OpenSavFile(void);
 
+/* Asks for two SPSS files, A then B, and appends their comparison to the pane, or
+   shows the message of each file that failed. */
+void CompareTwoFiles(void);
+
 /* Empties the pane and forgets the text file chosen for saving. */
 void ClearReport(void);
+
+/* New: the pane is cleared once ConfirmDiscard lets its text go. */
+void NewReport(void);
+
+/* True when the pane's text may go: it is saved, or the user says it need not be
+   ("Save text?": Yes saves first, and a save that doesn't happen keeps the text). */
+bool ConfirmDiscard(void);
 
 /* Each returns true when the pane's text was written to a file. SaveText writes to
    the file named in the title, or asks for one while the title is the program's name. */
 bool SaveText(void);
 bool SaveTextAs(void);
-bool WriteTextFile(const char *name);
+bool WriteTextFile(const WCHAR *name);
 
 void ShowAbout(void);
+
+/* What the commands that read SPSS files share. */
+
+/* The open dialog with that title and filter, into PathBuffer; false when cancelled. */
+bool AskForSavFile(const WCHAR *title, const WCHAR *filter);
+/* The message box of an analysis result code, as opening a file shows it. */
+void ShowAnalysisFailure(int code);
+/* Around the reading: the window shown, the status text, the wait cursor; after it,
+   the pane marked modified. */
+void StartReading(const WCHAR *status);
+void EndReading(void);
 
 #endif

@@ -1,5 +1,7 @@
 #include <stdio.h>
 
+#include <string>
+
 #include <windows.h>
 #include <commctrl.h>
 
@@ -17,7 +19,7 @@ enum { ARGUMENT_TOO_LONG_TEXT_SIZE = sizeof kArgumentTooLongFormat + DECIMAL_TEX
 
 static BOOL RegisterMainWindowClass(HINSTANCE instance, HICON icon)
 {
-    WNDCLASSEXA window_class;
+    WNDCLASSEXW window_class;
     ZeroMemory(&window_class, sizeof window_class);
     window_class.cbSize = sizeof window_class;
     window_class.style = CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW;
@@ -25,11 +27,11 @@ static BOOL RegisterMainWindowClass(HINSTANCE instance, HICON icon)
     window_class.hInstance = instance;
     window_class.hIcon = icon;
     window_class.hIconSm = icon;
-    window_class.hCursor = LoadCursorA(NULL, IDC_ARROW);
+    window_class.hCursor = LoadCursorW(NULL, (LPCWSTR)IDC_ARROW);
     /* The children cover the whole client area, so the window paints nothing. */
     window_class.hbrBackground = (HBRUSH)GetStockObject(NULL_BRUSH);
     window_class.lpszClassName = MAIN_WINDOW_CLASS;
-    return RegisterClassExA(&window_class) != 0;
+    return RegisterClassExW(&window_class) != 0;
 }
 
 /* Centred on the screen; each half is taken on its own, unsigned, before subtracting. */
@@ -39,18 +41,21 @@ static HWND CreateMainWindow(HINSTANCE instance)
     unsigned screen_height = (unsigned)GetSystemMetrics(SM_CYSCREEN);
     int x = (int)(screen_width / 2u - (unsigned)MAIN_WINDOW_WIDTH / 2u);
     int y = (int)(screen_height / 2u - (unsigned)MAIN_WINDOW_HEIGHT / 2u);
-    return CreateWindowExA(WS_EX_ACCEPTFILES, MAIN_WINDOW_CLASS, PROGRAM_NAME,
+    return CreateWindowExW(WS_EX_ACCEPTFILES, MAIN_WINDOW_CLASS, PROGRAM_NAME_WIDE,
                            WS_OVERLAPPEDWINDOW, x, y, MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT,
                            NULL, NULL, instance, NULL);
 }
 
-/* Argument 1, when there is one, is a file to analyse before the window shows. */
+/* Argument 1, when there is one, is a file to analyse before the window shows. The
+   scan runs over the UTF-8 form, in which no byte of a character is a blank or a
+   quote; the limit counts the path's UTF-16 units, as the dialogs do. */
 static void ProcessCommandLineFile(void)
 {
-    char argument[ARGUMENT_BUFFER_SIZE];
+    char argument[ARGUMENT_BUFFER_SIZE * UTF8_BYTES_PER_UTF16_UNIT];
     int code = GetCommandArgument(g_app.command_line, 1, argument, sizeof argument);
+    if (code == ARGUMENT_FOUND && MultiByteToWideChar(CP_UTF8, 0, argument, -1, PathBuffer, PATH_BUFFER_SIZE) == 0)
+        code = ARGUMENT_TOO_LONG;
     if (code == ARGUMENT_FOUND) {
-        snprintf(PathBuffer, sizeof PathBuffer, "%s", argument);
         ProcessFile();
     } else if (code == ARGUMENT_TOO_LONG) {
         char text[ARGUMENT_TOO_LONG_TEXT_SIZE];
@@ -59,7 +64,7 @@ static void ProcessCommandLineFile(void)
     }
 }
 
-static int RunMainWindow(HINSTANCE instance, LPSTR command_line, int show_command)
+static int RunMainWindow(HINSTANCE instance, const char *command_line, int show_command)
 {
     (void)show_command; /* the window always opens normally */
     g_app.instance = instance;
@@ -67,7 +72,7 @@ static int RunMainWindow(HINSTANCE instance, LPSTR command_line, int show_comman
     g_app.icon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_MAIN));
     RegisterMainWindowClass(instance, g_app.icon);
     g_app.main_window = CreateMainWindow(instance);
-    SetMenu(g_app.main_window, LoadMenuA(instance, MAKEINTRESOURCEA(IDM_MAIN)));
+    SetMenu(g_app.main_window, LoadMenuW(instance, MAKEINTRESOURCEW(IDM_MAIN)));
 
     ProcessCommandLineFile();
     ShowWindow(g_app.main_window, SW_SHOWNORMAL);
@@ -75,11 +80,28 @@ static int RunMainWindow(HINSTANCE instance, LPSTR command_line, int show_comman
 
     MSG message;
     /* A result of -1 is handled like a message. */
-    while (GetMessageA(&message, NULL, 0, 0) != 0) {
+    while (GetMessageW(&message, NULL, 0, 0) != 0) {
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
     return (int)message.wParam;
+}
+
+/* The wide command line in UTF-8. A lone surrogate, which no file name the system
+   lists can hold, becomes U+FFFD and then names no file. */
+static std::string CommandLineUtf8(void)
+{
+    const WCHAR *wide = GetCommandLineW();
+    std::string line;
+    int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, NULL, 0, NULL, NULL);
+    if (size <= 0)
+        return line;
+    line.resize((size_t)size);
+    if (WideCharToMultiByte(CP_UTF8, 0, wide, -1, &line[0], size, NULL, NULL) != size)
+        line.clear();
+    else
+        line.resize((size_t)size - 1);
+    return line;
 }
 
 /* The process entry proper: instance and command line are fetched from the system,
@@ -87,7 +109,8 @@ static int RunMainWindow(HINSTANCE instance, LPSTR command_line, int show_comman
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     HINSTANCE instance = GetModuleHandleA(NULL);
-    LPSTR command_line = GetCommandLineA();
+    static std::string command_line_utf8 = CommandLineUtf8();
+    const char *command_line = command_line_utf8.c_str();
     /* Before any toolbar or status bar exists. */
     InitCommonControls();
     int exit_code = RunMainWindow(instance, command_line, SW_SHOWDEFAULT);

@@ -23,7 +23,7 @@ static void CreateChildControls(HWND window)
 static void LayoutChildren(HWND window)
 {
     enum { GAP_UNDER_TOOLBAR = 2 };
-    SendMessageA(g_controls.toolbar, TB_AUTOSIZE, 0, 0);
+    SendMessageW(g_controls.toolbar, TB_AUTOSIZE, 0, 0);
     MoveWindow(g_controls.status_bar, 0, 0, 0, 0, TRUE);
 
     RECT toolbar, status, client;
@@ -62,11 +62,14 @@ static void RunCommand(HWND window, WPARAM command)
     switch (command) {
     case ID_TB_NEW:
     case ID_FILE_NEW:
-        ClearReport();
+        NewReport();
         break;
     case ID_TB_OPEN:
     case ID_FILE_OPEN:
         OpenSavFile();
+        break;
+    case ID_FILE_COMPARE:
+        CompareTwoFiles();
         break;
     case ID_TB_SAVE:
     case ID_FILE_SAVE:
@@ -77,7 +80,7 @@ static void RunCommand(HWND window, WPARAM command)
         break;
     case ID_FILE_EXIT:
         /* Through the close prompt, like the close box. */
-        SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
     case ID_HELP_ABOUT:
         ShowAbout();
@@ -91,21 +94,9 @@ static void RunCommand(HWND window, WPARAM command)
 static void ProcessDroppedFile(HDROP drop)
 {
     memset(PathBuffer, 0, sizeof PathBuffer);
-    DragQueryFileA(drop, 0, PathBuffer, sizeof PathBuffer);
+    DragQueryFileW(drop, 0, PathBuffer, PATH_BUFFER_SIZE);
     DragFinish(drop);
     ProcessFile();
-}
-
-/* True when the window may close. Yes saves first; when the save doesn't happen
-   (dialog cancelled, file not written) the window stays so that the text isn't lost. */
-static bool ConfirmClose(HWND window)
-{
-    if (GetReportModified() != 1)
-        return true;
-    int answer = MessageBoxA(window, "Save text?", PROGRAM_NAME, MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (answer == IDYES)
-        return SaveText();
-    return answer == IDNO;
 }
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -134,7 +125,8 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         ProcessDroppedFile((HDROP)wParam);
         break;
     case WM_CLOSE:
-        if (!ConfirmClose(window))
+        /* When the save doesn't happen the window stays, so that the text isn't lost. */
+        if (!ConfirmDiscard())
             return 0;
         break;
     case WM_DESTROY:
@@ -143,5 +135,5 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     default:
         break;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }

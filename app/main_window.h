@@ -4,7 +4,7 @@
 #include <windows.h>
 
 /* The window class of the main window. */
-#define MAIN_WINDOW_CLASS "Morvanik_Class"
+#define MAIN_WINDOW_CLASS L"Morvanik_Class"
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -35,55 +35,55 @@ static LRESULT CALLBACK ReportPaneProc(HWND window, UINT message, WPARAM wParam,
             break;
         case KEY_O:
             if (ControlIsDown())
-                SendMessageA(g_app.main_window, WM_COMMAND, ID_FILE_OPEN, 0);
+                SendMessageW(g_app.main_window, WM_COMMAND, ID_FILE_OPEN, 0);
             break;
         case KEY_A:
             if (ControlIsDown())
-                SendMessageA(window, EM_SETSEL, 0, -1);
+                SendMessageW(window, EM_SETSEL, 0, -1);
             break;
         default:
             break;
         }
     }
-    return CallWindowProcA(g_controls.previous_pane_proc, window, message, wParam, lParam);
+    return CallWindowProcW(g_controls.previous_pane_proc, window, message, wParam, lParam);
 }
 
 void CreateReportPane(HWND parent)
 {
-    HWND pane = CreateWindowExA(0, "EDIT", NULL, REPORT_PANE_STYLE, PANE_INITIAL_X, PANE_INITIAL_Y,
+    HWND pane = CreateWindowExW(0, L"EDIT", NULL, REPORT_PANE_STYLE, PANE_INITIAL_X, PANE_INITIAL_Y,
                                 PANE_INITIAL_WIDTH, PANE_INITIAL_HEIGHT, parent,
                                 (HMENU)(INT_PTR)ID_REPORT, g_app.instance, NULL);
-    SendMessageA(pane, WM_SETFONT, (WPARAM)GetStockObject(ANSI_FIXED_FONT), TRUE);
+    SendMessageW(pane, WM_SETFONT, (WPARAM)GetStockObject(ANSI_FIXED_FONT), TRUE);
     /* Reports pile up until the user clears them; the edit control's default limit
        of about 32 K characters would silently drop every report after the 40th. */
-    SendMessageA(pane, EM_SETLIMITTEXT, 0, 0);
+    SendMessageW(pane, EM_SETLIMITTEXT, 0, 0);
     /* The pointer-sized form: a window procedure doesn't fit in 32 bits on x64. */
     g_controls.previous_pane_proc =
-        (WNDPROC)SetWindowLongPtrA(pane, GWLP_WNDPROC, (LONG_PTR)ReportPaneProc);
+        (WNDPROC)SetWindowLongPtrW(pane, GWLP_WNDPROC, (LONG_PTR)ReportPaneProc);
     g_controls.report_pane = pane;
 }
 
-void AppendToPane(const char *text)
+void AppendToPane(const WCHAR *text)
 {
     HWND pane = g_controls.report_pane;
     DWORD end = 0;
-    SendMessageA(pane, EM_SETSEL, 0, -1);
-    SendMessageA(pane, EM_GETSEL, 0, (LPARAM)&end);
-    SendMessageA(pane, EM_SETSEL, end, end);
-    SendMessageA(pane, EM_REPLACESEL, FALSE, (LPARAM)text);
+    SendMessageW(pane, EM_SETSEL, 0, -1);
+    SendMessageW(pane, EM_GETSEL, 0, (LPARAM)&end);
+    SendMessageW(pane, EM_SETSEL, end, end);
+    SendMessageW(pane, EM_REPLACESEL, FALSE, (LPARAM)text);
 }
 
 void ClearPane(void)
 {
-    SetWindowTextA(g_controls.report_pane, NULL);
+    SetWindowTextW(g_controls.report_pane, NULL);
 }
 
 void SetReportModified(BOOL modified)
 {
-    SendMessageA(g_controls.report_pane, EM_SETMODIFY, modified, 0);
+    SendMessageW(g_controls.report_pane, EM_SETMODIFY, modified, 0);
 }
 
 LRESULT GetReportModified(void)
 {
-    return SendMessageA(g_controls.report_pane, EM_GETMODIFY, 0, 0);
+    return SendMessageW(g_controls.report_pane, EM_GETMODIFY, 0, 0);
 }

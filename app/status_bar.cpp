@@ -10,10 +10,10 @@ enum { STATUS_BAR_STYLE = 0x50000010 };
 
 void CreateStatusBar(HWND parent)
 {
-    g_controls.status_bar = CreateStatusWindowA(STATUS_BAR_STYLE, NULL, parent, ID_STATUS);
+    g_controls.status_bar = CreateStatusWindowW(STATUS_BAR_STYLE, NULL, parent, ID_STATUS);
 }
 
-void SetStatusText(const char *text)
+void SetStatusText(const WCHAR *text)
 {
-    SendMessageA(g_controls.status_bar, SB_SETTEXTA, 0, (LPARAM)text);
+    SendMessageW(g_controls.status_bar, SB_SETTEXTW, 0, (LPARAM)text);
 }

@@ -7,6 +7,6 @@
 void CreateStatusBar(HWND parent);
 
 /* Text of part 0; an empty text clears it. */
-void SetStatusText(const char *text);
+void SetStatusText(const WCHAR *text);
 
 #endif

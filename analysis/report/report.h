@@ -7,8 +7,11 @@
 #include "sav/sav_analysis.h"
 
 enum {
-    REPORT_PIECE_SIZE = 280,  /* every report piece is shorter than this */
-    REPORT_PATH_SIZE = 260,   /* the longest path a report names is one shorter */
+    REPORT_PATH_SIZE = 260,   /* the longest path a report names is one shorter, in UTF-16 units */
+    UTF8_BYTES_PER_UTF16_UNIT = 3,  /* at most: a surrogate pair is two units and four bytes */
+    /* Every report piece is shorter than this: the path piece holds a UTF-8 path of
+       the longest length and three line ends, the other pieces are shorter than 280. */
+    REPORT_PIECE_SIZE = REPORT_PATH_SIZE * UTF8_BYTES_PER_UTF16_UNIT + 8,
     FULL_PATH_SIZE = 256,     /* the report shows at most 255 characters of full path */
     DECIMAL_TEXT_SIZE = 12,   /* "-2147483648" and its zero */
     HEX8_TEXT_SIZE = 9
