@@ -59,6 +59,14 @@ static const Verb VERBS[] = {
     {"launch", VerbLaunch},
     {"exit-code", VerbExitCode},
     {"toolbar-buttons", VerbToolbarButtons},
+    {"pane-utf8", VerbPaneUtf8},
+    {"title-utf8", VerbTitleUtf8},
+    {"status-utf8", VerbStatusUtf8},
+    {"fill-utf8", VerbFillUtf8},
+    {"launch-utf8", VerbLaunchUtf8},
+    {"prompt", VerbPrompt},
+    {"prompt-press", VerbPromptPress},
+    {"no-prompt", VerbNoPrompt},
 };
 
 static bool RunVerb(int argc, char **argv, Reply *reply)

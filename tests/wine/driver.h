@@ -119,5 +119,14 @@ bool VerbFilter(int argc, char **argv, Reply *reply);
 bool VerbHold(int argc, char **argv, Reply *reply);
 bool VerbLaunch(int argc, char **argv, Reply *reply);
 bool VerbExitCode(int argc, char **argv, Reply *reply);
+/* driver_wide.cpp and driver_prompts.cpp. */
+bool VerbPaneUtf8(int argc, char **argv, Reply *reply);
+bool VerbTitleUtf8(int argc, char **argv, Reply *reply);
+bool VerbStatusUtf8(int argc, char **argv, Reply *reply);
+bool VerbFillUtf8(int argc, char **argv, Reply *reply);
+bool VerbLaunchUtf8(int argc, char **argv, Reply *reply);
+bool VerbPrompt(int argc, char **argv, Reply *reply);
+bool VerbPromptPress(int argc, char **argv, Reply *reply);
+bool VerbNoPrompt(int argc, char **argv, Reply *reply);
 
 #endif

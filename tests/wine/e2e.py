@@ -20,7 +20,9 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from groups_commands import group_close, group_failed_write, group_open, group_save  # noqa: E402
+from groups_compare import group_compare, group_keep_text  # noqa: E402
 from groups_input import group_drop, group_keys  # noqa: E402
+from groups_names import group_names, group_names_started  # noqa: E402
 from groups_window import group_arguments, group_centred_odd_screen, group_startup, group_toolbar  # noqa: E402
 from session import Failure, Session  # noqa: E402
 
@@ -38,6 +40,10 @@ GROUPS = {
     "keys": (group_keys, (1024, 768)),
     "toolbar": (group_toolbar, (1024, 768)),
     "drop": (group_drop, (1024, 768)),
+    "names": (group_names, (1024, 768)),
+    "names_started": (group_names_started, (1024, 768)),
+    "keep_text": (group_keep_text, (1024, 768)),
+    "compare": (group_compare, (1024, 768)),
 }
 
 

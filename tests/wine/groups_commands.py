@@ -118,7 +118,7 @@ def group_save(s):
         s.file_dialog(OPEN_TITLE, paths["second"], name + ": reopen")
         s.wait_pane(both, name + ": two reports again")
         s.ask("command", ID_FILE_SAVEAS)
-        s.file_dialog(SAVE_TITLE, target, name + ": Save As again")
+        s.file_dialog(SAVE_TITLE, target, name + ": Save As again", replace=True)
         s.wait_status(b"File saved at ", name + ": saved again")
 
     # One dialog record serves both dialogs: the filter chosen last is chosen next time.
@@ -135,17 +135,19 @@ def group_save(s):
             "entry %s chosen" % chosen)
     s.file_dialog(SAVE_TITLE, None, "save dialog cancelled")
     s.ask("command", ID_FILE_NEW)
+    s.message_box(SAVE_PROMPT, "New on the unsaved reports asks", buttons=(IDCANCEL, IDYES, IDNO), icon=True)
+    s.press(IDNO)
     s.wait_pane(b"", "New before the next rows")
     for path in [paths["first"], paths["second"]]:
         s.ask("command", ID_FILE_OPEN)
         s.file_dialog(OPEN_TITLE, path, "reopen")
     s.wait_pane(both, "two reports for the next rows")
 
-    # Save As to an existing file replaces it without asking.
+    # Save As to an existing file replaces it once the user says Yes to the question.
     with open(s.unix_path("out/existing.TEXT"), "wb") as f:
         f.write(b"x" * 5000)
     s.ask("command", ID_FILE_SAVEAS)
-    s.file_dialog(SAVE_TITLE, s.windows_path("out/existing.TEXT"), "Save As over an existing file")
+    s.file_dialog(SAVE_TITLE, s.windows_path("out/existing.TEXT"), "Save As over an existing file", replace=True)
     wait_saved(s, s.windows_path("out/existing.TEXT"), both, "existing file replaced, no longer than the text")
 
     # Typed text is part of what is saved.
@@ -203,7 +205,7 @@ def group_failed_write(s):
 
     expected_box = b"The text was not saved"
     s.ask("command", ID_FILE_SAVEAS)
-    s.file_dialog(SAVE_TITLE, held, "Save As to a held file")
+    s.file_dialog(SAVE_TITLE, held, "Save As to a held file", replace=True)
     text = s.message_box(None, "Save As failure")
     if text is not None:
         s.check("Save As failure: the box names the file", held.encode() in text, repr(text))
@@ -293,7 +295,7 @@ def group_close(s):
     s.launch('"%s"' % paths["first"])
     s.wait_pane(first, "report again")
     s.ask("command", ID_FILE_SAVEAS)
-    s.file_dialog(SAVE_TITLE, target, "Save As")
+    s.file_dialog(SAVE_TITLE, target, "Save As", replace=True)
     s.wait_status(b"File saved at ", "saved")
     s.ask("close")
     s.check("saved text: closes without asking, exit code 0", s.wait_exit() == 0)
@@ -303,7 +305,7 @@ def group_close(s):
     second = s.cli_report(paths["second"])
     s.wait_pane(second, "second report")
     s.ask("command", ID_FILE_SAVEAS)
-    s.file_dialog(SAVE_TITLE, target, "Save As")
+    s.file_dialog(SAVE_TITLE, target, "Save As", replace=True)
     s.wait_status(b"File saved at ", "saved")
     s.keys("ctrl+End", "z")
     s.wait_pane(second + b"z", "typed after saving")

@@ -34,7 +34,9 @@ def group_keys(s):
     s.wait_pane(appended, "ctrl+o: the report appended")
 
     s.ask("command", ID_FILE_NEW)
-    s.wait_pane(b"", "New empties the pane")
+    s.message_box(SAVE_PROMPT, "New on the typed text asks", buttons=(IDCANCEL, IDYES, IDNO), icon=True)
+    s.press(IDNO)
+    s.wait_pane(b"", "New, No: empties the pane")
     s.ask("command", ID_FILE_OPEN)
     s.file_dialog(OPEN_TITLE, paths["first"], "reopen")
     s.wait_pane(first, "one report")

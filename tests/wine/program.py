@@ -3,12 +3,16 @@ titles and texts."""
 
 ID_TB_NEW, ID_TB_OPEN, ID_TB_SAVE = 50, 51, 52
 ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVEAS, ID_FILE_EXIT, ID_HELP_ABOUT = 1000, 1001, 1002, 1003, 1010, 1900
+ID_FILE_COMPARE = 1004
 IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
 SW_MAXIMIZE = 3
 BN_CLICKED_HIGH = 1 << 16  # a notification code in the high half of wParam
 
 OPEN_TITLE = "Open a SPSS data file to compute CRC32 values for"
 SAVE_TITLE = "Save text as"
+COMPARE_TITLE_A = "Compare two files: file A"
+COMPARE_TITLE_B = "Compare two files: file B"
+UTF8_MARK = b"\xef\xbb\xbf"
 MAIN_WIDTH, MAIN_HEIGHT = 540, 370
 GAP_UNDER_TOOLBAR = 2
 ERROR_4 = b"ERROR 4  Seems not to be a SPSS file"

@@ -14,6 +14,8 @@ import subprocess
 import threading
 import time
 
+from program import IDYES
+
 PR_SET_PDEATHSIG = 1
 POLL_SECONDS = 0.1
 WAIT_SECONDS = 60.0       # for anything the program must do; generous for loaded machines
@@ -98,6 +100,9 @@ class Session:
     def environment(self, display=True):
         env = dict(os.environ)
         env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+        # Wine reads the Unix file names in the locale's character set: in UTF-8, as
+        # the tests write them, whatever locale the run was started in.
+        env["LC_ALL"] = "C.UTF-8"
         env.pop("DISPLAY", None)
         if display and self.display:
             env["DISPLAY"] = self.display
@@ -248,6 +253,15 @@ class Session:
     def title(self):
         return hex_bytes(self.ask("title")[1])
 
+    def pane_utf8(self):
+        return hex_bytes(self.ask("pane-utf8")[1])
+
+    def title_utf8(self):
+        return hex_bytes(self.ask("title-utf8")[1])
+
+    def status_utf8(self):
+        return hex_bytes(self.ask("status-utf8")[1])
+
     def modified(self):
         return int(self.ask("modified")[1])
 
@@ -285,6 +299,14 @@ class Session:
         self.note("started: " + command_line)
         if wait_window:
             self.ask("find-main", 60000, limit_ms=60000)
+
+    def launch_utf8(self, arguments):
+        """Starts morvanik.exe through CreateProcessW with the command line "program"
+        arguments, which may hold any character."""
+        command_line = '"%s" %s' % (APP_WINDOWS, arguments)
+        self.ask("launch-utf8", command_line.encode("utf-8").hex(), "C:\\")
+        self.note("started: " + command_line)
+        self.ask("find-main", 60000, limit_ms=60000)
 
     def window_stays(self, seconds=2.0):
         """True when the main window is there throughout the next seconds."""
@@ -333,17 +355,38 @@ class Session:
         self.wait_until("the box %r to close" % title,
                         lambda: self.ask("no-dialog", title, may_fail=True)[0] == "ok")
 
-    def file_dialog(self, title, path, name):
-        """Waits for the program's open or save dialog, types path, presses OK."""
+    def file_dialog(self, title, path, name, replace=False):
+        """Waits for the program's open or save dialog, types path, presses OK. With
+        replace, the path names an existing file: the dialog's question whether to
+        replace it must come, and is answered Yes. A path that isn't ASCII is typed
+        through the wide messages."""
         owned = self.ask("dialog", title, DIALOG_LIMIT_MS, limit_ms=DIALOG_LIMIT_MS, may_fail=True)
         self.require(name + ": dialog %r shown" % title, owned[0] == "ok", " ".join(owned[1:]))
         self.check(name + ": dialog owned by the main window", owned[1] == "1")
         if path is None:
             self.ask("press", title, 2)
-        else:
+        elif path.isascii():
             self.ask("fill", title, path)
+        else:
+            self.ask("fill-utf8", title, path.encode("utf-8").hex())
+        if replace:
+            self.replace_prompt(title, name, IDYES)
         self.wait_until("the dialog %r to close" % title,
                         lambda: self.ask("no-dialog", title, may_fail=True)[0] == "ok")
+
+    def replace_prompt(self, title, name, answer):
+        """Waits for the save dialog's question whether to replace the file, checks
+        what it asks, and answers it."""
+        reply = self.ask("prompt", title, DIALOG_LIMIT_MS, limit_ms=DIALOG_LIMIT_MS, may_fail=True)
+        if not self.check(name + ": asked whether to replace the file", reply[0] == "ok", " ".join(reply[1:])):
+            return None
+        # Windows names the file in the question, Wine says "File already exists."
+        text = hex_bytes(reply[1])
+        self.check(name + ": the question asks to replace the file", b"replace" in text.lower(), repr(text))
+        self.check(name + ": asked by the save dialog", hex_bytes(reply[2]) == title.encode(), repr(reply[2]))
+        self.ask("prompt-press", title, answer)
+        self.wait_until("the question to close", lambda: self.ask("no-prompt", title, may_fail=True)[0] == "ok")
+        return text
 
     # ---- files ----
 
@@ -359,6 +402,16 @@ class Session:
         with open(path, "wb") as f:
             f.write(data)
         return self.windows_path(relative)
+
+    def cli_output(self, *arguments, statuses=(0,)):
+        """What morvanik-cli.exe prints with these arguments, in the same prefix; its
+        exit status must be one of statuses."""
+        result = subprocess.run([self.args.wine, self.args.cli] + list(arguments), env=self.environment(),
+                                stdout=subprocess.PIPE, stderr=self.log, timeout=120, cwd=self.drive_c,
+                                preexec_fn=die_with_parent)
+        if result.returncode not in statuses:
+            raise Failure("morvanik-cli.exe %s exited with %d" % (" ".join(arguments), result.returncode))
+        return result.stdout
 
     def cli_report(self, windows_path):
         """The report that morvanik-cli.exe prints for the path, in the same prefix."""

@@ -1,0 +1,167 @@
+"""End-to-end groups on keeping text (New on a modified pane, Save as onto an existing
+file) and on the comparison of two files in the window."""
+
+import os
+
+import sav_files
+from program import (
+    COMPARE_TITLE_A, COMPARE_TITLE_B, ERROR_4, IDCANCEL, IDNO, IDOK, IDYES, ID_FILE_COMPARE, ID_FILE_NEW,
+    ID_FILE_OPEN, ID_FILE_SAVEAS, ID_TB_NEW, OPEN_TITLE, SAVE_PROMPT, SAVE_TITLE)
+from session import DIALOG_LIMIT_MS, Failure, hex_bytes
+from steps import no_dialog_for_a_while, put_samples, read_saved, saved_exists
+
+
+def new_prompt(s, name):
+    s.message_box(SAVE_PROMPT, name + ": asks", buttons=(IDCANCEL, IDYES, IDNO), icon=True)
+
+
+def group_keep_text(s):
+    """New on a modified pane asks "Save text?" as closing does; Save as onto an
+    existing file asks before replacing it."""
+    paths = put_samples(s)
+    os.makedirs(s.unix_path("out"), exist_ok=True)
+    s.launch('"%s"' % paths["first"])
+    first = s.cli_report(paths["first"])
+    s.wait_pane(first, "report")
+
+    for name, command in [("menu New", ID_FILE_NEW), ("toolbar New", ID_TB_NEW)]:
+        s.ask("command", command)
+        new_prompt(s, name + ", Cancel")
+        s.press(IDCANCEL)
+        no_dialog_for_a_while(s, name + ", Cancel: nothing follows")
+        s.check_bytes(name + ", Cancel: text kept", s.pane(), first)
+        s.check(name + ", Cancel: still modified", s.modified() == 1)
+
+    s.ask("command", ID_FILE_NEW)
+    new_prompt(s, "New, Yes, save cancelled")
+    s.press(IDYES)
+    s.file_dialog(SAVE_TITLE, None, "New, Yes: save dialog cancelled")
+    no_dialog_for_a_while(s, "New, Yes, save cancelled: nothing follows")
+    s.check_bytes("New, Yes, save cancelled: text kept", s.pane(), first)
+    s.check("New, Yes, save cancelled: still modified", s.modified() == 1)
+
+    target = s.windows_path("out/before-new.TEXT")
+    s.ask("command", ID_FILE_NEW)
+    new_prompt(s, "New, Yes")
+    s.press(IDYES)
+    s.file_dialog(SAVE_TITLE, target, "New, Yes: name given")
+    s.wait_pane(b"", "New, Yes, saved: pane emptied")
+    s.check_bytes("New, Yes, saved: file holds the text", read_saved(s, target), first)
+    s.check_bytes("New, Yes, saved: title back to the program's name", s.title(), b"MORVANIK")
+
+    s.ask("command", ID_FILE_NEW)
+    no_dialog_for_a_while(s, "New on an empty, unmodified pane asks nothing")
+
+    s.ask("command", ID_FILE_OPEN)
+    s.file_dialog(OPEN_TITLE, paths["second"], "open for No")
+    second = s.cli_report(paths["second"])
+    s.wait_pane(second, "report for No")
+    s.ask("command", ID_FILE_NEW)
+    new_prompt(s, "New, No")
+    s.press(IDNO)
+    s.wait_pane(b"", "New, No: pane emptied")
+    s.check("New, No: not modified", s.modified() == 0)
+    s.check("New, No: nothing saved", not saved_exists(s, s.windows_path("out/second.TEXT")))
+
+    # Save as onto a data file: the question, and No leaves the file as it was.
+    s.ask("command", ID_FILE_OPEN)
+    s.file_dialog(OPEN_TITLE, paths["first"], "open for Save as")
+    s.wait_pane(first, "report for Save as")
+    with open(s.unix_path("e2e/first.sav"), "rb") as f:
+        data_before = f.read()
+    s.ask("command", ID_FILE_SAVEAS)
+    s.ask("dialog", SAVE_TITLE, DIALOG_LIMIT_MS, limit_ms=DIALOG_LIMIT_MS)
+    s.ask("fill", SAVE_TITLE, paths["first"])
+    s.replace_prompt(SAVE_TITLE, "Save as onto the data file", IDNO)
+    reply = s.ask("dialog", SAVE_TITLE, DIALOG_LIMIT_MS, limit_ms=DIALOG_LIMIT_MS, may_fail=True)
+    s.check("Save as, No: back in the save dialog", reply[0] == "ok", " ".join(reply[1:]))
+    s.file_dialog(SAVE_TITLE, None, "Save as, No: dialog cancelled")
+    s.check_bytes("Save as, No: the data file's bytes untouched", read_saved(s, paths["first"]), data_before)
+    s.check("Save as, No: still modified", s.modified() == 1)
+    s.check_bytes("Save as, No: title unchanged", s.title(), b"MORVANIK")
+    s.check_bytes("Save as, No: no \"File saved at \"", s.status(), b"")
+    s.quit_program()
+
+
+def cli_compare(s, a, b):
+    """morvanik-cli.exe --compare A B, in the pane's CR LF line ends."""
+    text = s.cli_output("--compare", a, b, statuses=(0, 1))
+    return text.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+
+
+def compare_in_window(s, a, b, name):
+    s.ask("command", ID_FILE_COMPARE)
+    s.file_dialog(COMPARE_TITLE_A, a, name + ": file A")
+    s.file_dialog(COMPARE_TITLE_B, b, name + ": file B")
+
+
+def group_compare(s):
+    """File > Compare two files: two open dialogs, A then B, and the comparison text
+    that morvanik-cli.exe --compare prints, appended to the pane."""
+    paths = put_samples(s)
+    s.launch('"%s"' % paths["first"])
+    first = s.cli_report(paths["first"])
+    s.wait_pane(first, "report")
+
+    s.ask("command", ID_FILE_COMPARE)
+    s.ask("dialog", COMPARE_TITLE_A, DIALOG_LIMIT_MS, limit_ms=DIALOG_LIMIT_MS)
+    filters = [hex_bytes(f) for f in s.ask("filters", COMPARE_TITLE_A)[1:]]
+    s.check("compare dialog filters", filters == [b"SPSS data files (.sav, .zsav)", b"All files"], repr(filters))
+    s.file_dialog(COMPARE_TITLE_A, paths["first"], "compare: file A")
+    s.file_dialog(COMPARE_TITLE_B, paths["example"], "compare: file B")
+    expected = first + cli_compare(s, paths["first"], paths["example"])
+    s.wait_pane(expected, "compare: the pane holds the report, then the comparison")
+    s.check("compare: modified", s.modified() == 1)
+    s.check_bytes("compare: title unchanged", s.title(), b"MORVANIK")
+    s.wait_status(b"", "compare: status empty afterwards")
+
+    # The same file twice: everything equal.
+    compare_in_window(s, paths["second"], paths["second"], "compare, one file twice")
+    expected += cli_compare(s, paths["second"], paths["second"])
+    s.wait_pane(expected, "compare, one file twice: appended")
+
+    # By the keys of the menu: File, then C.
+    s.keys("alt+f", "c")
+    s.file_dialog(COMPARE_TITLE_A, paths["blanks"], "menu by keys: file A")
+    s.file_dialog(COMPARE_TITLE_B, paths["second"], "menu by keys: file B")
+    expected += cli_compare(s, paths["blanks"], paths["second"])
+    s.wait_pane(expected, "menu by keys: appended")
+    g = s.geometry()
+    s.x("xdotool", "mousemove", str(g["screen"][0] - 1), str(g["screen"][1] - 1))
+    s.screenshot("comparison", crop=g["window"])
+
+    # Cancelled at A, then at B: nothing happens.
+    s.ask("command", ID_FILE_COMPARE)
+    s.file_dialog(COMPARE_TITLE_A, None, "cancelled at A")
+    no_dialog_for_a_while(s, "cancelled at A: nothing follows")
+    s.ask("command", ID_FILE_COMPARE)
+    s.file_dialog(COMPARE_TITLE_A, paths["first"], "cancelled at B: file A")
+    s.file_dialog(COMPARE_TITLE_B, None, "cancelled at B")
+    no_dialog_for_a_while(s, "cancelled at B: nothing follows")
+    s.check_bytes("cancelled: pane unchanged", s.pane(), expected)
+
+    # Failures: the message box that opening the file shows, one for each file.
+    for name, a, b, boxes in [("A not SPSS", paths["text"], paths["first"], 1),
+                              ("B not SPSS", paths["first"], paths["text"], 1),
+                              ("neither SPSS", paths["text"], paths["text"], 2)]:
+        compare_in_window(s, a, b, name)
+        for box in range(boxes):
+            s.message_box(ERROR_4, "%s: box %d" % (name, box + 1), icon=False)
+            s.press(IDOK)
+        no_dialog_for_a_while(s, name + ": no further box")
+        s.check_bytes(name + ": pane unchanged", s.pane(), expected)
+        s.check(name + ": still modified", s.modified() == 1)
+
+    # A Greek path: the comparison names it, the lines are those of its bytes.
+    data = sav_files.compressed(b"@(#) Greek comparison")
+    greek = s.write("intl/\u0394\u03b5\u03b4\u03bf\u03bc\u03ad\u03bd\u03b1.sav", data)
+    ascii_copy = s.write("ascii/greek.sav", data)
+    compare_in_window(s, greek, paths["second"], "Greek path")
+    lines = cli_compare(s, ascii_copy, paths["second"]).split(b"\r\n", 1)[1]
+    expected_utf8 = expected.decode("cp1252").encode("utf-8") + b"A  " + greek.encode("utf-8") + b"\r\n" + lines
+    try:
+        s.wait_until("the Greek comparison", lambda: s.pane_utf8() == expected_utf8)
+    except Failure:
+        pass
+    s.check_bytes("Greek path: the comparison names it", s.pane_utf8(), expected_utf8)
+    s.quit_program()
