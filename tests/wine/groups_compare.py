@@ -164,4 +164,25 @@ def group_compare(s):
     except Failure:
         pass
     s.check_bytes("Greek path: the comparison names it", s.pane_utf8(), expected_utf8)
+    readme_screenshot(s, paths)
     s.quit_program()
+
+
+def readme_screenshot(s, paths):
+    """The README's picture: the sample against a second save of it, which differs
+    in the creation time of its header alone, in a window wide enough for the notes."""
+    with open(s.unix_path("e2e/example.sav"), "rb") as f:
+        original = f.read()
+    start = sav_files.CREATION_TIME_OFFSET
+    march = s.write("study/survey-march.sav", original)
+    resaved = s.write("study/survey-march-resaved.sav", original[:start] + b"16:02:47" + original[start + 8:])
+    s.ask("command", ID_FILE_NEW)
+    new_prompt(s, "before the README's comparison")
+    s.press(IDNO)
+    s.wait_pane(b"", "before the README's comparison: pane emptied")
+    compare_in_window(s, march, resaved, "README comparison")
+    s.wait_pane(cli_compare(s, march, resaved), "README comparison: the pane holds it")
+    s.ask("place", 40, 40, 860, 300)
+    g = s.geometry()
+    s.x("xdotool", "mousemove", str(g["screen"][0] - 1), str(g["screen"][1] - 1))
+    s.screenshot("readme-comparison", crop=g["window"])

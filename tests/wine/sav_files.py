@@ -7,6 +7,7 @@ the wrong file can't pass for the right one."""
 import struct
 
 HEADER_SIZE = 176
+CREATION_TIME_OFFSET = 4 + 60 + 20 + 8 + 9  # after magic, product, five words, bias, date
 END_OF_DATA = 252
 
 
