@@ -1,0 +1,184 @@
+// The cases of PSPP's files read by value: the three layouts compare equal, one changed
+// value is named with both values, PSPP and ReadStat agree, and every value the decoder
+// reads is the value PSPP itself reads (pspp-convert).
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/case_batch.h"
+#include "data/value_text.h"
+#include "data/values_source.h"
+
+namespace {
+
+const std::string kDir = MORVANIK_VALUES_DIR "/";
+const std::string kPairsDir = MORVANIK_DICTIONARY_PAIRS_DIR "/";
+
+struct CliOutput {
+    int status;
+    std::string out;
+};
+
+CliOutput RunCompare(const std::string &a, const std::string &b)
+{
+    std::string command = std::string(MORVANIK_CLI_PATH) + " --content --compare '" + a + "' '" + b + "'";
+    CliOutput run = {-1, ""};
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == NULL)
+        return run;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.out.append(buffer, got);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+/* The lines below the region lines and the dictionary verdict: from "cases" on. */
+std::string ValuesPart(const std::string &out)
+{
+    size_t at = out.find("\ncases ");
+    return at == std::string::npos ? "(none)\n" + out : out.substr(at + 1);
+}
+
+TEST(ValuesInterop, TheThreeLayoutsHoldEqualValues)
+{
+    struct Row {
+        const char *a, *b, *storage;
+    } rows[] = {
+        {"values_uncompressed.sav", "values_compressed.sav", "uncompressed / bytecode-compressed"},
+        {"values_uncompressed.sav", "values_zcompressed.zsav", "uncompressed / zlib-compressed"},
+        {"values_zcompressed.zsav", "values_compressed.sav", "zlib-compressed / bytecode-compressed"},
+    };
+    for (const Row &row : rows) {
+        CliOutput run = RunCompare(kDir + row.a, kDir + row.b);
+        EXPECT_EQ(run.status, 0) << row.a << " / " << row.b << "\n" << run.out;
+        EXPECT_EQ(ValuesPart(run.out), "cases       7000\nvalues equal; stored " + std::string(row.storage) + "\n")
+            << row.a << " / " << row.b;
+    }
+}
+
+/* The CSV that pspp-convert writes: a header line, then one line per case; none of
+   these files' texts holds a comma or a quote, so a split at commas is exact. */
+std::vector<std::vector<std::string>> ReadCsv(const std::string &path)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::stringstream stream(line);
+        std::string field;
+        while (std::getline(stream, field, ','))
+            fields.push_back(field);
+        if (!line.empty() && line.back() == ',')
+            fields.push_back("");
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+TEST(ValuesInterop, OneChangedValueIsNamedWithBothValues)
+{
+    std::vector<std::vector<std::string>> csv = ReadCsv(kDir + "values_compressed.sav.csv");
+    ASSERT_GT(csv.size(), 31u);
+    /* The old values as PSPP reads them: ratio is column 1, small 2, code 6. */
+    struct Row {
+        const char *file;
+        std::string line;
+    } rows[] = {
+        {"values_changed_number.sav", "  ratio       1 case\ncase 17, ratio: " + csv[17][1] + " / 100.25\n"},
+        {"values_changed_string.sav", "  code        1 case\ncase 23, code: \"" + csv[23][6] + "\" / \"changed\"\n"},
+        {"values_changed_sysmis.sav", "  small       1 case\ncase 31, small: " + csv[31][2] + " / system-missing\n"},
+    };
+    for (const Row &row : rows) {
+        CliOutput run = RunCompare(kDir + "values_compressed.sav", kDir + row.file);
+        EXPECT_EQ(run.status, 1) << row.file << "\n" << run.out;
+        EXPECT_EQ(ValuesPart(run.out),
+                  "cases       7000\nvalues differ in 1 of 7000 cases; stored bytecode-compressed\n" + row.line)
+            << row.file;
+    }
+}
+
+TEST(ValuesInterop, PsppAndReadStatHoldEqualValues)
+{
+    struct Row {
+        std::string a, b;
+        const char *values;
+    } rows[] = {
+        {kPairsDir + "pspp_from_csv.sav", kPairsDir + "readstat_from_csv.sav",
+         "cases       5\nvalues equal; stored bytecode-compressed\n"},
+        {kDir + "values_uncompressed.sav", kDir + "readstat_values.sav",
+         "cases       7000\nvalues equal; stored uncompressed / bytecode-compressed\n"},
+        {kDir + "values_compressed.sav", kDir + "readstat_values.zsav",
+         "cases       7000\nvalues equal; stored bytecode-compressed / zlib-compressed\n"},
+    };
+    for (const Row &row : rows) {
+        CliOutput run = RunCompare(row.a, row.b);
+        EXPECT_EQ(ValuesPart(run.out), row.values) << row.a << " / " << row.b << "\n" << run.out;
+    }
+}
+
+/* pspp-convert writes a number with all its digits and system-missing as a blank. */
+void ExpectSameValue(const std::string &where, const std::string &csv, const CaseBatch *batch, int64_t i,
+                     const DictionaryVariable &variable, int encoding)
+{
+    if (variable.type == VARIABLE_STRING) {
+        std::string scratch;
+        size_t length = 0;
+        const unsigned char *bytes = CaseString(batch, i, &variable, &scratch, &length);
+        std::string expected = csv;
+        while (!expected.empty() && expected.back() == ' ')
+            expected.pop_back();
+        EXPECT_EQ(StringAsUtf8(bytes, length, encoding), expected) << where;
+        return;
+    }
+    double value = CaseNumber(batch, i, &variable);
+    if (csv == " " || csv.empty()) {
+        EXPECT_TRUE(IsSystemMissing(value)) << where << ": " << value;
+        return;
+    }
+    EXPECT_EQ(value, strtod(csv.c_str(), NULL)) << where << ": CSV " << csv;
+}
+
+TEST(ValuesInterop, EveryValueIsTheValuePsppReads)
+{
+    for (const char *file : {"values_uncompressed.sav", "values_compressed.sav", "values_zcompressed.zsav"}) {
+        std::vector<std::vector<std::string>> csv = ReadCsv(kDir + file + ".csv");
+        ValuesSource source;
+        ASSERT_EQ(OpenValuesSource((kDir + file).c_str(), &source), 0) << file;
+        ASSERT_TRUE(source.readable) << file << ": " << source.problem;
+        const std::vector<DictionaryVariable> &variables = source.dictionary.variables;
+        ASSERT_EQ(csv.at(0).size(), variables.size()) << file;
+        CaseBatch batch;
+        ASSERT_TRUE(OpenCaseBatch(&source, &batch)) << file << ": " << batch.fault.text;
+        int64_t cases = 0;
+        size_t mismatches = 0;
+        while (NextCaseBatch(&batch) > 0 && mismatches == 0) {
+            for (int64_t i = 0; i < batch.count; i++, cases++) {
+                const std::vector<std::string> &row = csv.at((size_t)cases + 1);
+                ASSERT_EQ(row.size(), variables.size()) << file << " case " << cases + 1;
+                for (size_t v = 0; v < variables.size(); v++) {
+                    std::string where = std::string(file) + " case " + std::to_string(cases + 1) + " " +
+                                        variables[v].name;
+                    ExpectSameValue(where, row[v], &batch, i, variables[v], source.encoding);
+                }
+            }
+            mismatches = (size_t)::testing::Test::HasFailure();
+        }
+        EXPECT_TRUE(batch.finished) << file << ": " << batch.fault.text;
+        EXPECT_EQ(cases + 1, (int64_t)csv.size()) << file;
+        CloseCaseBatch(&batch);
+        CloseValuesSource(&source);
+    }
+}
+
+}  // namespace
