@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include "compare/compare_files.h"
+#include "console_output.h"
 #include "exit_status.h"
 #include "failure_message.h"
 
@@ -10,15 +11,14 @@ int RunCompareCommand(const std::string &a, const std::string &b, bool content)
 {
     std::string text;
     FileComparison comparison;
-    CompareSavFiles(a.c_str(), b.c_str(), "\n", &text, &comparison);
+    CompareSavFiles(a.c_str(), b.c_str(), OutputLineEnd(), &text, &comparison);
     const char *paths[2] = {a.c_str(), b.c_str()};
     for (int i = 0; i < 2; i++)
         if (comparison.result[i] != SAV_OK)
             WriteFailure(comparison.result[i], paths[i]);
     if (comparison.result[0] != SAV_OK || comparison.result[1] != SAV_OK)
         return EXIT_NOT_ANALYSED;
-    fwrite(text.data(), 1, text.size(), stdout);
-    fflush(stdout);
+    WriteBytes(text);
     if (content) {
         if (!comparison.content_readable)
             return EXIT_NOT_ANALYSED;

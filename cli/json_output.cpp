@@ -1,12 +1,12 @@
 #include "json_output.h"
 
-#include <stdio.h>
-
 #include <nlohmann/json.hpp>
 
-#include "compare/display_path.h"
 #include "data/values_fingerprint.h"
 #include "data/values_source.h"
+#include "analysis_fields.h"
+#include "console_output.h"
+#include "standard_input.h"
 #include "exit_status.h"
 #include "failure_message.h"
 #include "json_text.h"
@@ -38,12 +38,21 @@ static void PutCrc(Json *object, const char *name, uint32_t crc)
     (*object)[std::string(name) + "_hex"] = FormatHex8(crc, hex, sizeof hex);
 }
 
+/* A path as readable text, and where that isn't its bytes (not UTF-8), the bytes too. */
+static void PutPath(Json *object, const char *name, const std::string &path)
+{
+    (*object)[name] = TextOf(path);
+    if (!IsWellFormedUtf8(path.data(), path.size()))
+        (*object)[std::string(name) + "_hex"] = HexFromBytes(path.data(), path.size());
+}
+
 static Json HeaderObject(const SavHeaderFacts *header)
 {
     Json object = Json::object();
     PutField(&object, "product_name", header->product_name, sizeof header->product_name);
     object["case_units"] = header->case_units;
     object["compression"] = header->compression;
+    object["compression_name"] = CompressionName(header->compression);
     object["weight_index"] = header->weight_index;
     object["case_count"] = header->case_count;
     PutField(&object, "creation_date", header->creation_date, sizeof header->creation_date);
@@ -54,8 +63,8 @@ static Json HeaderObject(const SavHeaderFacts *header)
 static Json FileObject(const std::string &path, int code, const SavAnalysis *analysis)
 {
     Json object = Json::object();
-    object["argument"] = TextOf(path);
-    object["path"] = TextOf(DisplayPath(path.c_str()));
+    PutPath(&object, "argument", path);
+    PutPath(&object, "path", ShownPath(path));
     object["result"] = code;
     object["message"] = SavResultMessage(code);
     if (code != SAV_OK)
@@ -110,32 +119,39 @@ static bool ValuesObject(const std::string &path, Json *values)
     return present;
 }
 
-int RunJsonCommand(const std::vector<std::string> &files, const char *version)
+struct JsonRun {
+    Json *files;
+    int status;
+};
+
+static bool DeliverObject(const FileOutcome *outcome, void *context)
+{
+    JsonRun *run = (JsonRun *)context;
+    const std::string &path = *outcome->path;
+    Json object = FileObject(path, outcome->code, &outcome->analysis);
+    Json values;
+    /* Standard input has been read once, for the analysis. */
+    bool has_values = !IsStandardInput(path) && ValuesObject(path, &values);
+    if (has_values)
+        object["values"] = values;
+    /* A .zsav keeps the window's error 4 in its report part; its values are its answer. */
+    if (outcome->code != SAV_OK && !(outcome->code == SAV_ERROR_MAGIC && has_values)) {
+        WriteFailure(outcome->code, path.c_str());
+        run->status = EXIT_SOME_FAILED;
+    }
+    run->files->push_back(object);
+    return true;
+}
+
+int RunJsonCommand(const std::vector<std::string> &files, const AnalysisSettings &settings, const char *version)
 {
     Json document = Json::object();
     document["program"] = "morvanik-cli";
     document["version"] = version;
     document["files"] = Json::array();
-    int status = EXIT_ALL_ANALYSED;
-    for (const std::string &path : files) {
-        SavAnalysis analysis;
-        int code = AnalyzeSavFile(path.c_str(), &analysis);
-        Json object = FileObject(path, code, &analysis);
-        Json values;
-        bool has_values = ValuesObject(path, &values);
-        if (has_values)
-            object["values"] = values;
-        /* A .zsav keeps the window's error 4 in its report part; its values are its answer. */
-        if (code != SAV_OK && !(code == SAV_ERROR_MAGIC && has_values)) {
-            WriteFailure(code, path.c_str());
-            status = EXIT_SOME_FAILED;
-        }
-        document["files"].push_back(object);
-    }
+    JsonRun run = {&document["files"], EXIT_ALL_ANALYSED};
+    AnalyseFiles(files, settings, DeliverObject, &run);
     /* ASCII output: every character above U+007F is written as a \u escape. */
-    std::string text = document.dump(JSON_INDENT, ' ', true);
-    fputs(text.c_str(), stdout);
-    fputc('\n', stdout);
-    fflush(stdout);
-    return status;
+    WriteLfText(document.dump(JSON_INDENT, ' ', true) + "\n");
+    return run.status;
 }

@@ -62,6 +62,18 @@ std::string TextFromBytes(const char *bytes, size_t count)
     return text;
 }
 
+bool IsWellFormedUtf8(const char *bytes, size_t count)
+{
+    const unsigned char *in = (const unsigned char *)bytes;
+    for (size_t i = 0; i < count;) {
+        size_t length = Utf8SequenceLength(in + i, count - i);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 std::string HexFromBytes(const char *bytes, size_t count)
 {
     static const char kDigits[] = "0123456789ABCDEF";

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "compare/display_path.h"
+#include "console_output.h"
 #include "dictionary/record_kinds.h"
 #include "dictionary/record_reader.h"
 #include "dictionary/text_encoding.h"
@@ -239,14 +240,10 @@ int RunRecordsCommand(const std::string &path, bool json, const char *version)
         document["program"] = "morvanik-cli";
         document["version"] = version;
         document["files"] = Json::array({DictionaryObject(path, code, dictionary)});
-        std::string text = document.dump(JSON_INDENT, ' ', true);
-        fputs(text.c_str(), stdout);
-        fputc('\n', stdout);
+        WriteLfText(document.dump(JSON_INDENT, ' ', true) + "\n");
     } else if (code == SAV_OK) {
-        std::string text = RecordsText(path.c_str(), dictionary, "\n");
-        fwrite(text.data(), 1, text.size(), stdout);
+        WriteBytes(RecordsText(path.c_str(), dictionary, OutputLineEnd()));
     }
-    fflush(stdout);
     if (code != SAV_OK)
         return EXIT_SOME_FAILED;
     return dictionary.stop == DICTIONARY_COMPLETE ? EXIT_ALL_ANALYSED : EXIT_SOME_FAILED;

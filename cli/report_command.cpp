@@ -1,47 +1,40 @@
 #include "report_command.h"
 
-#include <stdio.h>
+#include <string.h>
 
+#include "console_output.h"
 #include "exit_status.h"
 #include "failure_message.h"
 #include "report/report.h"
-#include "sav/sav_analysis.h"
+#include "standard_input.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
-static void WritePiece(const char *text, void *context)
+static void WritePiece(const char *text, void *)
 {
-    fputs(text, (FILE *)context);
+    WriteCrLfText(text, strlen(text));
 }
 
-int RunReportCommand(const std::vector<std::string> &files)
+static bool DeliverReport(const FileOutcome *outcome, void *context)
 {
-#ifdef _WIN32
-    /* The report carries its own CR LF line ends; text mode would double the CRs. */
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
-    int status = EXIT_ALL_ANALYSED;
-    for (const std::string &path : files) {
-        /* The report's first piece holds the path as the window's path buffer would, and
-           a longer one would come out cut short: refuse it rather than misname the file. */
-        if (path.size() >= REPORT_PATH_SIZE) {
-            fflush(stdout);
-            fprintf(stderr, "Path longer than %d characters: %s\n", REPORT_PATH_SIZE - 1, path.c_str());
-            status = EXIT_SOME_FAILED;
-            continue;
-        }
-        SavAnalysis analysis;
-        int code = AnalyzeSavFile(path.c_str(), &analysis);
-        if (code != SAV_OK) {
-            WriteFailure(code, path.c_str());
-            status = EXIT_SOME_FAILED;
-            continue;
-        }
-        FormatReport(&analysis, path.c_str(), WritePiece, stdout);
+    int *status = (int *)context;
+    const std::string &path = *outcome->path;
+    if (outcome->code != SAV_OK) {
+        WriteFailure(outcome->code, path.c_str());
+        *status = EXIT_SOME_FAILED;
+    } else {
+        /* The window's report where its path buffer holds the full path; past that, and
+           for standard input, the report names the file in full. */
+        std::string shown = ShownPath(path);
+        if (!IsStandardInput(path) && path.size() < REPORT_PATH_SIZE && shown.size() < FULL_PATH_SIZE)
+            FormatReport(&outcome->analysis, path.c_str(), WritePiece, NULL);
+        else
+            FormatNamedReport(&outcome->analysis, shown.c_str(), WritePiece, NULL);
     }
-    fflush(stdout);
+    return !OutputFailed();
+}
+
+int RunReportCommand(const std::vector<std::string> &files, const AnalysisSettings &settings)
+{
+    int status = EXIT_ALL_ANALYSED;
+    AnalyseFiles(files, settings, DeliverReport, &status);
     return status;
 }

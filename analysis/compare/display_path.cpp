@@ -1,12 +1,17 @@
 #include "compare/display_path.h"
 
+#include <vector>
+
 #include "platform/full_path.h"
-#include "report/report.h"
+
+/* Room for the longest full path a system makes (32767 UTF-16 units on Windows, each up
+   to three bytes of UTF-8). */
+static const size_t kLongestFullPath = 3 * 32768;
 
 std::string DisplayPath(const char *path)
 {
-    char full[FULL_PATH_SIZE];
-    if (GetFullPath(path, full, sizeof full) == 0)
+    std::vector<char> full(kLongestFullPath);
+    if (GetFullPath(path, full.data(), full.size()) == 0)
         return path;
-    return full;
+    return full.data();
 }

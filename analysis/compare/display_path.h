@@ -3,8 +3,8 @@
 
 #include <string>
 
-/* The path as the report shows it: its full form, or the path as given when the full
-   form is longer than the report allows. */
+/* The path as the tools show it: its full form, of any length, or the path as given
+   when no full form can be made. */
 std::string DisplayPath(const char *path);
 
 #endif

@@ -131,18 +131,35 @@ static void AddChecksumPiece(Piece *piece, const SavAnalysis *analysis)
     AddText(piece, " bytes\r\n");
 }
 
-void FormatReport(const SavAnalysis *analysis, const char *path, ReportAppend append, void *context)
+/* The pieces after the path's. */
+static void FormatReportBody(const SavAnalysis *analysis, ReportAppend append, void *context)
 {
     Piece piece;
     ClearPiece(&piece);
-    AddPathPiece(&piece, path);
-    Deliver(&piece, append, context);
     AddHeaderPiece(&piece, analysis);
     Deliver(&piece, append, context);
     AddLayoutPiece(&piece, analysis);
     Deliver(&piece, append, context);
     AddChecksumPiece(&piece, analysis);
     Deliver(&piece, append, context);
+}
+
+void FormatReport(const SavAnalysis *analysis, const char *path, ReportAppend append, void *context)
+{
+    Piece piece;
+    ClearPiece(&piece);
+    AddPathPiece(&piece, path);
+    Deliver(&piece, append, context);
+    FormatReportBody(analysis, append, context);
+}
+
+void FormatNamedReport(const SavAnalysis *analysis, const char *name, ReportAppend append, void *context)
+{
+    /* The name may be longer than a piece, so it goes on its own. */
+    append(kLineEnd, context);
+    append(name, context);
+    append("\r\n\r\n", context);
+    FormatReportBody(analysis, append, context);
 }
 
 /* Writes the digits of magnitude, with a minus sign before them if negative is set. */

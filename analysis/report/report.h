@@ -23,6 +23,11 @@ typedef void (*ReportAppend)(const char *text, void *context);
 /* Renders the analysis of the file at path as four pieces, handing each to append. */
 void FormatReport(const SavAnalysis *analysis, const char *path, ReportAppend append, void *context);
 
+/* The same report naming the file by name as it stands, of any length: for what the
+   window can't open (standard input, a path longer than the window's). Its path piece
+   comes in three pieces, the name one of them. */
+void FormatNamedReport(const SavAnalysis *analysis, const char *name, ReportAppend append, void *context);
+
 /* Decimal text of a signed or unsigned 32-bit value into text (size bytes, at least
    DECIMAL_TEXT_SIZE to hold every value). Returns text. */
 char *FormatDecimal(int32_t value, char *text, size_t size);

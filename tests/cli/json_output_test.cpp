@@ -77,13 +77,14 @@ TEST(CliJson, EveryFieldOfAnAnalysisWithEightBitHeaderTexts)
     EXPECT_EQ(header["product_name_hex"], HexOf(product_bytes));
     EXPECT_EQ(header["case_units"], 3);
     EXPECT_EQ(header["compression"], 1);
+    EXPECT_EQ(header["compression_name"], "bytecode");
     EXPECT_EQ(header["weight_index"], 3);
     EXPECT_EQ(header["case_count"], 42);
     EXPECT_EQ(header["creation_date"], "18 D\xC3\xA9" "c 26");
     EXPECT_EQ(header["creation_date_hex"], "31382044E963203236");
     EXPECT_EQ(header["creation_time"], "12:34:56");
     EXPECT_EQ(header["creation_time_hex"], "31323A33343A3536");
-    EXPECT_EQ(header.size(), 10u) << header.dump();
+    EXPECT_EQ(header.size(), 11u) << header.dump();
 
     EXPECT_EQ(file["dictionary_length"], expected.dictionary_length);
     EXPECT_EQ(file["data_start"], 176 + expected.dictionary_length);
@@ -140,20 +141,59 @@ TEST(CliJson, OneObjectPerFileInOrderWithFailuresAmongThem)
     EXPECT_EQ(files[0], files[3]);
 }
 
+TEST(CliJson, CompressionIsNamedBesideItsCode)
+{
+    const struct {
+        int32_t code;
+        const char *name;
+    } rows[] = {{0, "none"}, {1, "bytecode"}, {2, "zlib"}, {3, "unknown"}, {-1, "unknown"}};
+    for (const auto &row : rows) {
+        SavFixture fixture;
+        fixture.compression = row.code;
+        std::string path = WriteTempFile("json-compression-" + std::to_string(row.code) + ".sav", BuildSav(fixture));
+        CliRun run = RunCli({"--json", path});
+        ASSERT_EQ(run.status, 0) << row.code << ": " << run.err;
+        json document = json::parse(run.out);
+        const json &header = document["files"][0]["header"];
+        EXPECT_EQ(header["compression"], row.code);
+        EXPECT_EQ(header["compression_name"], row.name) << "code " << row.code;
+    }
+}
+
+/* A name that isn't UTF-8 (Linux allows any bytes) is readable text and, beside it, its
+   exact bytes; a UTF-8 name needs no hex. */
 TEST(CliJson, PathIsTheFullFormAndArgumentAsGiven)
 {
     std::string directory = MakeTempDirectory("json-path");
     ASSERT_FALSE(directory.empty());
     Bytes bytes = BuildSav(SavFixture());
-    FILE *file = fopen((directory + "/x.sav").c_str(), "wb");
-    ASSERT_NE(file, (FILE *)NULL);
-    fwrite(bytes.data(), 1, bytes.size(), file);
-    fclose(file);
-    CliRun run = RunCli({"--json", "./x.sav"}, directory);
-    ASSERT_EQ(run.status, 0) << run.err;
-    json document = json::parse(run.out);
-    EXPECT_EQ(document["files"][0]["argument"], "./x.sav");
-    EXPECT_EQ(document["files"][0]["path"], directory + "/x.sav");
+    const struct {
+        std::string name;
+        std::string text;   /* of the name, as the JSON reads */
+        bool hex;
+    } rows[] = {
+        {"x.sav", "x.sav", false},
+        {"\xCE\xB1\xE4\xB8\xAD\xF0\x9F\x98\x80.sav", "\xCE\xB1\xE4\xB8\xAD\xF0\x9F\x98\x80.sav", false},
+        {"\xE9t\xE9.sav", "\xC3\xA9t\xC3\xA9.sav", true},
+    };
+    for (const auto &row : rows) {
+        FILE *file = fopen((directory + "/" + row.name).c_str(), "wb");
+        ASSERT_NE(file, (FILE *)NULL);
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
+        CliRun run = RunCli({"--json", "./" + row.name}, directory);
+        ASSERT_EQ(run.status, 0) << run.err;
+        json document = json::parse(run.out);
+        const json &object = document["files"][0];
+        EXPECT_EQ(object["argument"], "./" + row.text) << HexBytes(row.name);
+        EXPECT_EQ(object["path"], directory + "/" + row.text) << HexBytes(row.name);
+        EXPECT_EQ(object.contains("argument_hex"), row.hex) << HexBytes(row.name);
+        EXPECT_EQ(object.contains("path_hex"), row.hex) << HexBytes(row.name);
+        if (row.hex) {
+            EXPECT_EQ(object["argument_hex"], HexOf("./" + row.name));
+            EXPECT_EQ(object["path_hex"], HexOf(directory + "/" + row.name));
+        }
+    }
 }
 
 }  // namespace

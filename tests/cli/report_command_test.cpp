@@ -51,10 +51,22 @@ TEST(CliReport, SeveralFilesGiveTheCoresReportsConcatenatedInOrder)
         ASSERT_FALSE(report.empty()) << file;
         expected += report;
     }
-    CliRun run = RunCli(arguments);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, expected) << "got:\n" << ShowLineEnds(run.out) << "expected:\n" << ShowLineEnds(expected);
+    /* With --crlf, the window's bytes; by default, the same text with Linux line ends. */
+    const struct {
+        const char *option;
+        std::string out;
+    } rows[] = {{"--crlf", expected}, {"--lf", WithLf(expected)}, {"", WithLf(expected)}};
+    for (const auto &row : rows) {
+        std::vector<std::string> run_arguments = arguments;
+        if (row.option[0] != '\0')
+            run_arguments.insert(run_arguments.begin(), row.option);
+        CliRun run = RunCli(run_arguments);
+        EXPECT_EQ(run.status, 0) << row.option;
+        EXPECT_EQ(run.err, "") << row.option;
+        EXPECT_EQ(run.out, row.out) << row.option << " got:\n"
+                                    << ShowLineEnds(run.out) << "expected:\n"
+                                    << ShowLineEnds(row.out);
+    }
 }
 
 /* zlib's CRC-32 of length bytes at offset. */
@@ -115,28 +127,50 @@ TEST(CliReport, EveryLineOfAFixturesReport)
             std::to_string(row.data_length) + " bytes)\r\n\r\n" +
             "file offset of begin data        " + Hex8((uint32_t)row.data_start) + "\r\n" +
             "distance end data from end file  " + std::to_string(row.tail) + " bytes\r\n";
-        CliRun run = RunCli({files[i]});
+        /* The window's bytes: CR LF line ends. */
+        CliRun run = RunCli({"--crlf", files[i]});
         EXPECT_EQ(run.status, 0) << row.name << ": " << run.err;
         EXPECT_EQ(run.out, expected) << row.name << "\ngot:\n" << ShowLineEnds(run.out) << "expected:\n"
                                      << ShowLineEnds(expected);
     }
 }
 
-TEST(CliReport, EveryLineEndsWithCrLfAndNamesTheFullPath)
+/* Every line end is the one chosen: no lone CR or LF of the other kind anywhere. */
+TEST(CliReport, EveryLineEndIsTheChosenOneAndTheReportNamesTheFullPath)
 {
     std::string file = WriteThreeFiles("line-ends")[0];
-    CliRun run = RunCli({file});
-    ASSERT_EQ(run.status, 0) << run.err;
-    for (size_t i = 0; i < run.out.size(); i++) {
-        if (run.out[i] == '\n') {
-            EXPECT_TRUE(i > 0 && run.out[i - 1] == '\r') << "bare LF at byte " << i;
+    const struct {
+        const char *option;
+        const char *line_end;
+    } rows[] = {{"--crlf", "\r\n"}, {"--lf", "\n"}, {"", "\n"}, {"--crlf --lf", "\n"}, {"--lf --crlf", "\r\n"}};
+    for (const auto &row : rows) {
+        std::vector<std::string> arguments;
+        std::string options = row.option;
+        for (size_t start = 0; start < options.size();) {
+            size_t end = options.find(' ', start);
+            if (end == std::string::npos)
+                end = options.size();
+            arguments.push_back(options.substr(start, end - start));
+            start = end + 1;
         }
-        if (run.out[i] == '\r') {
-            EXPECT_TRUE(i + 1 < run.out.size() && run.out[i + 1] == '\n') << "bare CR at byte " << i;
+        arguments.push_back(file);
+        CliRun run = RunCli(arguments);
+        ASSERT_EQ(run.status, 0) << row.option << ": " << run.err;
+        bool crlf = std::string(row.line_end) == "\r\n";
+        for (size_t i = 0; i < run.out.size(); i++) {
+            bool after_cr = i > 0 && run.out[i - 1] == '\r';
+            if (run.out[i] == '\n') {
+                EXPECT_EQ(after_cr, crlf) << row.option << ": line end at byte " << i;
+            }
+            if (run.out[i] == '\r') {
+                EXPECT_TRUE(crlf && i + 1 < run.out.size() && run.out[i + 1] == '\n')
+                    << row.option << ": CR at byte " << i;
+            }
         }
+        std::string end = row.line_end;
+        EXPECT_EQ(run.out.substr(0, end.size() + file.size() + 2 * end.size()), end + file + end + end) << row.option;
+        EXPECT_EQ(run.out.substr(run.out.size() - end.size()), end) << row.option;
     }
-    EXPECT_EQ(run.out.substr(0, 2 + file.size() + 4), "\r\n" + file + "\r\n\r\n");
-    EXPECT_EQ(run.out.substr(run.out.size() - 2), "\r\n");
 }
 
 struct FailingFileRow {
@@ -170,7 +204,7 @@ TEST(CliReport, AFailingFileGoesToStandardErrorAndTheToolGoesOnWithTheCoresRepor
         CliRun run = RunCli({good[0], bad, good[2]});
         EXPECT_EQ(run.status, 1) << row.name;
         EXPECT_EQ(run.err, std::string(row.message) + ": " + bad + "\n") << row.name;
-        EXPECT_EQ(run.out, CoresReport(good[0]) + CoresReport(good[2])) << row.name;
+        EXPECT_EQ(run.out, WithLf(CoresReport(good[0]) + CoresReport(good[2]))) << row.name;
     }
 }
 
@@ -185,37 +219,41 @@ TEST(CliReport, OnlyFailuresGiveStatusOneAndEveryMessage)
     EXPECT_EQ(run.err, "ERROR 1  File open error: " + missing + "\nERROR 2  Not a SPSS file: " + short_file + "\n");
 }
 
-/* The window's path buffer holds 259 characters; the tool reports no path cut short. */
-TEST(CliReport, PathsLongerThanThePathBufferAreRefused)
+/*
+ * The window's path buffer holds 259 characters and its report 255 of the full path; the
+ * tool takes any length and names the file in full, where the window's report would
+ * have cut it short.
+ */
+TEST(CliReport, PathsLongerThanTheWindowsAreReportedInFull)
 {
     std::string directory = MakeTempDirectory("long-paths");
     SavFixture fixture;
-    const struct {
-        size_t length;
-        bool reported;
-    } rows[] = {{255, true}, {259, true}, {260, false}, {400, false}};
-    for (const auto &row : rows) {
-        /* A directory and a file name, each short enough for the file system. */
-        std::string stem = directory + "/";
-        size_t remaining = row.length - stem.size();
-        std::string folder = stem + std::string(remaining / 2, 'd') + std::to_string(row.length);
-        mkdir(folder.c_str(), 0700);
-        std::string path = folder + "/";
-        path += std::string(row.length - path.size() - 4, 'f') + ".sav";
-        ASSERT_EQ(path.size(), row.length);
+    Bytes bytes = BuildSav(fixture);
+    std::string short_path = WriteTempFile("long-paths-body.sav", bytes);
+    std::string body = WithLf(CoresReport(short_path));
+    body = body.substr(body.find("\n\n", 1) + 2);
+    const size_t lengths[] = {255, 256, 259, 260, 400, 1000};
+    for (size_t length : lengths) {
+        /* Folders and a file name, each short enough for the file system. */
+        std::string path = directory;
+        while (length - path.size() > 200) {
+            path += "/" + std::string(100, 'd');
+            mkdir(path.c_str(), 0700);
+        }
+        path += "/" + std::to_string(length);
+        mkdir(path.c_str(), 0700);
+        path += "/";
+        path += std::string(length - path.size() - 4, 'f') + ".sav";
+        ASSERT_EQ(path.size(), length);
         FILE *file = fopen(path.c_str(), "wb");
         ASSERT_NE(file, nullptr) << path;
-        Bytes bytes = BuildSav(fixture);
         fwrite(bytes.data(), 1, bytes.size(), file);
         fclose(file);
         CliRun run = RunCli({path});
-        if (row.reported) {
-            EXPECT_EQ(run.status, 0) << row.length << " characters: " << run.err;
-            EXPECT_EQ(run.out, CoresReport(path)) << row.length << " characters";
-        } else {
-            EXPECT_EQ(run.status, 1) << row.length << " characters";
-            EXPECT_EQ(run.out, "") << row.length << " characters";
-            EXPECT_EQ(run.err, "Path longer than 259 characters: " + path + "\n") << row.length << " characters";
+        EXPECT_EQ(run.status, 0) << length << " characters: " << run.err;
+        EXPECT_EQ(run.out, "\n" + path + "\n\n" + body) << length << " characters";
+        if (length < 256) {
+            EXPECT_EQ(run.out, WithLf(CoresReport(path))) << length << " characters: not the window's report";
         }
     }
 }
@@ -231,16 +269,29 @@ struct UsageRow {
 TEST(CliUsage, OptionsAndUsageErrors)
 {
     std::string file = WriteThreeFiles("usage")[0];
+    /* Errors are sentences of the tool's own, and never the notation of an option parser. */
     const UsageRow rows[] = {
-        {"no file", {}, 2, "", "FILE is required"},
-        {"unknown option", {"--frobnicate", file}, 2, "", "--frobnicate"},
-        {"unknown short option", {"-x", file}, 2, "", "-x"},
-        {"json without file", {"--json"}, 2, "", "FILE is required"},
-        {"compare with one file", {"--compare", file}, 2, "", "--compare"},
-        {"compare with a third file", {"--compare", file, file, file}, 2, "", "--compare"},
-        {"compare and json", {"--json", "--compare", file, file}, 2, "", "--json"},
+        {"no file", {}, 2, "", "morvanik-cli: no file given: name at least one FILE or FOLDER"},
+        {"unknown option", {"--frobnicate", file}, 2, "", "morvanik-cli: there is no option --frobnicate."},
+        {"unknown short option", {"-x", file}, 2, "", "morvanik-cli: there is no option -x."},
+        {"unknown among switches", {"-rx", file}, 2, "", "there is no option -x."},
+        {"json without file", {"--json"}, 2, "", "no file given"},
+        {"compare with one file", {"--compare", file}, 2, "", "--compare must be followed by two files, A and B."},
+        {"compare with a third file", {"--compare", file, file, file}, 2, "",
+         "--compare compares two files, A and B, and takes no further file"},
+        {"compare and json", {"--json", "--compare", file, file}, 2, "", "--compare can't be used with --json"},
+        {"json and csv", {"--json", "--csv", file}, 2, "", "--json and --csv can't be used together"},
+        {"switch with a value", {"--json=yes", file}, 2, "", "--json takes no value, but was given \"yes\"."},
+        {"jobs missing", {file, "-j"}, 2, "", "-j must be followed by the number of files to analyse at once."},
+        {"jobs zero", {"-j", "0", file}, 2, "", "-j needs a whole number from 1 to 1024, not \"0\"."},
+        {"jobs not a number", {"--jobs=4x", file}, 2, "", "--jobs needs a whole number from 1 to 1024, not \"4x\"."},
+        {"files-from missing", {"--files-from"}, 2, "", "--files-from must be followed by the name of a file"},
+        {"jobs attached", {"-j3", file}, 0, "creation date", ""},
+        {"jobs after equals", {"--jobs=2", "-rq", file}, 0, "creation date", ""},
+        {"dash dash ends the options", {"--", file}, 0, "creation date", ""},
         {"help", {"--help"}, 0, "Usage: morvanik-cli", ""},
         {"short help", {"-h"}, 0, "Usage: morvanik-cli", ""},
+        {"help wins over a usage error", {"--help", "--json", "--csv"}, 0, "Usage: morvanik-cli", ""},
         {"version", {"--version"}, 0, "morvanik-cli " MORVANIK_VERSION "\n", ""},
     };
     for (const UsageRow &row : rows) {
@@ -261,18 +312,27 @@ TEST(CliUsage, HelpExplainsStatusesNotesAndTheJsonEscape)
 {
     CliRun run = RunCli({"--help"});
     ASSERT_EQ(run.status, 0);
-    const char *needed[] = {"--compare", "--json", "--version", "Exit status: 0", "creation date and time",
-                            "Not compared: the writer's", "--content", "--records", "U+00bb", "Latin-1", "_hex"};
+    const char *needed[] = {"Usage: morvanik-cli [OPTION]... FILE|FOLDER...\n",
+                            "       morvanik-cli --compare A B\n",
+                            "  -j, --jobs N            analyse N files at once",
+                            "      --files-from FILE   ",
+                            "\nExamples:\n  morvanik-cli ",
+                            "--csv", "--json", "--version", "--crlf", "Exit status: 0",
+                            "Not compared: the writer's", "--content", "--records",
+                            "--manifest MANIFEST", "--check MANIFEST", "--merge MANIFEST...", "U+00bb", "Latin-1", "_hex"};
     for (const char *text : needed)
         EXPECT_NE(run.out.find(text), std::string::npos) << "help lacks \"" << text << "\"";
+    size_t line_start = 0;
+    for (size_t end; (end = run.out.find('\n', line_start)) != std::string::npos; line_start = end + 1)
+        EXPECT_LE(end - line_start, 79u) << "help line too wide: " << run.out.substr(line_start, end - line_start);
 }
 
-/* The path line of a single report: the text between the first CR LF and the next. */
+/* The path line of a single report: the text between the first line end and the next. */
 std::string PathLine(const std::string &report)
 {
-    if (report.compare(0, 2, "\r\n") != 0)
-        return "(no leading CR LF)";
-    return report.substr(2, report.find("\r\n", 2) - 2);
+    if (report.compare(0, 1, "\n") != 0)
+        return "(no leading line end)";
+    return report.substr(1, report.find("\n", 1) - 1);
 }
 
 struct LexicalPathRow {

@@ -40,3 +40,13 @@ std::string CoresReport(const std::string &path)
         FormatReport(&analysis, path.c_str(), AppendToString, &report);
     return report;
 }
+
+std::string WithLf(const std::string &text)
+{
+    std::string lf;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            lf.push_back(text[i]);
+    }
+    return lf;
+}

@@ -21,4 +21,7 @@ std::string MakeTempDirectory(const std::string &name);
    the interop suite hold the report against expectations of their own. */
 std::string CoresReport(const std::string &path);
 
+/* text with each CR LF as LF: what the tool writes on Linux for the window's text. */
+std::string WithLf(const std::string &text);
+
 #endif

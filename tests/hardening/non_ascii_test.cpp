@@ -72,13 +72,14 @@ TEST(NonAscii, HeaderTextsAndPathArriveByteForByte)
             << c.name << "\ngot:      " << HexBytes(report.substr(0, expected_start.size()))
             << "\nexpected: " << HexBytes(expected_start);
 
-        ProcessRun run = RunMorvanikCli({path}, kSeconds);
+        /* With --crlf the tool writes the window's bytes. */
+        ProcessRun run = RunMorvanikCli({"--crlf", path}, kSeconds);
         EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
         EXPECT_EQ(run.out, report) << c.name << "\ngot:\n" << ShowLineEnds(run.out);
 
         /* Relative to the folder, the tool joins the same bytes to its working directory. */
         std::string name = path.substr(folder.size() + 1);
-        ProcessRun relative = RunProcess({"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" \"$3\"", "sh", folder,
+        ProcessRun relative = RunProcess({"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" --crlf \"$3\"", "sh", folder,
                                           MORVANIK_CLI_PATH, name},
                                          kSeconds);
         EXPECT_EQ(relative.status, 0) << c.name << ": " << relative.err;

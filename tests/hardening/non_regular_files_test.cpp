@@ -23,6 +23,7 @@ struct NonRegularCase {
     const char *name;
     std::string path;
     int expected;
+    bool folder = false;   /* to the tool, a folder argument: it looks inside for .sav files */
 };
 
 std::string ExpectedError(int code, const std::string &path)
@@ -43,8 +44,8 @@ TEST(NonRegularFiles, EachGetsItsCodeAtOnce)
     ASSERT_EQ(symlink((dir + "/nowhere").c_str(), dangling.c_str()), 0);
 
     const NonRegularCase cases[] = {
-        {"directory", subdir, SAV_ERROR_OPEN},
-        {"link to a directory", link_to_dir, SAV_ERROR_OPEN},
+        {"directory", subdir, SAV_ERROR_OPEN, true},
+        {"link to a directory", link_to_dir, SAV_ERROR_OPEN, true},
         {"missing file", dir + "/missing.sav", SAV_ERROR_OPEN},
         {"dangling link", dangling, SAV_ERROR_OPEN},
         {"FIFO without a writer", fifo, SAV_ERROR_SIZE},
@@ -57,7 +58,9 @@ TEST(NonRegularFiles, EachGetsItsCodeAtOnce)
         ProcessRun run = RunMorvanikCli({c.path}, kSeconds);
         EXPECT_FALSE(run.timed_out) << c.name << ": the tool hung";
         EXPECT_EQ(run.status, 1) << c.name;
-        EXPECT_EQ(run.err, ExpectedError(c.expected, c.path)) << c.name;
+        std::string message = c.folder ? "No .sav or .zsav file in the folder: " + c.path + "\n"
+                                       : ExpectedError(c.expected, c.path);
+        EXPECT_EQ(run.err, message) << c.name;
         EXPECT_EQ(run.out, "") << c.name;
     }
 }

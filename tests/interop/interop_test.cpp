@@ -92,9 +92,10 @@ static bool RunCommand(const std::string &command, std::string *output, int *exi
     return true;
 }
 
+/* With --crlf the tool prints the window's bytes, whatever the system's line end. */
 static std::string ToolCommand(const std::string &path)
 {
-    return std::string("'") + CommandLineTool() + "' '" + path + "'";
+    return std::string("'") + CommandLineTool() + "' --crlf '" + path + "'";
 }
 
 /* The regions and facts that the analysis should report, found without its scan. */

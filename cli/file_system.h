@@ -1,0 +1,29 @@
+#ifndef MORVANIK_CLI_FILE_SYSTEM_H
+#define MORVANIK_CLI_FILE_SYSTEM_H
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+/* What the tool asks of the file system beyond the analysis, for paths in UTF-8 (on
+   Windows through the wide calls, so of any length and any characters). */
+
+/* The separator the system puts between the names of a path. */
+extern const char kPathSeparator;
+
+bool IsFolder(const std::string &path);
+bool GetFileSize(const std::string &path, uint64_t *size);
+
+/* One entry of a folder, without "." and "..". */
+struct FolderEntry {
+    std::string name;
+    bool is_folder;     /* a folder itself, not a link to one */
+    bool is_file;       /* a file, or a link to one */
+};
+
+/* The entries of the folder at path, in no particular order. False when it can't be
+   read, with the system's reason in *error. */
+bool ReadFolder(const std::string &path, std::vector<FolderEntry> *entries, std::string *error);
+
+#endif

@@ -1,0 +1,67 @@
+#include "file_system.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <string.h>
+#include <sys/stat.h>
+
+const char kPathSeparator = '/';
+
+bool IsFolder(const std::string &path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool GetFileSize(const std::string &path, uint64_t *size)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    *size = (uint64_t)status.st_size;
+    return true;
+}
+
+/* What the entry is, where the folder's listing doesn't tell. */
+static void ClassifyEntry(const std::string &path, FolderEntry *entry)
+{
+    struct stat own;
+    if (lstat(path.c_str(), &own) != 0)
+        return;
+    entry->is_folder = S_ISDIR(own.st_mode);
+    struct stat target;
+    entry->is_file = stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode);
+}
+
+bool ReadFolder(const std::string &path, std::vector<FolderEntry> *entries, std::string *error)
+{
+    DIR *folder = opendir(path.c_str());
+    if (folder == NULL) {
+        *error = strerror(errno);
+        return false;
+    }
+    std::string prefix = path;
+    if (prefix.empty() || prefix.back() != kPathSeparator)
+        prefix += kPathSeparator;
+    for (;;) {
+        errno = 0;
+        struct dirent *found = readdir(folder);
+        if (found == NULL)
+            break;
+        if (strcmp(found->d_name, ".") == 0 || strcmp(found->d_name, "..") == 0)
+            continue;
+        FolderEntry entry = {found->d_name, false, false};
+        if (found->d_type == DT_DIR)
+            entry.is_folder = true;
+        else if (found->d_type == DT_REG)
+            entry.is_file = true;
+        else
+            ClassifyEntry(prefix + found->d_name, &entry);
+        entries->push_back(entry);
+    }
+    bool read_whole = errno == 0;
+    if (!read_whole)
+        *error = strerror(errno);
+    closedir(folder);
+    return read_whole;
+}

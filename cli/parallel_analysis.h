@@ -1,0 +1,37 @@
+#ifndef MORVANIK_CLI_PARALLEL_ANALYSIS_H
+#define MORVANIK_CLI_PARALLEL_ANALYSIS_H
+
+#include <string>
+#include <vector>
+
+#include "sav/sav_analysis.h"
+
+/* What the analysis of one file gave. analysis is filled when code is SAV_OK. */
+struct FileOutcome {
+    const std::string *path;
+    size_t index;
+    int code;
+    SavAnalysis analysis;
+};
+
+/* Receives each outcome, in the order of the files, on the thread that called
+   AnalyseFiles; returns false to stop the run (the files not yet delivered are left). */
+typedef bool (*DeliverOutcome)(const FileOutcome *outcome, void *context);
+
+struct AnalysisSettings {
+    int jobs = 0;             /* files analysed at once; 0: one per core */
+    bool progress = false;    /* a progress line on standard error, when it is a terminal */
+};
+
+/*
+ * Analyses every file (a path, or "-" for standard input) with up to settings.jobs at
+ * once and hands the outcomes to deliver strictly in order, so that whatever deliver
+ * writes is the same, byte for byte, for any number of jobs.
+ */
+void AnalyseFiles(const std::vector<std::string> &files, const AnalysisSettings &settings, DeliverOutcome deliver,
+                  void *context);
+
+/* The number of jobs that 0 stands for. */
+int DefaultJobCount();
+
+#endif

@@ -1,0 +1,62 @@
+#include "standard_input.h"
+
+#include <stdint.h>
+#include <stdio.h>
+
+#include <vector>
+
+#include "compare/display_path.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+const char kStandardInputName[] = "-";
+
+/* The largest file the format's 32-bit offsets describe. */
+static const uint64_t kLargestInput = 0xFFFFFFFFu;
+static const size_t kReadChunk = 1u << 20;
+
+bool IsStandardInput(const std::string &path)
+{
+    return path == kStandardInputName;
+}
+
+/* Reads standard input to its end. SAV_ERROR_SIZE as soon as it passes the largest size,
+   without holding more than that; SAV_ERROR_READ when reading fails. */
+static int ReadStandardInput(std::vector<unsigned char> *bytes)
+{
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    for (;;) {
+        size_t had = bytes->size();
+        size_t room = kReadChunk;
+        if (had + room > kLargestInput + 1)
+            room = (size_t)(kLargestInput + 1 - had);
+        bytes->resize(had + room);
+        size_t got = fread(bytes->data() + had, 1, room, stdin);
+        bytes->resize(had + got);
+        if (bytes->size() > kLargestInput)
+            return SAV_ERROR_SIZE;
+        if (got < room)
+            return ferror(stdin) ? SAV_ERROR_READ : SAV_OK;
+    }
+}
+
+std::string ShownPath(const std::string &path)
+{
+    return IsStandardInput(path) ? path : DisplayPath(path.c_str());
+}
+
+int AnalyseInput(const std::string &path, SavAnalysis *analysis)
+{
+    if (!IsStandardInput(path))
+        return AnalyzeSavFile(path.c_str(), analysis);
+    std::vector<unsigned char> bytes;
+    int code = ReadStandardInput(&bytes);
+    if (code != SAV_OK)
+        return code;
+    return AnalyzeSavBytes(bytes.data(), bytes.size(), analysis);
+}

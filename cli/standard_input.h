@@ -1,0 +1,22 @@
+#ifndef MORVANIK_CLI_STANDARD_INPUT_H
+#define MORVANIK_CLI_STANDARD_INPUT_H
+
+#include <string>
+
+#include "sav/sav_analysis.h"
+
+/* The name that stands for standard input, as an argument and in the report. */
+extern const char kStandardInputName[];
+
+/* True for the name of standard input. */
+bool IsStandardInput(const std::string &path);
+
+/* The path as the tool shows it: "-" for standard input, otherwise DisplayPath's full
+   form, of any length. */
+std::string ShownPath(const std::string &path);
+
+/* Analyses the file at path, or standard input (a pipe or a redirect, read whole into
+   memory, up to the format's 4 GiB) when path is "-". Returns the analysis result. */
+int AnalyseInput(const std::string &path, SavAnalysis *analysis);
+
+#endif
