@@ -18,7 +18,7 @@ int RunCompareCommand(const std::string &a, const std::string &b, bool content)
             WriteFailure(comparison.result[i], paths[i]);
     if (comparison.result[0] != SAV_OK || comparison.result[1] != SAV_OK)
         return EXIT_NOT_ANALYSED;
-    WriteBytes(text);
+    WritePathText(text, "");
     if (content) {
         if (!comparison.content_readable)
             return EXIT_NOT_ANALYSED;

@@ -34,6 +34,23 @@ void WriteLfText(const char *text, size_t size);
 void WriteLfText(const std::string &text);
 void WriteCrLfText(const char *text, size_t size);
 
+/* text (lines ending in from: "\n" or "\r\n") with the chosen line end instead. */
+std::string WithOutputLineEnds(const std::string &text, const char *from);
+
+/*
+ * Text that names files, already with the chosen line ends: path_part holds paths in
+ * UTF-8, rest follows it (the header's bytes of a report, or nothing). On Windows both
+ * go out in the ANSI code page where every character of path_part converts to it exactly
+ * (so a report is the window's bytes); otherwise, to a console, as UTF-16 through
+ * WriteConsoleW, and to files and pipes in UTF-8. Elsewhere the bytes as they are.
+ */
+void WritePathText(const std::string &path_part, const std::string &rest);
+
+/* A line for standard error (ending in "\n"), its paths in UTF-8, in the same way;
+   standard output is flushed first and a progress line cleared, so the two streams
+   keep their order on a terminal. */
+void WriteErrorLine(const std::string &line);
+
 /* Bytes as they are: text already made with OutputLineEnd(), CSV. */
 void WriteBytes(const char *bytes, size_t size);
 void WriteBytes(const std::string &bytes);

@@ -2,6 +2,7 @@
 #define MORVANIK_CLI_FILE_SYSTEM_H
 
 #include <stdint.h>
+#include <stdio.h>
 
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ extern const char kPathSeparator;
 
 bool IsFolder(const std::string &path);
 bool GetFileSize(const std::string &path, uint64_t *size);
+
+/* fopen(path, "rb"), for a path in UTF-8. */
+FILE *OpenForReading(const std::string &path);
 
 /* One entry of a folder, without "." and "..". */
 struct FolderEntry {

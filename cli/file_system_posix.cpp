@@ -22,6 +22,11 @@ bool GetFileSize(const std::string &path, uint64_t *size)
     return true;
 }
 
+FILE *OpenForReading(const std::string &path)
+{
+    return fopen(path.c_str(), "rb");
+}
+
 /* What the entry is, where the folder's listing doesn't tell. */
 static void ClassifyEntry(const std::string &path, FolderEntry *entry)
 {

@@ -8,7 +8,7 @@
 
 #include "exit_status.h"
 #include "file_system.h"
-#include "progress_line.h"
+#include "console_output.h"
 #include "standard_input.h"
 
 #ifdef _WIN32
@@ -107,7 +107,7 @@ static bool ReadList(const std::string &name, std::string *text, std::string *er
 {
     FILE *list = stdin;
     if (!IsStandardInput(name)) {
-        list = fopen(name.c_str(), "rb");
+        list = OpenForReading(name);
         if (list == NULL) {
             *error = strerror(errno);
             return false;
@@ -139,15 +139,13 @@ static int AddInput(const std::string &input, bool recursive, std::vector<std::s
     std::vector<FolderFile> found;
     std::string error;
     if (!ListFolderFiles(input, recursive, &found, &error)) {
-        ClearProgressLine();
-        fprintf(stderr, "%s\n", error.c_str());
+        WriteErrorLine(error + "\n");
         return EXIT_SOME_FAILED;
     }
     if (found.empty()) {
-        ClearProgressLine();
-        fprintf(stderr, recursive ? "No .sav or .zsav file in the folder or its subfolders: %s\n"
-                                  : "No .sav or .zsav file in the folder: %s\n",
-                input.c_str());
+        WriteErrorLine(std::string(recursive ? "No .sav or .zsav file in the folder or its subfolders: "
+                                             : "No .sav or .zsav file in the folder: ") +
+                       input + "\n");
         return EXIT_SOME_FAILED;
     }
     for (const FolderFile &file : found)
@@ -167,7 +165,7 @@ int CollectInputFiles(const InputRequest &request, std::vector<std::string> *fil
     for (const std::string &name : request.lists) {
         std::string text, error;
         if (!ReadList(name, &text, &error)) {
-            fprintf(stderr, "morvanik-cli: cannot read the list of files %s: %s\n", name.c_str(), error.c_str());
+            WriteErrorLine("morvanik-cli: cannot read the list of files " + name + ": " + error + "\n");
             return EXIT_USAGE;
         }
         lists.push_back(SplitPathList(text));
@@ -177,7 +175,7 @@ int CollectInputFiles(const InputRequest &request, std::vector<std::string> *fil
         for (const std::vector<std::string> &list : lists)
             also_a_file = also_a_file || NamesStandardInput(list);
         if (also_a_file) {
-            fprintf(stderr, "morvanik-cli: standard input can't be both the list of files and a file (-).\n");
+            WriteErrorLine("morvanik-cli: standard input can't be both the list of files and a file (-).\n");
             return EXIT_USAGE;
         }
     }

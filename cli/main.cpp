@@ -1,5 +1,3 @@
-#include <stdio.h>
-
 #include <string>
 #include <vector>
 
@@ -70,7 +68,7 @@ int main(int argc, char **argv)
     CliOptions options;
     std::string error;
     if (!ParseCommandLine(ProgramArguments(argc, argv), &options, &error)) {
-        fprintf(stderr, "morvanik-cli: %s\nmorvanik-cli --help lists the options.\n", error.c_str());
+        WriteErrorLine("morvanik-cli: " + error + "\nmorvanik-cli --help lists the options.\n");
         return EXIT_USAGE;
     }
     StartOutput(options.line_end);

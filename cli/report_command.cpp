@@ -1,17 +1,26 @@
 #include "report_command.h"
 
-#include <string.h>
-
 #include "console_output.h"
 #include "exit_status.h"
 #include "failure_message.h"
 #include "report/report.h"
 #include "standard_input.h"
 
-static void WritePiece(const char *text, void *)
+/* The pieces of one report: those that name the file, then the rest. */
+struct ReportText {
+    int path_pieces;
+    int pieces;
+    std::string path_part;
+    std::string rest;
+};
+
+static void CollectPiece(const char *text, void *context)
 {
-    WriteCrLfText(text, strlen(text));
+    ReportText *report = (ReportText *)context;
+    (report->pieces++ < report->path_pieces ? report->path_part : report->rest) += text;
 }
+
+enum { REPORT_PATH_PIECES = 1, NAMED_REPORT_PATH_PIECES = 3 };
 
 static bool DeliverReport(const FileOutcome *outcome, void *context)
 {
@@ -24,10 +33,14 @@ static bool DeliverReport(const FileOutcome *outcome, void *context)
         /* The window's report where its path buffer holds the full path; past that, and
            for standard input, the report names the file in full. */
         std::string shown = ShownPath(path);
-        if (!IsStandardInput(path) && path.size() < REPORT_PATH_SIZE && shown.size() < FULL_PATH_SIZE)
-            FormatReport(&outcome->analysis, path.c_str(), WritePiece, NULL);
-        else
-            FormatNamedReport(&outcome->analysis, shown.c_str(), WritePiece, NULL);
+        ReportText report = {REPORT_PATH_PIECES, 0, "", ""};
+        if (!IsStandardInput(path) && path.size() < REPORT_PATH_SIZE && shown.size() < FULL_PATH_SIZE) {
+            FormatReport(&outcome->analysis, path.c_str(), CollectPiece, &report);
+        } else {
+            report.path_pieces = NAMED_REPORT_PATH_PIECES;
+            FormatNamedReport(&outcome->analysis, shown.c_str(), CollectPiece, &report);
+        }
+        WritePathText(WithOutputLineEnds(report.path_part, "\r\n"), WithOutputLineEnds(report.rest, "\r\n"));
     }
     return !OutputFailed();
 }
