@@ -41,6 +41,10 @@ void AppendRegionLine(const RegionPair *region, const char *line_end, std::strin
     char crc_a[HEX8_TEXT_SIZE], crc_b[HEX8_TEXT_SIZE];
     FormatHex8(region->crc[0], crc_a, sizeof crc_a);
     FormatHex8(region->crc[1], crc_b, sizeof crc_b);
+    /* Offsets in the report's form, as "file offset of begin data" gives them. */
+    char offset_a[HEX8_TEXT_SIZE], offset_b[HEX8_TEXT_SIZE];
+    FormatHex8(region->offset[0], offset_a, sizeof offset_a);
+    FormatHex8(region->offset[1], offset_b, sizeof offset_b);
     char line[REGION_LINE_SIZE];
     int used = snprintf(line, sizeof line, "%-12s%-9s", region->name, RegionsEqual(region) ? "equal" : "differs");
     if (region->crc[0] == region->crc[1])
@@ -50,9 +54,8 @@ void AppendRegionLine(const RegionPair *region, const char *line_end, std::strin
     if (region->length[0] == region->length[1])
         snprintf(line + used, sizeof line - used, ", %lu bytes", (unsigned long)region->length[0]);
     else
-        snprintf(line + used, sizeof line - used, ", %lu / %lu bytes at offset %lu / %lu",
-                 (unsigned long)region->length[0], (unsigned long)region->length[1],
-                 (unsigned long)region->offset[0], (unsigned long)region->offset[1]);
+        snprintf(line + used, sizeof line - used, ", %lu / %lu bytes at offset %s / %s",
+                 (unsigned long)region->length[0], (unsigned long)region->length[1], offset_a, offset_b);
     text->append(line);
     text->append(line_end);
 }

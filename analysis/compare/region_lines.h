@@ -26,7 +26,7 @@ void MakeRegionPairs(const SavAnalysis analysis[2], RegionPair regions[REGION_PA
 
 bool RegionsEqual(const RegionPair *region);
 
-/* "dictionary  differs  CRC32 1A2B3C4D / 5E6F7A8B, 1234 / 1250 bytes at offset 176 / 176" */
+/* "dictionary  differs  CRC32 1A2B3C4D / 5E6F7A8B, 1234 / 1250 bytes at offset 000000B0 / 000000B0" */
 void AppendRegionLine(const RegionPair *region, const char *line_end, std::string *text);
 
 /* "note: " and the note. */

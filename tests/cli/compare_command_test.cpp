@@ -2,6 +2,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -182,10 +183,10 @@ TEST(CliCompare, LinesGiveCrcsLengthsAndTheOffsetsWhereLengthsDiffer)
         "header      equal    CRC32 " + Hex8(a.crc_header) + ", 176 bytes\n" +
         "dictionary  differs  CRC32 " + Hex8(a.crc_dictionary) + " / " + Hex8(b.crc_dictionary) + ", " +
         std::to_string(a.dictionary_length) + " / " + std::to_string(b.dictionary_length) +
-        " bytes at offset 176 / 176\n" +
+        " bytes at offset 000000B0 / 000000B0\n" +
         "data        differs  CRC32 " + Hex8(a.crc_data) + " / " + Hex8(b.crc_data) + ", " +
         std::to_string(a.data_length) + " / " + std::to_string(b.data_length) + " bytes at offset " +
-        std::to_string(a.data_start) + " / " + std::to_string(b.data_start) + "\n" +
+        Hex8(a.data_start) + " / " + Hex8(b.data_start) + "\n" +
         "definitions equal: the records state the same variables and facts in other words\n" +
         /* With bias 0 each command is its own value: A holds 1 2 | 3 4 | ... | 9 10, B one more
            command in front, 7 1 | 2 3 | ... | 8 9, and its 10 starts a sixth case that the end
@@ -209,6 +210,10 @@ TEST(CliCompare, LinesGiveCrcsLengthsAndTheOffsetsWhereLengthsDiffer)
     CliRun run = RunCli({"--compare", path_a, path_b});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, expected);
+    /* --crlf gives the same lines with CR LF. */
+    CliRun crlf = RunCli({"--crlf", "--compare", path_a, path_b});
+    EXPECT_EQ(WithLf(crlf.out), expected);
+    EXPECT_EQ(std::count(crlf.out.begin(), crlf.out.end(), '\r'), std::count(expected.begin(), expected.end(), '\n'));
 }
 
 TEST(CliCompare, AFileThatFailsGivesStatusTwoAndItsMessage)
