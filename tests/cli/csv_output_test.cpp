@@ -1,0 +1,75 @@
+// --csv: the rows the tool writes, read back by its own reader and checked cell by cell.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "csv.h"
+#include "run_cli.h"
+#include "sav_fixture.h"
+
+namespace {
+
+typedef std::vector<std::string> Cells;
+
+TEST(CliCsv, AHeaderRowAndOneRowPerFileWithTheByteOrderMark)
+{
+    SavFixture fixture;
+    fixture.product = "=HYPERLINK(\"x\")";
+    fixture.case_count = -1;
+    Bytes bytes = BuildSav(fixture);
+    std::string path = WriteTempFile("csv-one.sav", bytes);
+    std::string missing = testing::TempDir() + "csv-missing.sav";
+    CliRun run = RunCli({"--csv", path, missing});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "ERROR 1  File open error: " + missing + "\n");
+    ASSERT_EQ(run.out.compare(0, 3, "\xEF\xBB\xBF"), 0) << HexBytes(run.out.substr(0, 3));
+
+    CsvReader reader = StartCsv(run.out.data(), run.out.size());
+    Cells names, good, failed;
+    std::string error;
+    ASSERT_EQ(ReadCsvRow(&reader, &names, &error), CSV_ROW) << error;
+    ASSERT_EQ(ReadCsvRow(&reader, &good, &error), CSV_ROW) << error;
+    ASSERT_EQ(ReadCsvRow(&reader, &failed, &error), CSV_ROW) << error;
+    Cells none;
+    EXPECT_EQ(ReadCsvRow(&reader, &none, &error), CSV_END);
+    ASSERT_EQ(good.size(), names.size());
+    ASSERT_EQ(failed.size(), names.size());
+
+    auto cell = [&names](const Cells &row, const char *name) {
+        for (size_t i = 0; i < names.size(); i++)
+            if (names[i] == name)
+                return row[i];
+        return std::string("(no column ") + name + ")";
+    };
+    const struct {
+        const char *column;
+        std::string good;
+        std::string failed;
+    } columns[] = {
+        {"argument", path, missing},
+        {"argument_hex", "", ""},
+        {"path", path, missing},
+        {"result", "0", "1"},
+        {"message", "", "ERROR 1  File open error"},
+        {"file_size", std::to_string(bytes.size()), ""},
+        {"product_name", "=HYPERLINK(\"x\")" + std::string(60 - 15, ' '), ""},
+        {"compression", "1", ""},
+        {"compression_name", "bytecode", ""},
+        {"case_count", "-1", ""},
+        {"creation_date", "18 Dec 26", ""},
+        {"creation_date_hex", "313820446563203236", ""},
+        {"data_start", std::to_string(176 + 8), ""},
+        {"tail_distance", "0", ""},
+    };
+    for (const auto &column : columns) {
+        EXPECT_EQ(cell(good, column.column), column.good) << column.column;
+        EXPECT_EQ(cell(failed, column.column), column.failed) << column.column;
+    }
+    /* In the file itself, the cells a spreadsheet would run carry their mark. */
+    EXPECT_NE(run.out.find(",\"'=HYPERLINK(\"\"x\"\")"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(",'-1,"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find('\r'), std::string::npos) << "CR in the default (Linux) output";
+}
+
+}  // namespace
