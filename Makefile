@@ -13,7 +13,7 @@ PACKAGE := build/package
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 5
-FUZZ_TARGETS := analysis command_argument report manifest
+FUZZ_TARGETS := analysis command_argument report manifest case_decoder
 
 .PHONY: all deps native sanitize test test-native test-sanitize windows test-windows run package clean
 .PHONY: test-large fuzz-build fuzz test-fuzz

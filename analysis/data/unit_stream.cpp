@@ -85,7 +85,9 @@ bool OpenUnitStream(const unsigned char *view, uint64_t size, const DataLayout *
                      (unsigned long long)layout->data_start);
         return false;
     }
-    uint64_t buffer_size = CHUNK_SIZE;
+    /* No more room than the data can fill: a chunk, or the largest block. */
+    uint64_t data_bytes = stream->view_size - layout->data_start;
+    uint64_t buffer_size = data_bytes < CHUNK_SIZE ? data_bytes : CHUNK_SIZE;
     switch (layout->compression) {
     case DATA_UNCOMPRESSED:
     case DATA_BYTECODE:
@@ -94,7 +96,7 @@ bool OpenUnitStream(const unsigned char *view, uint64_t size, const DataLayout *
         if (!ReadZlibLayout(view, stream->view_size, layout->data_start, layout->bias, &stream->zlib,
                             &stream->fault))
             return false;
-        buffer_size = stream->zlib.block_size;
+        buffer_size = stream->zlib.largest_block;
         stream->next_source_offset = 0;
         break;
     default:
@@ -103,7 +105,7 @@ bool OpenUnitStream(const unsigned char *view, uint64_t size, const DataLayout *
         return false;
     }
     try {
-        stream->buffer.assign(CARRY_SIZE + buffer_size, 0);
+        stream->buffer.resize(CARRY_SIZE + buffer_size);
     } catch (const std::bad_alloc &) {
         SetDataFault(&stream->fault, DATA_FAULT_MEMORY, 0, layout->data_start, -1, "no memory to read the data");
         return false;

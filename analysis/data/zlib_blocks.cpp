@@ -11,7 +11,10 @@ enum {
     ZLIB_HEADER_SIZE = 24,         /* three int64 */
     ZLIB_TRAILER_FIXED_SIZE = 24,  /* bias, zero, block size, block count */
     ZLIB_DESCRIPTOR_SIZE = 24,
-    DESCRIPTORS_PER_COPY = 256
+    DESCRIPTORS_PER_COPY = 256,
+    /* deflate makes at most 258 bytes of a match of two bits or so: 1032 to 1 */
+    LARGEST_DEFLATE_RATIO = 1032,
+    ZLIB_STREAM_OVERHEAD = 6
 };
 
 /* A reading of the header, trailer or descriptors that runs past the file's end. */
@@ -67,6 +70,9 @@ static bool CheckDescriptor(const ZlibLayout *layout, const ZlibBlock *block, ui
         problem = "an uncompressed size other than the trailer's block size, though it is not the last block";
     else if (block->compressed_size == 0 || block->compressed_size > LargestCompressedSize(block->inflated_size))
         problem = "a compressed size that no deflate stream of its uncompressed size can have";
+    else if ((uint64_t)block->inflated_size >
+             ((uint64_t)block->compressed_size + ZLIB_STREAM_OVERHEAD) * LARGEST_DEFLATE_RATIO)
+        problem = "an uncompressed size that no deflate stream of its compressed size can reach";
     if (problem == NULL)
         return true;
     SetDataFault(fault, DATA_FAULT_ZLIB_DESCRIPTOR, 0, descriptor_offset, (int32_t)index,
@@ -100,6 +106,8 @@ static bool CheckDescriptors(const unsigned char *view, uint64_t size, ZlibLayou
                 return false;
             expected_inflated += block.inflated_size;
             expected_compressed += block.compressed_size;
+            if (block.inflated_size > layout->largest_block)
+                layout->largest_block = block.inflated_size;
         }
     }
     if (expected_compressed != layout->trailer_offset) {
@@ -151,6 +159,7 @@ bool ReadZlibLayout(const unsigned char *view, uint64_t size, uint64_t data_star
     uint64_t zero = LoadU64(trailer + 8);
     layout->block_size = LoadU32(trailer + 16);
     layout->block_count = LoadU32(trailer + 20);
+    layout->largest_block = 0;
     if ((double)-trailer_bias != bias)
         return LayoutFault(fault, DATA_FAULT_ZLIB_TRAILER, layout->trailer_offset,
                            "the zlib trailer's bias, negated, differs from the header's:",

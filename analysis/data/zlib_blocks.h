@@ -17,6 +17,7 @@ struct ZlibLayout {
     uint32_t block_size;         /* what every block but the last inflates to */
     uint32_t block_count;
     uint64_t inflated_size;      /* the sum of the descriptors' uncompressed sizes */
+    uint32_t largest_block;      /* the largest uncompressed size of a block */
 };
 
 /* One block as its descriptor gives it. */

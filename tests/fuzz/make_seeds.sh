@@ -1,6 +1,7 @@
 #!/bin/sh
 # Rewrites the committed seed corpora: the fixtures through make_seeds, and files that
-# PSPP writes from the hardening corpus syntax, plus the bundled sample.
+# PSPP writes from the hardening corpus syntax, plus the bundled sample; the case
+# decoder's from PSPP's and ReadStat's files of its own syntax.
 # Usage: make_seeds.sh MAKE_SEEDS_PROGRAM   (from the top of the source tree)
 set -eu
 
@@ -18,4 +19,8 @@ for file in "$work"/*.sav; do
     cp "$file" "$corpus/analysis/pspp_$(basename "$file")"
 done
 "$program" "$corpus" "$corpus"/analysis/pspp_*.sav
+# The case decoder: the data of PSPP's three layouts and of ReadStat's zlib layout.
+(cd "$work" && LC_ALL=C.UTF-8 pspp "$top/tests/fuzz/decoder_seeds.sps" > decoder.log &&
+    readstat decoder_uncompressed.sav readstat_decoder.zsav 2> /dev/null)
+python3 tests/fuzz/make_decoder_seeds.py "$corpus/case_decoder" "$work"/decoder_*.sav "$work"/*.zsav
 ls "$corpus"/* | wc -l
