@@ -7,7 +7,7 @@ import os
 
 import sav_files
 import xdnd
-from program import ID_FILE_OPEN, ID_FILE_SAVEAS, OPEN_TITLE, SAVE_TITLE, UTF8_MARK
+from program import ERROR_4, IDOK, ID_FILE_OPEN, ID_FILE_SAVEAS, OPEN_TITLE, SAVE_TITLE, UTF8_MARK
 from session import Failure
 from steps import read_saved
 
@@ -79,6 +79,16 @@ def group_names(s):
     expected += expected_report(s, lodz, lodz_body)
     wait_pane_utf8(s, expected, "open dialog, best-fit name: the file itself, not its best fit")
     s.check_bytes("open dialog: the title is still the program's name", s.title_utf8(), b"MORVANIK")
+
+    # A Greek name that is no SPSS file: its message, and the status bar names it.
+    not_spss = s.write("intl/%s notes.sav" % NAMES[0][1], sav_files.not_spss())
+    s.ask("command", ID_FILE_OPEN)
+    s.file_dialog(OPEN_TITLE, not_spss, "open dialog, Greek name of no SPSS file")
+    s.message_box(ERROR_4, "Greek name of no SPSS file", icon=False)
+    s.check_bytes("Greek name of no SPSS file: the status bar names it", s.status_utf8(),
+                  b"Reading file " + not_spss.encode("utf-8"))
+    s.press(IDOK)
+    s.check_bytes("Greek name of no SPSS file: pane unchanged", s.pane_utf8(), expected)
     g = s.geometry()
     s.screenshot("names", crop=g["window"])
 
