@@ -2,9 +2,21 @@
 
 #include "analysis_fields.h"
 #include "console_output.h"
-#include "csv.h"
+#include "csv_record.h"
 #include "exit_status.h"
 #include "failure_message.h"
+
+/* One row; every cell made inert, numbers too: "-1" would be a formula. */
+static std::string Row(const std::vector<std::string> &cells)
+{
+    std::string row;
+    for (size_t i = 0; i < cells.size(); i++) {
+        if (i > 0)
+            row += ',';
+        AppendCsvCell(&row, InertCell(cells[i]));
+    }
+    return row + OutputLineEnd();
+}
 
 static bool DeliverRow(const FileOutcome *outcome, void *context)
 {
@@ -13,17 +25,13 @@ static bool DeliverRow(const FileOutcome *outcome, void *context)
         WriteFailure(outcome->code, outcome->path->c_str());
         *status = EXIT_SOME_FAILED;
     }
-    std::string row;
-    AppendCsvRow(AnalysisFields(*outcome->path, outcome->code, &outcome->analysis), OutputLineEnd(), &row);
-    WriteBytes(row);
+    WriteBytes(Row(AnalysisFields(*outcome->path, outcome->code, &outcome->analysis)));
     return !OutputFailed();
 }
 
 int RunCsvCommand(const std::vector<std::string> &files, const AnalysisSettings &settings)
 {
-    std::string head = kCsvByteOrderMark;
-    AppendCsvRow(AnalysisFieldNames(), OutputLineEnd(), &head);
-    WriteBytes(head);
+    WriteBytes(std::string(kUtf8ByteOrderMark) + Row(AnalysisFieldNames()));
     int status = EXIT_ALL_ANALYSED;
     AnalyseFiles(files, settings, DeliverRow, &status);
     return status;

@@ -4,13 +4,35 @@
 
 #include <gtest/gtest.h>
 
-#include "csv.h"
+#include "csv_record.h"
 #include "run_cli.h"
 #include "sav_fixture.h"
 
 namespace {
 
 typedef std::vector<std::string> Cells;
+
+/* The rows of the tool's CSV, read as --check reads a manifest, the inert marks taken off. */
+std::vector<Cells> ReadRows(const std::string &text, std::string *problem)
+{
+    std::vector<Cells> rows;
+    FILE *in = tmpfile();
+    if (in == NULL)
+        return rows;
+    fwrite(text.data(), 1, text.size(), in);
+    rewind(in);
+    CsvStreamReader reader;
+    StartCsvStream(&reader, in, text.size() + 1);
+    Cells cells;
+    long line = 0;
+    while (ReadCsvStreamRecord(&reader, &cells, problem, &line) == CSV_STREAM_RECORD) {
+        for (std::string &cell : cells)
+            cell = LiveCell(cell);
+        rows.push_back(cells);
+    }
+    fclose(in);
+    return rows;
+}
 
 TEST(CliCsv, AHeaderRowAndOneRowPerFileWithTheByteOrderMark)
 {
@@ -25,14 +47,11 @@ TEST(CliCsv, AHeaderRowAndOneRowPerFileWithTheByteOrderMark)
     EXPECT_EQ(run.err, "ERROR 1  File open error: " + missing + "\n");
     ASSERT_EQ(run.out.compare(0, 3, "\xEF\xBB\xBF"), 0) << HexBytes(run.out.substr(0, 3));
 
-    CsvReader reader = StartCsv(run.out.data(), run.out.size());
-    Cells names, good, failed;
-    std::string error;
-    ASSERT_EQ(ReadCsvRow(&reader, &names, &error), CSV_ROW) << error;
-    ASSERT_EQ(ReadCsvRow(&reader, &good, &error), CSV_ROW) << error;
-    ASSERT_EQ(ReadCsvRow(&reader, &failed, &error), CSV_ROW) << error;
-    Cells none;
-    EXPECT_EQ(ReadCsvRow(&reader, &none, &error), CSV_END);
+    std::string problem;
+    std::vector<Cells> rows = ReadRows(run.out, &problem);
+    EXPECT_EQ(problem, "");
+    ASSERT_EQ(rows.size(), 3u);
+    const Cells &names = rows[0], &good = rows[1], &failed = rows[2];
     ASSERT_EQ(good.size(), names.size());
     ASSERT_EQ(failed.size(), names.size());
 

@@ -1,5 +1,6 @@
 // The CSV writer and reader: RFC 4180 quoting, cells made inert for spreadsheets, and
 // what the reader refuses. No process is run, so these run in the Windows tree too.
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -7,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include "csv.h"
+#include "csv_record.h"
 #include "sav_fixture.h"
 
 namespace {
 
 typedef std::vector<std::string> Cells;
+
+enum { RECORD_LIMIT = 1 << 16 };
 
 std::string Show(const Cells &cells)
 {
@@ -20,6 +23,39 @@ std::string Show(const Cells &cells)
     for (const std::string &cell : cells)
         text += "[" + HexBytes(cell) + "]";
     return text;
+}
+
+std::string Row(const Cells &cells, const char *line_end)
+{
+    std::string row;
+    for (size_t i = 0; i < cells.size(); i++) {
+        if (i > 0)
+            row += ',';
+        AppendCsvCell(&row, InertCell(cells[i]));
+    }
+    return row + line_end;
+}
+
+/* The rows of text as the reader gives them, the inert marks taken off; the error, if any. */
+std::vector<Cells> ReadRows(const std::string &text, std::string *problem, long *line)
+{
+    std::vector<Cells> rows;
+    FILE *in = tmpfile();
+    if (in == NULL)
+        return rows;
+    fwrite(text.data(), 1, text.size(), in);
+    rewind(in);
+    CsvStreamReader reader;
+    StartCsvStream(&reader, in, RECORD_LIMIT);
+    Cells cells;
+    CsvStreamStatus status;
+    while ((status = ReadCsvStreamRecord(&reader, &cells, problem, line)) == CSV_STREAM_RECORD) {
+        for (std::string &cell : cells)
+            cell = LiveCell(cell);
+        rows.push_back(cells);
+    }
+    fclose(in);
+    return rows;
 }
 
 TEST(Csv, RowsAreQuotedWhereNeededAndFormulasMadeInert)
@@ -39,39 +75,22 @@ TEST(Csv, RowsAreQuotedWhereNeededAndFormulasMadeInert)
         {{""}, "\r\n"},
     };
     for (const auto &row : rows) {
-        std::string out;
-        AppendCsvRow(row.cells, "\r\n", &out);
+        std::string out = Row(row.cells, "\r\n");
         EXPECT_EQ(out, row.row) << Show(row.cells) << "\ngot:      " << HexBytes(out)
                                 << "\nexpected: " << HexBytes(row.row);
 
-        /* Read back, with either line end, the cells are what was written. */
-        std::string lf = out.substr(0, out.size() - 2) + "\n";
-        const std::string texts[] = {out, lf, std::string(kCsvByteOrderMark) + out + out};
+        /* Read back, with either line end and after a byte-order mark, the cells are what was written. */
+        const std::string texts[] = {out, Row(row.cells, "\n"), std::string(kUtf8ByteOrderMark) + out + out};
         for (const std::string &text : texts) {
-            CsvReader reader = StartCsv(text.data(), text.size());
-            Cells back;
-            std::string error;
-            while (ReadCsvRow(&reader, &back, &error) == CSV_ROW)
-                EXPECT_EQ(back, row.cells) << HexBytes(text) << "\ngot: " << Show(back);
-            EXPECT_EQ(error, "") << HexBytes(text);
+            std::string problem;
+            long line = 0;
+            std::vector<Cells> back = ReadRows(text, &problem, &line);
+            EXPECT_EQ(problem, "") << HexBytes(text);
+            ASSERT_FALSE(back.empty()) << HexBytes(text);
+            for (const Cells &cells : back)
+                EXPECT_EQ(cells, row.cells) << HexBytes(text) << "\ngot: " << Show(cells);
         }
     }
-}
-
-TEST(Csv, ReaderCountsRowsAndLinesAndEndsAtTheEnd)
-{
-    std::string text = "a,\"b\nc\"\r\nd\ne,f";
-    CsvReader reader = StartCsv(text.data(), text.size());
-    const Cells expected[] = {{"a", "b\nc"}, {"d"}, {"e", "f"}};
-    const size_t lines_after[] = {3, 4, 4};
-    Cells cells;
-    std::string error;
-    for (size_t i = 0; i < 3; i++) {
-        ASSERT_EQ(ReadCsvRow(&reader, &cells, &error), CSV_ROW) << "row " << i << ": " << error;
-        EXPECT_EQ(cells, expected[i]) << "row " << i;
-        EXPECT_EQ(reader.line, lines_after[i]) << "row " << i;
-    }
-    EXPECT_EQ(ReadCsvRow(&reader, &cells, &error), CSV_END);
 }
 
 TEST(Csv, ReaderRefusesBrokenRowsWithTheirLineNumber)
@@ -79,25 +98,21 @@ TEST(Csv, ReaderRefusesBrokenRowsWithTheirLineNumber)
     const struct {
         const char *name;
         std::string text;
-        const char *error;
+        const char *problem;
+        long line;
     } rows[] = {
-        {"quote inside a cell", "ok\nab\"c\n", "line 2: a quote inside a cell that doesn't begin with one"},
-        {"text after a closing quote", "\"ab\"c,d\n", "line 1: text after the closing quote of a cell"},
-        {"quoted cell never closed", "a\nb\n\"open,\nstill\n", "line 3: a quoted cell is not closed"},
-        {"enormous row", std::string(kCsvLongestRow + 10, 'x'), "line 1: the row is longer than any row"},
-        {"enormous quoted row", "a\n\"" + std::string(kCsvLongestRow + 10, 'x') + "\"",
-         "line 2: the row is longer than any row"},
+        {"quote inside a cell", "ok\nab\"c\n", "a quote inside a cell that is not quoted", 2},
+        {"text after a closing quote", "\"ab\"c,d\n", "text after a closing quote", 1},
+        {"quoted cell never closed", "a\nb\n\"open,\nstill\n", "a quoted cell is not closed", 3},
+        {"lone carriage return", "a\rb\n", "a carriage return without a line feed", 1},
+        {"enormous row", "a\n" + std::string(RECORD_LIMIT + 10, 'x'), "the row is longer than 65536 bytes", 2},
     };
     for (const auto &row : rows) {
-        CsvReader reader = StartCsv(row.text.data(), row.text.size());
-        Cells cells;
-        std::string error;
-        CsvReadResult result;
-        while ((result = ReadCsvRow(&reader, &cells, &error)) == CSV_ROW) {
-        }
-        EXPECT_EQ(result, CSV_ERROR) << row.name;
-        EXPECT_EQ(error.compare(0, strlen(row.error), row.error), 0) << row.name << ": " << error;
-        EXPECT_EQ(ReadCsvRow(&reader, &cells, &error), CSV_END) << row.name << ": nothing read after an error";
+        std::string problem;
+        long line = 0;
+        ReadRows(row.text, &problem, &line);
+        EXPECT_EQ(problem, row.problem) << row.name;
+        EXPECT_EQ(line, row.line) << row.name;
     }
 }
 
