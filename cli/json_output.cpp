@@ -119,8 +119,15 @@ static bool ValuesObject(const std::string &path, Json *values)
     return present;
 }
 
+/* The values part of each file, made by the job that analysed it. */
+struct FileValues {
+    bool present = false;
+    Json values;
+};
+
 struct JsonRun {
     Json *files;
+    std::vector<FileValues> *values;
     int status;
 };
 
@@ -129,13 +136,11 @@ static bool DeliverObject(const FileOutcome *outcome, void *context)
     JsonRun *run = (JsonRun *)context;
     const std::string &path = *outcome->path;
     Json object = FileObject(path, outcome->code, &outcome->analysis);
-    Json values;
-    /* Standard input has been read once, for the analysis. */
-    bool has_values = !IsStandardInput(path) && ValuesObject(path, &values);
-    if (has_values)
-        object["values"] = values;
+    const FileValues &values = (*run->values)[outcome->index];
+    if (values.present)
+        object["values"] = values.values;
     /* A .zsav keeps the window's error 4 in its report part; its values are its answer. */
-    if (outcome->code != SAV_OK && !(outcome->code == SAV_ERROR_MAGIC && has_values)) {
+    if (outcome->code != SAV_OK && !(outcome->code == SAV_ERROR_MAGIC && values.present)) {
         WriteFailure(outcome->code, path.c_str());
         run->status = EXIT_SOME_FAILED;
     }
@@ -149,8 +154,15 @@ int RunJsonCommand(const std::vector<std::string> &files, const AnalysisSettings
     document["program"] = "morvanik-cli";
     document["version"] = version;
     document["files"] = Json::array();
-    JsonRun run = {&document["files"], EXIT_ALL_ANALYSED};
-    AnalyseFiles(files, settings, DeliverObject, &run);
+    std::vector<FileValues> values(files.size());
+    AnalysisSettings with_values = settings;
+    with_values.also = [&values](const FileOutcome &outcome) {
+        /* Standard input has been read once, for the analysis. */
+        FileValues *slot = &values[outcome.index];
+        slot->present = !IsStandardInput(*outcome.path) && ValuesObject(*outcome.path, &slot->values);
+    };
+    JsonRun run = {&document["files"], &values, EXIT_ALL_ANALYSED};
+    AnalyseFiles(files, with_values, DeliverObject, &run);
     /* ASCII output: every character above U+007F is written as a \u escape. */
     WriteLfText(document.dump(JSON_INDENT, ' ', true) + "\n");
     return run.status;

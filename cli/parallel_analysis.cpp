@@ -15,6 +15,7 @@ static const size_t kMostAhead = 4096;
 
 struct SharedRun {
     const std::vector<std::string> *files;
+    const AnalysisSettings *settings;
     std::vector<FileOutcome> outcomes;
     std::unique_ptr<std::atomic<bool>[]> ready;
     std::atomic<size_t> next_file{0};
@@ -36,6 +37,8 @@ static void Analyse(SharedRun *run, size_t index)
     outcome->path = &(*run->files)[index];
     outcome->index = index;
     outcome->code = AnalyseInput(*outcome->path, &outcome->analysis);
+    if (run->settings->also)
+        run->settings->also(*outcome);
 }
 
 static void Work(SharedRun *run)
@@ -65,6 +68,7 @@ void AnalyseFiles(const std::vector<std::string> &files, const AnalysisSettings 
 {
     SharedRun run;
     run.files = &files;
+    run.settings = &settings;
     run.outcomes.resize(files.size());
     run.ready.reset(new std::atomic<bool>[files.size() + 1]);
     for (size_t i = 0; i < files.size(); i++)

@@ -1,6 +1,7 @@
 #ifndef MORVANIK_CLI_PARALLEL_ANALYSIS_H
 #define MORVANIK_CLI_PARALLEL_ANALYSIS_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ typedef bool (*DeliverOutcome)(const FileOutcome *outcome, void *context);
 struct AnalysisSettings {
     int jobs = 0;             /* files analysed at once; 0: one per core */
     bool progress = false;    /* a progress line on standard error, when it is a terminal */
+    /* More work on each file, run by the job that analysed it before it is delivered; it
+       may write only what belongs to that file's index. Empty: none. */
+    std::function<void(const FileOutcome &outcome)> also;
 };
 
 /*
