@@ -107,13 +107,17 @@ void ProgressLine::Update()
     last_draw_ = now;
     double share = total_bytes_ > 0 ? (double)done_bytes_ / (double)total_bytes_
                                     : (double)done_files_ / (double)(sizes_.empty() ? 1 : sizes_.size());
-    double left = share > 0 ? elapsed * (1 - share) / share : elapsed * 1000;
-    if (g_shown_length == 0 && left <= kShortestRunSeconds)
+    /* Nothing done yet gives no estimate: a run that has gone on for a second by then
+       has more than a second to go. */
+    bool known = share > 0;
+    double left = known ? elapsed * (1 - share) / share : 0;
+    if (g_shown_length == 0 && (known ? left <= kShortestRunSeconds : elapsed <= kShortestRunSeconds))
         return;
+    std::string time_left = known ? Duration(left) + " left" : "time left not yet known";
     char line[LINE_SIZE];
-    snprintf(line, sizeof line, "%zu of %zu files, %s of %s, %s/s, %s left", done_files_, sizes_.size(),
+    snprintf(line, sizeof line, "%zu of %zu files, %s of %s, %s/s, %s", done_files_, sizes_.size(),
              Amount((double)done_bytes_).c_str(), Amount((double)total_bytes_).c_str(),
-             Amount(elapsed > 0 ? (double)done_bytes_ / elapsed : 0).c_str(), Duration(left).c_str());
+             Amount(elapsed > 0 ? (double)done_bytes_ / elapsed : 0).c_str(), time_left.c_str());
     size_t length = strlen(line);
     /* Blanks over what is left of a longer line before. */
     int pad = g_shown_length > length ? (int)(g_shown_length - length) : 0;

@@ -7,9 +7,14 @@
 
 #include "compare/display_path.h"
 
+#include <sys/stat.h>
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#define fstat _fstat64
+#define stat _stat64
+#define fileno _fileno
 #endif
 
 const char kStandardInputName[] = "-";
@@ -30,11 +35,19 @@ static int ReadStandardInput(std::vector<unsigned char> *bytes)
 #ifdef _WIN32
     _setmode(_fileno(stdin), _O_BINARY);
 #endif
+    /* A redirect from a file tells its size: room for all of it at once, so that a large
+       file is not held twice while the buffer grows. */
+    struct stat status;
+    if (fstat(fileno(stdin), &status) == 0 && S_ISREG(status.st_mode) && (uint64_t)status.st_size <= kLargestInput)
+        bytes->reserve((size_t)status.st_size + 1);
     for (;;) {
         size_t had = bytes->size();
         size_t room = kReadChunk;
         if (had + room > kLargestInput + 1)
             room = (size_t)(kLargestInput + 1 - had);
+        /* Within what is reserved, while there is some left. */
+        if (bytes->capacity() > had && bytes->capacity() - had < room)
+            room = bytes->capacity() - had;
         bytes->resize(had + room);
         size_t got = fread(bytes->data() + had, 1, room, stdin);
         bytes->resize(had + got);
