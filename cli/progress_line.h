@@ -15,7 +15,7 @@
  */
 class ProgressLine {
 public:
-    static const int kUpdateMilliseconds = 200;
+    static constexpr int kUpdateMilliseconds = 200;
 
     ProgressLine(const std::vector<std::string> &files, bool wanted);
     ~ProgressLine();
