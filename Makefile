@@ -13,7 +13,7 @@ PACKAGE := build/package
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 5
-FUZZ_TARGETS := analysis command_argument report manifest case_decoder
+FUZZ_TARGETS := analysis command_argument report manifest case_decoder records
 
 .PHONY: all deps native sanitize test test-native test-sanitize windows test-windows run package clean
 .PHONY: test-large fuzz-build fuzz test-fuzz
@@ -97,11 +97,17 @@ package: deps
 # Speed figures: the CRC-32 kernels in memory beside zlib and ISA-L, then morvanik-cli
 # on a 1 GiB .sav beside cat, 7z and rhash. Prints figures; nothing fails on a time.
 BENCH_DIR := $(NATIVE)/bench
-.PHONY: bench bench-archive
+.PHONY: bench bench-archive bench-dictionary
 bench: native
 	$(BENCH_DIR)/morvanik_crc32_bench --benchmark_out=$(BENCH_DIR)/kernels.json --benchmark_out_format=json
 	python3 bench/kernel_ratios.py $(BENCH_DIR)/kernels.json
 	python3 bench/whole_file.py --cli $(NATIVE)/cli/morvanik-cli --file $(BENCH_DIR)/random.sav
+
+# --records and the dictionary part of --compare on 20,000 variables with value labels,
+# files PSPP writes in build/. Prints figures.
+bench-dictionary: native
+	python3 bench/dictionary.py --cli $(NATIVE)/cli/morvanik-cli --bench $(BENCH_DIR)/morvanik_dictionary_bench \
+	    --dir $(BENCH_DIR)/dictionary
 
 # An archive of 20,000 small .sav files, written in build/: morvanik-cli -r beside rhash and
 # find | xargs cksum on the same tree, then --manifest and --check of it. Prints figures.

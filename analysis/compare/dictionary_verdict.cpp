@@ -1,5 +1,7 @@
 #include "compare/dictionary_verdict.h"
 
+#include <string.h>
+
 #include <map>
 
 #include "compare/property_text.h"
@@ -118,6 +120,59 @@ static void CompareVariable(DictionaryVerdict *verdict, const Side &a_side, cons
                  AttributesByName(b_side, b.attributes));
 }
 
+static bool SameDouble(double a, double b)
+{
+    return memcmp(&a, &b, sizeof a) == 0;
+}
+
+static bool SameFormat(const VariableFormat &a, const VariableFormat &b)
+{
+    return a.type == b.type && a.width == b.width && a.decimals == b.decimals;
+}
+
+static bool SameMissing(const MissingValues &a, const MissingValues &b)
+{
+    if (a.code != b.code || a.has_range != b.has_range || a.values.size() != b.values.size() || a.texts != b.texts)
+        return false;
+    if (a.has_range && (!SameDouble(a.range_low, b.range_low) || !SameDouble(a.range_high, b.range_high)))
+        return false;
+    for (size_t i = 0; i < a.values.size(); i++)
+        if (!SameDouble(a.values[i], b.values[i]))
+            return false;
+    return true;
+}
+
+static bool SameLabels(const std::vector<ValueLabel> &a, const std::vector<ValueLabel> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (!SameDouble(a[i].number, b[i].number) || a[i].text != b[i].text || a[i].label != b[i].label)
+            return false;
+    return true;
+}
+
+static bool SameAttributes(const std::vector<Attribute> &a, const std::vector<Attribute> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (a[i].name != b[i].name || a[i].values != b[i].values)
+            return false;
+    return true;
+}
+
+/* The same bytes in every property: nothing to tell between them in texts of the same
+   encoding, so the property texts, costly for many variables, need not be made. */
+static bool SameDefinition(const DictionaryVariable &a, const DictionaryVariable &b)
+{
+    return a.type == b.type && a.width == b.width && a.label == b.label && SameMissing(a.missing, b.missing) &&
+           SameFormat(a.print_format, b.print_format) && SameFormat(a.write_format, b.write_format) &&
+           SameLabels(a.value_labels, b.value_labels) && a.display.present == b.display.present &&
+           a.display.measure == b.display.measure && a.display.width == b.display.width &&
+           a.display.alignment == b.display.alignment && SameAttributes(a.attributes, b.attributes);
+}
+
 static void CompareVariables(DictionaryVerdict *verdict, const Side &a, const Side &b)
 {
     VariableMatching matching;
@@ -142,8 +197,13 @@ static void CompareVariables(DictionaryVerdict *verdict, const Side &a, const Si
             AddDifference(verdict, "variable moved: " + Decoded(b, y.name) + " (" + PositionText(x) + " -> " +
                                        std::to_string(y.position + 1) + ")");
     }
-    for (const VariablePair &pair : matching.pairs)
-        CompareVariable(verdict, a, a.dictionary->variables[pair.a], b, b.dictionary->variables[pair.b]);
+    bool same_encoding = a.encoding == b.encoding;
+    for (const VariablePair &pair : matching.pairs) {
+        const DictionaryVariable &x = a.dictionary->variables[pair.a];
+        const DictionaryVariable &y = b.dictionary->variables[pair.b];
+        if (!same_encoding || !SameDefinition(x, y))
+            CompareVariable(verdict, a, x, b, y);
+    }
 }
 
 /* The weight variable's name, from the header's 1-based unit index. */

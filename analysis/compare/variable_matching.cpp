@@ -1,8 +1,8 @@
 #include "compare/variable_matching.h"
 
 #include <algorithm>
-#include <deque>
-#include <map>
+#include <unordered_map>
+#include <utility>
 #include <string>
 
 static std::string Folded(const std::string &name)
@@ -52,19 +52,30 @@ static void MarkMoved(std::vector<VariablePair> *pairs)
 void MatchVariables(const SavDictionary *a, const SavDictionary *b, VariableMatching *matching)
 {
     *matching = VariableMatching();
-    std::map<std::string, std::deque<size_t> > in_b;
-    for (size_t i = 0; i < b->variables.size(); i++)
-        in_b[Folded(b->variables[i].name)].push_back(i);
+    const size_t none = (size_t)-1;
+    /* B's variables by name: the first unmatched holder, and after each the next. */
+    std::unordered_map<std::string, size_t> first_in_b;
+    first_in_b.reserve(b->variables.size());
+    std::vector<size_t> next_in_b(b->variables.size(), none);
+    for (size_t i = b->variables.size(); i-- > 0;) {
+        std::pair<std::unordered_map<std::string, size_t>::iterator, bool> slot =
+            first_in_b.insert(std::make_pair(Folded(b->variables[i].name), i));
+        if (!slot.second) {
+            next_in_b[i] = slot.first->second;
+            slot.first->second = i;
+        }
+    }
     std::vector<bool> b_matched(b->variables.size(), false);
     std::vector<size_t> a_unmatched;
+    matching->pairs.reserve(a->variables.size());
     for (size_t i = 0; i < a->variables.size(); i++) {
-        std::map<std::string, std::deque<size_t> >::iterator found = in_b.find(Folded(a->variables[i].name));
-        if (found == in_b.end() || found->second.empty()) {
+        std::unordered_map<std::string, size_t>::iterator found = first_in_b.find(Folded(a->variables[i].name));
+        if (found == first_in_b.end() || found->second == none) {
             a_unmatched.push_back(i);
             continue;
         }
-        VariablePair pair = {i, found->second.front(), false, false};
-        found->second.pop_front();
+        VariablePair pair = {i, found->second, false, false};
+        found->second = next_in_b[pair.b];
         b_matched[pair.b] = true;
         matching->pairs.push_back(pair);
     }

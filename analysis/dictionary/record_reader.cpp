@@ -1,5 +1,6 @@
 #include "dictionary/record_reader.h"
 
+
 #include "dictionary/record_walk.h"
 #include "platform/fault_guard.h"
 #include "platform/file_access.h"
@@ -77,23 +78,25 @@ int ReadDictionaryFile(const char *path, SavDictionary *dictionary)
     return code;
 }
 
-static bool SameNameFolded(const std::string &a, const std::string &b)
+static std::string Folded(const std::string &name)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); i++) {
-        char x = a[i] >= 'a' && a[i] <= 'z' ? (char)(a[i] - 'a' + 'A') : a[i];
-        char y = b[i] >= 'a' && b[i] <= 'z' ? (char)(b[i] - 'a' + 'A') : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
+    std::string folded = name;
+    for (char &c : folded)
+        if (c >= 'a' && c <= 'z')
+            c = (char)(c - 'a' + 'A');
+    return folded;
 }
 
 const DictionaryVariable *FindVariable(const SavDictionary *dictionary, const std::string &name)
 {
-    for (const DictionaryVariable &variable : dictionary->variables)
-        if (SameNameFolded(variable.name, name))
-            return &variable;
-    return NULL;
+    std::string folded = Folded(name);
+    /* A dictionary put together by hand has no index: it is looked through. */
+    if (dictionary->folded_names.empty()) {
+        for (const DictionaryVariable &variable : dictionary->variables)
+            if (Folded(variable.name) == folded)
+                return &variable;
+        return NULL;
+    }
+    std::unordered_map<std::string, int32_t>::const_iterator found = dictionary->folded_names.find(folded);
+    return found == dictionary->folded_names.end() ? NULL : &dictionary->variables[(size_t)found->second];
 }

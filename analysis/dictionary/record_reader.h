@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 /*
@@ -175,6 +176,8 @@ struct SavDictionary {
     uint64_t structural_end;      /* just past the termination record: where the data start */
     bool scan_found;              /* the termination scan of the report found a 999, 0 */
     uint64_t scan_end;            /* just past the scan's 999, 0 */
+    /* Each name without regard to case and the position of its first holder, for FindVariable. */
+    std::unordered_map<std::string, int32_t> folded_names;
 };
 
 /* Reads the dictionary of the whole file in memory, size bytes. */
@@ -191,7 +194,8 @@ void ReadDictionaryView(const unsigned char *view, uint64_t size, SavDictionary 
  */
 int ReadDictionaryFile(const char *path, SavDictionary *dictionary);
 
-/* The variable named name, matched case-insensitively; NULL when none is. */
+/* The variable named name, matched case-insensitively (the first of two that share a
+   name); NULL when none is. */
 const DictionaryVariable *FindVariable(const SavDictionary *dictionary, const std::string &name);
 
 #endif

@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <utility>
+
 #include "crc/crc32.h"
 #include "sav/byte_reader.h"
 #include "sav/sav_analysis.h"
@@ -214,7 +216,7 @@ static void WalkVariableRecord(WalkState *walk, uint64_t offset)
                 part.label = std::string((const char *)label, (size_t)label_length);
         }
         ReadMissingValues(&reader, code, &part);
-        walk->parts.push_back(part);
+        walk->parts.push_back(std::move(part));
         walk->continuations_due = width > VALUE_SIZE ? (int32_t)RoundUp((uint64_t)width, VALUE_SIZE) / VALUE_SIZE - 1 : 0;
     }
     dictionary->case_units++;
@@ -271,7 +273,7 @@ static void WalkValueLabels(WalkState *walk, uint64_t offset)
     for (int32_t i = 0; i < variable_count; i++)
         set.units.push_back(WordAt(walk, variables + 2 * WORD_SIZE + (uint64_t)i * WORD_SIZE));
     AddRecord(walk, RECORD_VALUE_LABEL_VARIABLES, 0, variables, length);
-    walk->label_sets.push_back(set);
+    walk->label_sets.push_back(std::move(set));
 }
 
 static void WalkDocument(WalkState *walk, uint64_t offset)
@@ -374,6 +376,11 @@ void WalkDictionary(const unsigned char *view, uint64_t size, bool mapped, SavDi
     if (!HasMagic(walk.source.bytes))
         return StopWalk(&walk, DICTIONARY_NOT_SAV, 0, "the file does not start with $FL2 or $FL3");
     ReadHeader(&walk);
+    /* The header's case size, where the file could hold that many records, saves the
+       part list's regrowth on large dictionaries. */
+    int32_t nominal = dictionary->facts.case_units;
+    if (nominal > 0 && (uint64_t)nominal <= (size - SAV_HEADER_SIZE) / VARIABLE_FIXED_SIZE)
+        walk.parts.reserve((size_t)nominal);
     if (dictionary->facts.big_endian)
         return StopWalk(&walk, DICTIONARY_BIG_ENDIAN, LAYOUT_CODE_OFFSET,
                         "big-endian file (layout code read as 0x%08X): its records are not read",

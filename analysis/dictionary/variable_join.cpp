@@ -1,7 +1,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <map>
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
 
 #include "dictionary/walk_state.h"
 #include "sav/byte_reader.h"
@@ -37,9 +39,10 @@ static std::string StringValue(const std::string &bytes, int32_t width)
 }
 
 /* "KEY=value" entries split at any of the separators; later keys win. */
-static std::map<std::string, std::string> Entries(const std::string &text, const char *separators)
+static std::unordered_map<std::string, std::string> Entries(const std::string &text, const char *separators)
 {
-    std::map<std::string, std::string> entries;
+    std::unordered_map<std::string, std::string> entries;
+    entries.reserve(text.size() / 16);
     size_t at = 0;
     while (at < text.size()) {
         size_t end = text.find_first_of(separators, at);
@@ -54,9 +57,9 @@ static std::map<std::string, std::string> Entries(const std::string &text, const
 }
 
 /* The width 7.14 gives the string that starts at part, or 0 when it gives none. */
-static int32_t VeryLongWidth(const std::map<std::string, std::string> &widths, const VariablePart &part)
+static int32_t VeryLongWidth(const std::unordered_map<std::string, std::string> &widths, const VariablePart &part)
 {
-    std::map<std::string, std::string>::const_iterator found = widths.find(part.short_name);
+    std::unordered_map<std::string, std::string>::const_iterator found = widths.find(part.short_name);
     if (found == widths.end() || part.width == 0)
         return 0;
     long width = strtol(found->second.c_str(), NULL, 10);
@@ -79,11 +82,13 @@ static VariableFormat FormatOf(int32_t word)
    receives, per variable, the index of its first part. */
 static void MakeVariables(WalkState *walk, std::vector<size_t> *first_part)
 {
-    std::map<std::string, std::string> widths = Entries(walk->very_long_strings, "\t");
+    std::unordered_map<std::string, std::string> widths = Entries(walk->very_long_strings, "\t");
     std::vector<DictionaryVariable> &variables = walk->dictionary->variables;
-    const std::vector<VariablePart> &parts = walk->parts;
+    std::vector<VariablePart> &parts = walk->parts;
+    variables.reserve(parts.size());
+    first_part->reserve(parts.size());
     for (size_t i = 0; i < parts.size();) {
-        const VariablePart &part = parts[i];
+        VariablePart &part = parts[i];
         DictionaryVariable variable = DictionaryVariable();
         variable.position = (int32_t)variables.size();
         variable.first_unit = part.first_unit;
@@ -92,8 +97,9 @@ static void MakeVariables(WalkState *walk, std::vector<size_t> *first_part)
         variable.record_offset = part.offset;
         variable.short_name = part.short_name;
         variable.name = part.short_name;
-        variable.label = part.label;
-        variable.missing = part.missing;
+        /* The parts aren't needed after this. */
+        variable.label = std::move(part.label);
+        variable.missing = std::move(part.missing);
         variable.print_format = FormatOf(part.print_format);
         variable.write_format = FormatOf(part.write_format);
         size_t segments = 1;
@@ -114,16 +120,16 @@ static void MakeVariables(WalkState *walk, std::vector<size_t> *first_part)
                 text = StringValue(text, variable.width);
         }
         first_part->push_back(i);
-        variables.push_back(variable);
         i += variable.segments.size();
+        variables.push_back(std::move(variable));
     }
 }
 
 static void ApplyLongNames(WalkState *walk)
 {
-    std::map<std::string, std::string> names = Entries(walk->long_names, "\t");
+    std::unordered_map<std::string, std::string> names = Entries(walk->long_names, "\t");
     for (DictionaryVariable &variable : walk->dictionary->variables) {
-        std::map<std::string, std::string>::const_iterator found = names.find(variable.short_name);
+        std::unordered_map<std::string, std::string>::const_iterator found = names.find(variable.short_name);
         if (found != names.end() && !found->second.empty())
             variable.name = found->second;
     }
@@ -164,6 +170,7 @@ static void ApplyValueLabels(WalkState *walk)
             if (unit < 1 || unit > walk->dictionary->case_units || variable_at_unit[(size_t)unit - 1] < 0)
                 continue;
             DictionaryVariable &variable = variables[(size_t)variable_at_unit[(size_t)unit - 1]];
+            variable.value_labels.reserve(variable.value_labels.size() + set.values.size());
             for (size_t i = 0; i < set.values.size(); i++) {
                 ValueLabel label = ValueLabel();
                 if (variable.type == VARIABLE_NUMERIC)
@@ -171,17 +178,17 @@ static void ApplyValueLabels(WalkState *walk)
                 else
                     label.text = StringValue(set.values[i], variable.width);
                 label.label = set.labels[i];
-                variable.value_labels.push_back(label);
+                variable.value_labels.push_back(std::move(label));
             }
         }
     }
 }
 
-static DictionaryVariable *VariableNamed(WalkState *walk, const std::map<std::string, size_t> &by_name,
+static DictionaryVariable *VariableNamed(WalkState *walk, const std::unordered_map<std::string, int32_t> &by_name,
                                          const std::string &name)
 {
-    std::map<std::string, size_t>::const_iterator found = by_name.find(Folded(name));
-    return found == by_name.end() ? NULL : &walk->dictionary->variables[found->second];
+    std::unordered_map<std::string, int32_t>::const_iterator found = by_name.find(Folded(name));
+    return found == by_name.end() ? NULL : &walk->dictionary->variables[(size_t)found->second];
 }
 
 /* A length-prefixed text: int32 n, then n bytes. */
@@ -197,7 +204,7 @@ static bool ReadCounted(ByteReader *reader, std::string *text)
 }
 
 /* 7.21: per variable its name, width and labels, each value and label length-prefixed. */
-static void ApplyLongStringLabels(WalkState *walk, const std::map<std::string, size_t> &by_name)
+static void ApplyLongStringLabels(WalkState *walk, const std::unordered_map<std::string, int32_t> &by_name)
 {
     const std::string &data = walk->long_string_labels;
     ByteReader reader = MakeByteReader((const unsigned char *)data.data(), data.size(), 0);
@@ -220,7 +227,7 @@ static void ApplyLongStringLabels(WalkState *walk, const std::map<std::string, s
 }
 
 /* 7.22: per variable its name, a one-byte count, the values' length and the values. */
-static void ApplyLongStringMissing(WalkState *walk, const std::map<std::string, size_t> &by_name)
+static void ApplyLongStringMissing(WalkState *walk, const std::unordered_map<std::string, int32_t> &by_name)
 {
     const std::string &data = walk->long_string_missing;
     ByteReader reader = MakeByteReader((const unsigned char *)data.data(), data.size(), 0);
@@ -246,7 +253,7 @@ static void ApplyLongStringMissing(WalkState *walk, const std::map<std::string, 
 }
 
 /* 7.18: "name:attributes" per variable, the variables separated by '/'. */
-static void ApplyVariableAttributes(WalkState *walk, const std::map<std::string, size_t> &by_name)
+static void ApplyVariableAttributes(WalkState *walk, const std::unordered_map<std::string, int32_t> &by_name)
 {
     const std::string &text = walk->variable_attributes;
     size_t at = 0;
@@ -269,9 +276,11 @@ void JoinVariables(WalkState *walk)
     ApplyLongNames(walk);
     ApplyDisplay(walk, first_part);
     ApplyValueLabels(walk);
-    std::map<std::string, size_t> by_name;
+    /* The index FindVariable uses serves the records that name variables too. */
+    std::unordered_map<std::string, int32_t> &by_name = walk->dictionary->folded_names;
+    by_name.reserve(walk->dictionary->variables.size());
     for (const DictionaryVariable &variable : walk->dictionary->variables)
-        by_name.insert(std::make_pair(Folded(variable.name), (size_t)variable.position));
+        by_name.insert(std::make_pair(Folded(variable.name), variable.position));
     ApplyLongStringLabels(walk, by_name);
     ApplyLongStringMissing(walk, by_name);
     ApplyVariableAttributes(walk, by_name);

@@ -23,4 +23,18 @@ done
 (cd "$work" && LC_ALL=C.UTF-8 pspp "$top/tests/fuzz/decoder_seeds.sps" > decoder.log &&
     readstat decoder_uncompressed.sav readstat_decoder.zsav 2> /dev/null)
 python3 tests/fuzz/make_decoder_seeds.py "$corpus/case_decoder" "$work"/decoder_*.sav "$work"/*.zsav
+
+# The record reader's: the dictionaries of PSPP's and ReadStat's interop files, the
+# false termination patterns of both writers among them.
+mkdir -p "$corpus/records" "$work/records"
+sh tests/interop/dictionary/write_pairs.sh "$work/records/pairs" "$top/tests/interop/dictionary" \
+    "$top/tests/interop/syntax" > /dev/null
+(cd "$work/records" &&
+    LC_ALL=C.UTF-8 pspp "$top/tests/interop/syntax/display_width_999.sps" > /dev/null &&
+    LC_ALL=C.UTF-8 pspp "$top/tests/interop/syntax/cases_999.sps" > /dev/null &&
+    readstat pspp_999_cases.sav cases_999.dta 2> /dev/null &&
+    readstat cases_999.dta readstat_999_cases.sav 2> /dev/null)
+for file in "$work"/records/pairs/*.sav "$work"/records/*.sav; do
+    cp "$file" "$corpus/records/$(basename "$file")"
+done
 ls "$corpus"/* | wc -l

@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""The dictionary at scale: --records and the dictionary part of --compare on a file of
+20,000 variables with labels and value labels.
+
+    bench/dictionary.py --cli build/native/cli/morvanik-cli \
+        --bench build/native/bench/morvanik_dictionary_bench --dir build/native/bench/dictionary
+
+PSPP writes the file and a copy with one value label changed, unless they are already
+there. Then morvanik_dictionary_bench times the record reader and the dictionary
+compare inside one process, and the whole morvanik-cli --records and --compare are
+timed as processes, round after round. Prints median wall times beside the goal of
+50 ms; nothing fails on a time.
+"""
+import argparse
+import os
+import statistics
+import subprocess
+import time
+
+VARIABLES = 20000
+GOAL_MS = 50.0
+
+
+def syntax(changed):
+    """PSPP syntax of the survey; changed: one value label of one variable differs."""
+    lines = ["DATA LIST LIST /v1 (F8.2).", "BEGIN DATA", "1", "END DATA."]
+    lines.append("NUMERIC v2 TO v%d (F8.2)." % VARIABLES)
+    labels = ["VARIABLE LABELS"]
+    for i in range(1, VARIABLES + 1):
+        labels.append("  %sv%d \"Question %d of the survey\"" % ("/" if i > 1 else "", i, i))
+    lines.append("\n".join(labels) + ".")
+    lines.append('VALUE LABELS v1 TO v%d 1 "strongly disagree" 2 "disagree" 3 "agree" 4 "strongly agree".'
+                 % VARIABLES)
+    if changed:
+        lines.append('ADD VALUE LABELS v%d 4 "fully agree".' % (VARIABLES // 2))
+    return "\n".join(lines) + "\n"
+
+
+def write_files(folder):
+    paths = [os.path.join(folder, name) for name in ("survey.sav", "survey_changed.sav")]
+    if all(os.path.exists(p) for p in paths):
+        return paths
+    os.makedirs(folder, exist_ok=True)
+    for changed, path in enumerate(paths):
+        script = os.path.join(folder, "write_%d.sps" % changed)
+        with open(script, "w") as out:
+            out.write(syntax(changed) + 'SAVE OUTFILE="%s".\n' % path)
+        subprocess.run(["pspp", script], check=True, stdout=subprocess.DEVNULL)
+    return paths
+
+
+def median_ms(command, rounds):
+    times = []
+    for _ in range(rounds):
+        start = time.perf_counter()
+        subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        times.append((time.perf_counter() - start) * 1000)
+    return statistics.median(times)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cli", required=True)
+    parser.add_argument("--bench", required=True)
+    parser.add_argument("--dir", required=True)
+    parser.add_argument("--rounds", type=int, default=21)
+    args = parser.parse_args()
+    a, b = write_files(args.dir)
+    print("files: %s (%d bytes), %s (%d bytes)" % (a, os.path.getsize(a), b, os.path.getsize(b)))
+    subprocess.run([args.bench, a, b, str(args.rounds)], check=True)
+    records = median_ms([args.cli, "--records", a], args.rounds)
+    compare = median_ms([args.cli, "--compare", a, b], args.rounds)
+    print("%-40s median %8.2f ms   goal %.0f ms" % ("morvanik-cli --records (process)", records, GOAL_MS))
+    print("%-40s median %8.2f ms   (regions, definitions and values)" % ("morvanik-cli --compare (process)", compare))
+
+
+if __name__ == "__main__":
+    main()
