@@ -18,6 +18,9 @@
 typedef nlohmann::ordered_json Json;
 
 enum { RECORDS_LINE_SIZE = 200, JSON_INDENT = 2 };
+/* Typical lengths, so that the text is allocated once. */
+enum { RECORD_LINE_ESTIMATE = 48, VARIABLE_LINE_ESTIMATE = 64 };
+enum { OFFSET_COLUMNS = 10, LENGTH_COLUMNS = 6, DECIMAL_DIGITS_64 = 20 };
 
 static void AppendLine(std::string *text, const char *line, const char *line_end)
 {
@@ -56,19 +59,49 @@ static void AppendEnds(const SavDictionary &dictionary, const char *line_end, st
     AppendLine(text, line, line_end);
 }
 
+/* Decimal digits of value, right-aligned in width columns (0: as wide as they are). A
+   table of tens of thousands of records is made by hand rather than by snprintf, which
+   took a fifth of --records' time on large dictionaries. */
+static void AppendNumber(uint64_t value, size_t width, std::string *text)
+{
+    char digits[DECIMAL_DIGITS_64];
+    size_t count = 0;
+    do {
+        digits[count++] = (char)('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (count < width)
+        text->append(width - count, ' ');
+    while (count > 0)
+        text->push_back(digits[--count]);
+}
+
+/* "176         32      1A2B3C4D  variable" */
+static void AppendRecordLine(const SavRecord &record, const char *line_end, std::string *text)
+{
+    size_t start = text->size();
+    AppendNumber(record.offset, 0, text);
+    size_t used = text->size() - start;
+    text->append(used < OFFSET_COLUMNS ? OFFSET_COLUMNS - used : 0, ' ');
+    text->append("  ");
+    AppendNumber(record.length, LENGTH_COLUMNS, text);
+    char crc[HEX8_TEXT_SIZE];
+    text->append("  ");
+    text->append(FormatHex8(record.crc, crc, sizeof crc));
+    text->append("  ");
+    text->append(RecordKindName(record.type, record.subtype));
+    text->append(line_end);
+}
+
 std::string RecordsText(const char *path, const SavDictionary &dictionary, const char *line_end)
 {
     std::string text;
+    text.reserve(dictionary.records.size() * RECORD_LINE_ESTIMATE + dictionary.variables.size() * VARIABLE_LINE_ESTIMATE);
     char line[RECORDS_LINE_SIZE];
     AppendLine(&text, ("file  " + DisplayPath(path)).c_str(), line_end);
     AppendLine(&text, "offset      length  CRC32     kind", line_end);
-    for (const SavRecord &record : dictionary.records) {
-        char crc[HEX8_TEXT_SIZE];
-        snprintf(line, sizeof line, "%-10llu  %6llu  %s  %s", (unsigned long long)record.offset,
-                 (unsigned long long)record.length, FormatHex8(record.crc, crc, sizeof crc),
-                 RecordKindName(record.type, record.subtype));
-        AppendLine(&text, line, line_end);
-    }
+    for (const SavRecord &record : dictionary.records)
+        AppendRecordLine(record, line_end, &text);
     text.append(line_end);
     int encoding = FileEncoding(&dictionary.facts);
     AppendLine(&text, ("variables " + std::to_string(dictionary.variables.size()) + ", encoding " +

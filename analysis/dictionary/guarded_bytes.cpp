@@ -7,8 +7,10 @@
 /* The least a copy grows by, so that a walk of small records copies in few steps. */
 static const uint64_t kCopyStep = 64 * 1024;
 
-void InitGuardedBytes(GuardedBytes *source, const unsigned char *view, uint64_t size, bool mapped)
+void InitGuardedBytes(GuardedBytes *source, const unsigned char *view, uint64_t size, bool mapped,
+                      uint64_t expected_end)
 {
+    source->expected_end = expected_end < size ? expected_end : size;
     source->view = view;
     source->size = size;
     source->mapped = mapped;
@@ -29,6 +31,8 @@ bool MakeReadable(GuardedBytes *source, uint64_t end)
     uint64_t want = have * 2 > have + kCopyStep ? have * 2 : have + kCopyStep;
     if (want < end)
         want = end;
+    if (want < source->expected_end)
+        want = source->expected_end;
     if (want > source->size)
         want = source->size;
     source->copy.resize((size_t)want);

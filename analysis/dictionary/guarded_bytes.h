@@ -18,11 +18,15 @@ struct GuardedBytes {
     std::vector<unsigned char> copy;     /* the file's first copy.size() bytes, when mapped */
     const unsigned char *bytes;          /* where the readable bytes start */
     uint64_t available;                  /* how many are readable */
+    uint64_t expected_end;               /* where the bytes are likely to be needed up to */
     bool faulted;
     uint64_t fault_offset;
 };
 
-void InitGuardedBytes(GuardedBytes *source, const unsigned char *view, uint64_t size, bool mapped);
+/* expected_end: how far the walk will likely read (the termination scan's end, which
+   lies at or before the real one), copied in one step rather than grown to. */
+void InitGuardedBytes(GuardedBytes *source, const unsigned char *view, uint64_t size, bool mapped,
+                      uint64_t expected_end);
 
 /* Makes the bytes before end readable. end must not exceed the size. False when the
    copy faulted (faulted and fault_offset then say where). */

@@ -28,19 +28,22 @@ static void ScanForTermination(void *context)
     }
 }
 
+/* The scan runs first: its end, at or before the real one, tells the walk how much to
+   copy at once. */
 static void ReadDictionary(const unsigned char *bytes, uint64_t size, bool mapped, SavDictionary *dictionary)
 {
-    WalkDictionary(bytes, size, mapped, dictionary);
-    if (dictionary->stop == DICTIONARY_NOT_SAV)
-        return;
+    *dictionary = SavDictionary();
     TerminationScan scan = {bytes, size, false, 0};
     uint64_t fault_offset = 0;
-    if (!mapped)
-        ScanForTermination(&scan);
-    else if (!RunWithFaultGuard(bytes, size, ScanForTermination, &scan, &fault_offset))
-        scan.found = false;
+    if (size >= SAV_MINIMUM_FILE_SIZE) {
+        if (!mapped)
+            ScanForTermination(&scan);
+        else if (!RunWithFaultGuard(bytes, size, ScanForTermination, &scan, &fault_offset))
+            scan.found = false;
+    }
     dictionary->scan_found = scan.found;
     dictionary->scan_end = scan.end;
+    WalkDictionary(bytes, size, mapped, scan.found ? scan.end : 0, dictionary);
 }
 
 void ReadDictionaryBytes(const unsigned char *bytes, uint64_t size, SavDictionary *dictionary)

@@ -358,11 +358,11 @@ static void WalkRecords(WalkState *walk)
     }
 }
 
-void WalkDictionary(const unsigned char *view, uint64_t size, bool mapped, SavDictionary *dictionary)
+void WalkDictionary(const unsigned char *view, uint64_t size, bool mapped, uint64_t expected_end,
+                    SavDictionary *dictionary)
 {
-    *dictionary = SavDictionary();
     WalkState walk;
-    InitGuardedBytes(&walk.source, view, size, mapped);
+    InitGuardedBytes(&walk.source, view, size, mapped, expected_end);
     walk.dictionary = dictionary;
     walk.continuations_due = 0;
     walk.display_per_variable = 0;

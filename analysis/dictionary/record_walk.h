@@ -7,8 +7,10 @@
 #include "dictionary/walk_state.h"
 
 /* Walks the dictionary of the size bytes at view into *dictionary (all but the
-   termination scan's fields). mapped: view is a mapping, copied out under the fault
-   guard as the walk goes; otherwise the bytes are read where they are. */
-void WalkDictionary(const unsigned char *view, uint64_t size, bool mapped, SavDictionary *dictionary);
+   termination scan's fields, which it leaves as they are). mapped: view is a mapping,
+   copied out under the fault guard as the walk goes, expected_end bytes at first;
+   otherwise the bytes are read where they are. */
+void WalkDictionary(const unsigned char *view, uint64_t size, bool mapped, uint64_t expected_end,
+                    SavDictionary *dictionary);
 
 #endif

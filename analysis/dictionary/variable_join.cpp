@@ -275,6 +275,8 @@ void JoinVariables(WalkState *walk)
     MakeVariables(walk, &first_part);
     ApplyLongNames(walk);
     ApplyDisplay(walk, first_part);
+    /* Done with: their memory serves what follows. */
+    std::vector<VariablePart>().swap(walk->parts);
     ApplyValueLabels(walk);
     /* The index FindVariable uses serves the records that name variables too. */
     std::unordered_map<std::string, int32_t> &by_name = walk->dictionary->folded_names;
