@@ -36,7 +36,8 @@ static void Analyse(SharedRun *run, size_t index)
     FileOutcome *outcome = &run->outcomes[index];
     outcome->path = &(*run->files)[index];
     outcome->index = index;
-    outcome->code = AnalyseInput(*outcome->path, &outcome->analysis);
+    outcome->code = AnalyseInput(*outcome->path, &outcome->analysis,
+                                 run->settings->check_data ? &outcome->data_warning : NULL);
     if (run->settings->also)
         run->settings->also(*outcome);
 }

@@ -13,6 +13,7 @@ struct FileOutcome {
     size_t index;
     int code;
     SavAnalysis analysis;
+    std::string data_warning;   /* with check_data: what a file cut short lacks */
 };
 
 /* Receives each outcome, in the order of the files, on the thread that called
@@ -25,6 +26,7 @@ struct AnalysisSettings {
     /* More work on each file, run by the job that analysed it before it is delivered; it
        may write only what belongs to that file's index. Empty: none. */
     std::function<void(const FileOutcome &outcome)> also;
+    bool check_data = false;  /* look beside each analysis for data cut short */
 };
 
 /*

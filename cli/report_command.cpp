@@ -41,6 +41,9 @@ static bool DeliverReport(const FileOutcome *outcome, void *context)
             FormatNamedReport(&outcome->analysis, shown.c_str(), CollectPiece, &report);
         }
         WritePathText(WithOutputLineEnds(report.path_part, "\r\n"), WithOutputLineEnds(report.rest, "\r\n"));
+        /* A download that stopped: the report stays the window's, the warning goes beside it. */
+        if (!outcome->data_warning.empty())
+            WriteErrorLine("warning: " + path + ": cut short: " + outcome->data_warning + "\n");
     }
     return !OutputFailed();
 }
@@ -48,6 +51,8 @@ static bool DeliverReport(const FileOutcome *outcome, void *context)
 int RunReportCommand(const std::vector<std::string> &files, const AnalysisSettings &settings)
 {
     int status = EXIT_ALL_ANALYSED;
-    AnalyseFiles(files, settings, DeliverReport, &status);
+    AnalysisSettings checked = settings;
+    checked.check_data = true;
+    AnalyseFiles(files, checked, DeliverReport, &status);
     return status;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compare/display_path.h"
+#include "data/data_check.h"
 
 #include <sys/stat.h>
 
@@ -63,8 +64,14 @@ std::string ShownPath(const std::string &path)
     return IsStandardInput(path) ? path : DisplayPath(path.c_str());
 }
 
-int AnalyseInput(const std::string &path, SavAnalysis *analysis)
+int AnalyseInput(const std::string &path, SavAnalysis *analysis, std::string *data_warning)
 {
+    if (!IsStandardInput(path) && data_warning != NULL) {
+        DataCheck check;
+        int code = AnalyzeSavFileCheckingData(path.c_str(), analysis, &check);
+        *data_warning = code == SAV_OK && check.cut_short ? check.missing : std::string();
+        return code;
+    }
     if (!IsStandardInput(path))
         return AnalyzeSavFile(path.c_str(), analysis);
     std::vector<unsigned char> bytes;

@@ -16,7 +16,9 @@ bool IsStandardInput(const std::string &path);
 std::string ShownPath(const std::string &path);
 
 /* Analyses the file at path, or standard input (a pipe or a redirect, read whole into
-   memory, up to the format's 4 GiB) when path is "-". Returns the analysis result. */
-int AnalyseInput(const std::string &path, SavAnalysis *analysis);
+   memory, up to the format's 4 GiB) when path is "-". Returns the analysis result.
+   With data_warning, a file whose data are cut short also gets what is missing there,
+   found beside the analysis (empty when nothing is). */
+int AnalyseInput(const std::string &path, SavAnalysis *analysis, std::string *data_warning = NULL);
 
 #endif

@@ -247,7 +247,7 @@ int AnalyzeSavBytes(const unsigned char *bytes, uint64_t size, SavAnalysis *anal
     return AnalyzeMapped(bytes, (uint32_t)size, bytes, analysis);
 }
 
-int AnalyzeSavFileWithOptions(const char *path, int options, SavAnalysis *analysis)
+static int AnalyzeFile(const char *path, int options, const SavBesideWork *beside, SavAnalysis *analysis)
 {
     SavFile file = {};
     unsigned char header_copy[SAV_HEADER_COPY_SIZE];
@@ -269,15 +269,30 @@ int AnalyzeSavFileWithOptions(const char *path, int options, SavAnalysis *analys
     if (code == SAV_OK && g_after_map_seam != NULL)
         g_after_map_seam(path);
 #endif
+    bool beside_started = code == SAV_OK && beside != NULL;
+    if (beside_started)
+        beside->start(file.view, file.size, beside->context);
     if (code == SAV_OK)
         code = AnalyzeMapped(file.view, (uint32_t)file.size, header_copy, analysis);
+    if (beside_started)
+        beside->finish(beside->context);
     SavFileRelease(&file);
     return code;
 }
 
+int AnalyzeSavFileWithOptions(const char *path, int options, SavAnalysis *analysis)
+{
+    return AnalyzeFile(path, options, NULL, analysis);
+}
+
+int AnalyzeSavFileBeside(const char *path, const SavBesideWork *beside, SavAnalysis *analysis)
+{
+    return AnalyzeFile(path, 0, beside, analysis);
+}
+
 int AnalyzeSavFile(const char *path, SavAnalysis *analysis)
 {
-    return AnalyzeSavFileWithOptions(path, 0, analysis);
+    return AnalyzeFile(path, 0, NULL, analysis);
 }
 
 int AnalyzeSavMappedFile(const SavFile *file, int options, SavAnalysis *analysis)

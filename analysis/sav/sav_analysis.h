@@ -64,6 +64,18 @@ enum SavAnalysisOption {
 /* AnalyzeSavFile with options, a combination of SavAnalysisOption. */
 int AnalyzeSavFileWithOptions(const char *path, int options, SavAnalysis *analysis);
 
+/* Work that runs beside the analysis over the same mapping, on a thread of its own:
+   start is called once the file is mapped, before the CRCs; finish after them, before
+   the mapping is released. Neither is called when the file can't be mapped. */
+struct SavBesideWork {
+    void (*start)(const unsigned char *view, uint64_t size, void *context);
+    void (*finish)(void *context);
+    void *context;
+};
+
+/* AnalyzeSavFile with work beside it; the analysis and its result are the same. */
+int AnalyzeSavFileBeside(const char *path, const SavBesideWork *beside, SavAnalysis *analysis);
+
 /* The analysis of a file that the caller opened and mapped (platform/file_access.h), so
    that other readers can share the mapping; the caller releases it. */
 struct SavFile;

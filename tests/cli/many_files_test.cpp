@@ -280,7 +280,8 @@ TEST(CliOutput, AFailedWriteIsNamedAndAClosedPipeEndsQuietly)
     for (const char *output : outputs) {
         CliRun full = RunShell(std::string("exec \"$0\" ") + output + " \"$1\" > /dev/full", {path});
         EXPECT_EQ(full.status, 2) << output;
-        EXPECT_EQ(full.err, "morvanik-cli: could not write to standard output: No space left on device\n") << output;
+        EXPECT_EQ(WithoutDataWarnings(full.err), "morvanik-cli: could not write to standard output: No space left on device\n")
+            << output;
     }
     /* Far more than a pipe holds, so that writes meet the closed pipe. */
     std::vector<std::string> many(2000, path);
@@ -288,7 +289,7 @@ TEST(CliOutput, AFailedWriteIsNamedAndAClosedPipeEndsQuietly)
         CliRun closed = RunShell(std::string("\"$0\" ") + output + " \"$@\" | head -c 10 > /dev/null; echo done",
                                  many);
         EXPECT_EQ(closed.out, "done\n") << output;
-        EXPECT_EQ(closed.err, "") << output;
+        EXPECT_EQ(WithoutDataWarnings(closed.err), "") << output;
     }
 }
 

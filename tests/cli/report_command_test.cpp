@@ -62,7 +62,7 @@ TEST(CliReport, SeveralFilesGiveTheCoresReportsConcatenatedInOrder)
             run_arguments.insert(run_arguments.begin(), row.option);
         CliRun run = RunCli(run_arguments);
         EXPECT_EQ(run.status, 0) << row.option;
-        EXPECT_EQ(run.err, "") << row.option;
+        EXPECT_EQ(WithoutDataWarnings(run.err), "") << row.option;
         EXPECT_EQ(run.out, row.out) << row.option << " got:\n"
                                     << ShowLineEnds(run.out) << "expected:\n"
                                     << ShowLineEnds(row.out);
@@ -203,7 +203,7 @@ TEST(CliReport, AFailingFileGoesToStandardErrorAndTheToolGoesOnWithTheCoresRepor
             WriteTempFile("going-on-" + std::string(row.name) + ".sav", row.bytes);
         CliRun run = RunCli({good[0], bad, good[2]});
         EXPECT_EQ(run.status, 1) << row.name;
-        EXPECT_EQ(run.err, std::string(row.message) + ": " + bad + "\n") << row.name;
+        EXPECT_EQ(WithoutDataWarnings(run.err), std::string(row.message) + ": " + bad + "\n") << row.name;
         EXPECT_EQ(run.out, WithLf(CoresReport(good[0]) + CoresReport(good[2]))) << row.name;
     }
 }

@@ -50,3 +50,18 @@ std::string WithLf(const std::string &text)
     }
     return lf;
 }
+
+std::string WithoutDataWarnings(const std::string &err)
+{
+    std::string kept;
+    size_t start = 0;
+    while (start < err.size()) {
+        size_t end = err.find('\n', start);
+        end = end == std::string::npos ? err.size() : end + 1;
+        std::string line = err.substr(start, end - start);
+        if (line.compare(0, 9, "warning: ") != 0 || line.find(": cut short: ") == std::string::npos)
+            kept += line;
+        start = end;
+    }
+    return kept;
+}

@@ -21,6 +21,10 @@ std::string MakeTempDirectory(const std::string &name);
    the interop suite hold the report against expectations of their own. */
 std::string CoresReport(const std::string &path);
 
+/* Standard error without the warnings about data cut short, for the tests whose
+   fixtures hold a few data bytes that don't make the cases they say. */
+std::string WithoutDataWarnings(const std::string &err);
+
 /* text with each CR LF as LF: what the tool writes on Linux for the window's text. */
 std::string WithLf(const std::string &text);
 

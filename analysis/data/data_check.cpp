@@ -1,0 +1,154 @@
+#include "data/data_check.h"
+
+#include <stdio.h>
+
+#include <system_error>
+#include <thread>
+
+#include "data/values_source.h"
+#include "platform/fault_guard.h"
+
+enum {
+    UNIT_BYTES = 8,
+    GROUP_BYTES = 8,
+    COMMAND_PADDING = 0,
+    COMMAND_END = 252,
+    COMMAND_RAW = 253,
+    CHECK_TEXT_SIZE = 160
+};
+
+/* The count-only walk of bytecode; what it finds is read after a fault too. */
+struct BytecodeCount {
+    const unsigned char *view;
+    uint64_t size;
+    uint64_t start;
+    volatile uint64_t units;
+    volatile bool cut;          /* the data end inside a group or a raw unit */
+};
+
+static void CountBytecode(void *context)
+{
+    BytecodeCount *count = (BytecodeCount *)context;
+    const unsigned char *view = count->view;
+    uint64_t size = count->size;
+    uint64_t position = count->start;
+    uint64_t units = 0;
+    bool cut = false;
+    while (position < size) {
+        uint64_t left = size - position;
+        const unsigned char *commands = view + position;
+        uint64_t in_group = left < GROUP_BYTES ? left : GROUP_BYTES;
+        position += in_group;
+        bool ended = false;
+        for (uint64_t i = 0; i < in_group && !ended; i++) {
+            unsigned char command = commands[i];
+            if (command == COMMAND_PADDING)
+                continue;
+            if (command == COMMAND_END) {
+                ended = true;
+            } else if (command == COMMAND_RAW) {
+                if (in_group < GROUP_BYTES || size - position < UNIT_BYTES) {
+                    cut = true;
+                    ended = true;
+                } else {
+                    position += UNIT_BYTES;
+                    units++;
+                }
+            } else if (in_group < GROUP_BYTES) {
+                /* a last group without its padding must hold the end code */
+                bool end_follows = false;
+                for (uint64_t k = i; k < in_group; k++)
+                    end_follows = end_follows || commands[k] == COMMAND_END;
+                cut = cut || !end_follows;
+                units++;
+            } else {
+                units++;
+            }
+        }
+        if (ended)
+            break;
+    }
+    count->units = units;
+    count->cut = cut;
+}
+
+static void SetMissing(DataCheck *check, const char *format, long long a, long long b)
+{
+    char text[CHECK_TEXT_SIZE];
+    snprintf(text, sizeof text, format, a, b);
+    check->cut_short = true;
+    check->missing = text;
+}
+
+void CheckDataEnd(const unsigned char *view, uint64_t size, DataCheck *check)
+{
+    *check = DataCheck();
+    SavDictionary dictionary;
+    ReadDictionaryView(view, size, &dictionary);
+    if (dictionary.stop != DICTIONARY_COMPLETE || dictionary.case_units <= 0)
+        return;
+    DataLayout layout = DataLayoutOf(&dictionary, size);
+    if (layout.data_start > size)
+        return;
+    uint64_t units = 0;
+    bool cut = false;
+    if (layout.compression == DATA_UNCOMPRESSED) {
+        uint64_t bytes = size - layout.data_start;
+        units = bytes / UNIT_BYTES;
+        cut = bytes % UNIT_BYTES != 0;
+    } else if (layout.compression == DATA_BYTECODE) {
+        BytecodeCount count = {view, size, layout.data_start, 0, false};
+        uint64_t fault_offset = 0;
+        if (!RunWithFaultGuard(view, size, CountBytecode, &count, &fault_offset))
+            return;
+        units = count.units;
+        cut = count.cut;
+    } else {
+        return;
+    }
+    check->checked = true;
+    uint64_t case_units = (uint64_t)layout.case_units;
+    long long whole = (long long)(units / case_units);
+    if ((cut || units % case_units != 0) && layout.case_count >= 0)
+        SetMissing(check, "the data end inside case %lld of the %lld the file says it holds", whole + 1,
+                   (long long)layout.case_count);
+    else if (cut || units % case_units != 0)
+        SetMissing(check, whole == 1 ? "the data end inside case %lld, after %lld whole case"
+                                     : "the data end inside case %lld, after %lld whole cases",
+                   whole + 1, whole);
+    else if (layout.case_count >= 0 && whole < layout.case_count)
+        SetMissing(check, whole == 1 ? "the data end after %lld case, though the file says it holds %lld"
+                                     : "the data end after %lld cases, though the file says it holds %lld",
+                   whole, (long long)layout.case_count);
+}
+
+struct BesideCheck {
+    DataCheck *check;
+    std::thread thread;
+};
+
+static void StartCheck(const unsigned char *view, uint64_t size, void *context)
+{
+    BesideCheck *beside = (BesideCheck *)context;
+    try {
+        beside->thread = std::thread(CheckDataEnd, view, size, beside->check);
+    } catch (const std::system_error &) {
+        /* no thread to spare: the check is left out, the report is not */
+    }
+}
+
+static void FinishCheck(void *context)
+{
+    BesideCheck *beside = (BesideCheck *)context;
+    if (beside->thread.joinable())
+        beside->thread.join();
+}
+
+int AnalyzeSavFileCheckingData(const char *path, SavAnalysis *analysis, DataCheck *check)
+{
+    *check = DataCheck();
+    BesideCheck beside;
+    beside.check = check;
+    SavBesideWork work = {StartCheck, FinishCheck, &beside};
+    return AnalyzeSavFileBeside(path, &work, analysis);
+}

@@ -1,0 +1,29 @@
+#ifndef MORVANIK_DATA_CHECK_H
+#define MORVANIK_DATA_CHECK_H
+
+#include <stdint.h>
+
+#include <string>
+
+#include "sav/sav_analysis.h"
+
+/*
+ * Whether a file's data end where the file says they do: a count of its cases without
+ * decoding them, cheap enough to run beside the report's CRC. An uncompressed file
+ * needs its size alone; bytecode a walk of the command bytes, which owns nothing and
+ * so runs on the mapping under the fault guard.
+ */
+struct DataCheck {
+    bool checked;          /* the dictionary could be read and the data walked */
+    bool cut_short;        /* the data end inside a case, or before the case count */
+    std::string missing;   /* what is missing, in words, when cut short */
+};
+
+/* Checks the data of the size bytes at view (a mapping). */
+void CheckDataEnd(const unsigned char *view, uint64_t size, DataCheck *check);
+
+/* The window's analysis of the file at path, with the check run beside it on a thread
+   of its own. */
+int AnalyzeSavFileCheckingData(const char *path, SavAnalysis *analysis, DataCheck *check);
+
+#endif
