@@ -37,7 +37,7 @@ static void CountBytecode(void *context)
     while (position < size) {
         uint64_t left = size - position;
         const unsigned char *commands = view + position;
-        uint64_t in_group = left < GROUP_BYTES ? left : GROUP_BYTES;
+        uint64_t in_group = left < (uint64_t)GROUP_BYTES ? left : (uint64_t)GROUP_BYTES;
         position += in_group;
         bool ended = false;
         for (uint64_t i = 0; i < in_group && !ended; i++) {

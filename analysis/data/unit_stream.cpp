@@ -87,7 +87,7 @@ bool OpenUnitStream(const unsigned char *view, uint64_t size, const DataLayout *
     }
     /* No more room than the data can fill: a chunk, or the largest block. */
     uint64_t data_bytes = stream->view_size - layout->data_start;
-    uint64_t buffer_size = data_bytes < CHUNK_SIZE ? data_bytes : CHUNK_SIZE;
+    uint64_t buffer_size = data_bytes < (uint64_t)CHUNK_SIZE ? data_bytes : (uint64_t)CHUNK_SIZE;
     switch (layout->compression) {
     case DATA_UNCOMPRESSED:
     case DATA_BYTECODE:
