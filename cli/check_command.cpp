@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include "check_verdict.h"
+#include "content_fingerprint.h"
 #include "exit_status.h"
 #include "manifest_file.h"
 #include "manifest_file_io.h"
@@ -34,6 +35,8 @@ int RunCheckCommand(const std::string &manifest_path, bool content, const char *
         int code = AnalyzeSavFile(path.c_str(), &analysis);
         bool missing = code == SAV_ERROR_OPEN && IsAbsent(path.c_str());
         ManifestEntry now = MakeManifestEntry(recorded.path, code, &analysis);
+        if (content && NeedsContentFingerprints(recorded, now))
+            now.values_fingerprint = ValuesFingerprintText(path);
         CheckVerdict verdict = JudgeCheckedFile(recorded, now, missing, content);
         tally.count[verdict.kind]++;
         printf("%s: %s%s", recorded.path.c_str(), verdict.text.c_str(), line_end);

@@ -15,16 +15,43 @@ static bool BothRecorded(const std::string &a, const std::string &b)
     return !a.empty() && !b.empty();
 }
 
-static CheckVerdict JudgeContent(const ManifestEntry &recorded, const ManifestEntry &now, const std::string &parts)
+/*
+ * The content of a file whose dictionary or data bytes changed: its values by their
+ * fingerprints, its definitions by the dictionary's bytes where those are unchanged, or by
+ * the dictionary fingerprints where both sides have one. Only both together make "the same
+ * content".
+ */
+static CheckVerdict JudgeContent(const ManifestEntry &recorded, const ManifestEntry &now, bool dictionary_changed,
+                                 const std::string &parts)
 {
     std::string text = "changed: " + parts;
-    if (!BothRecorded(recorded.dictionary_fingerprint, now.dictionary_fingerprint) ||
-        !BothRecorded(recorded.values_fingerprint, now.values_fingerprint))
-        return {CHECK_CHANGED, text + "; content not compared (no fingerprints in the manifest)"};
-    if (recorded.dictionary_fingerprint == now.dictionary_fingerprint &&
-        recorded.values_fingerprint == now.values_fingerprint)
-        return {CHECK_SAME_CONTENT, text + "; same variables and values, stored differently"};
-    return {CHECK_CHANGED, text + "; the content differs"};
+    if (!BothRecorded(recorded.values_fingerprint, now.values_fingerprint))
+        return {CHECK_CHANGED, text + "; content not compared (no values fingerprint in the manifest)"};
+    if (recorded.values_fingerprint != now.values_fingerprint)
+        return {CHECK_CHANGED, text + "; the values differ"};
+    bool definitions_known = !dictionary_changed ||
+                             BothRecorded(recorded.dictionary_fingerprint, now.dictionary_fingerprint);
+    if (!definitions_known)
+        return {CHECK_CHANGED, text + "; the same values (the definitions have no fingerprint to compare)"};
+    if (dictionary_changed && recorded.dictionary_fingerprint != now.dictionary_fingerprint)
+        return {CHECK_CHANGED, text + "; the same values, other definitions"};
+    return {CHECK_SAME_CONTENT, text + "; same variables and values, stored differently"};
+}
+
+static bool DictionaryChanged(const ManifestEntry &recorded, const ManifestEntry &now)
+{
+    return recorded.crc_dictionary != now.crc_dictionary || recorded.dictionary_length != now.dictionary_length;
+}
+
+static bool DataChanged(const ManifestEntry &recorded, const ManifestEntry &now)
+{
+    return recorded.crc_data != now.crc_data || recorded.data_length != now.data_length;
+}
+
+bool NeedsContentFingerprints(const ManifestEntry &recorded, const ManifestEntry &now)
+{
+    return recorded.result == SAV_OK && now.result == SAV_OK &&
+           (DictionaryChanged(recorded, now) || DataChanged(recorded, now));
 }
 
 CheckVerdict JudgeCheckedFile(const ManifestEntry &recorded, const ManifestEntry &now, bool missing, bool content)
@@ -45,9 +72,8 @@ CheckVerdict JudgeCheckedFile(const ManifestEntry &recorded, const ManifestEntry
                             ? "header (only the creation date and time)"
                             : "header");
     }
-    bool dictionary = recorded.crc_dictionary != now.crc_dictionary ||
-                      recorded.dictionary_length != now.dictionary_length;
-    bool data = recorded.crc_data != now.crc_data || recorded.data_length != now.data_length;
+    bool dictionary = DictionaryChanged(recorded, now);
+    bool data = DataChanged(recorded, now);
     if (dictionary)
         AddPart(&parts, "dictionary");
     if (data)
@@ -57,6 +83,6 @@ CheckVerdict JudgeCheckedFile(const ManifestEntry &recorded, const ManifestEntry
     if (parts.empty())
         return {CHECK_OK, "OK"};
     if (content && (dictionary || data))
-        return JudgeContent(recorded, now, parts);
+        return JudgeContent(recorded, now, dictionary, parts);
     return {CHECK_CHANGED, "changed: " + parts};
 }

@@ -18,6 +18,10 @@ struct CheckVerdict {
  * bytes changed but whose fingerprints are equal is CHECK_SAME_CONTENT: the same
  * variables and values, stored differently.
  */
+/* Whether a verdict with content needs the file's fingerprints: both analysed, and the
+   dictionary or data bytes changed. */
+bool NeedsContentFingerprints(const ManifestEntry &recorded, const ManifestEntry &now);
+
 CheckVerdict JudgeCheckedFile(const ManifestEntry &recorded, const ManifestEntry &now, bool missing, bool content);
 
 #endif

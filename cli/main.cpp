@@ -32,7 +32,7 @@ static int RunFilesCommand(const CliOptions &options)
     settings.progress = !options.quiet;
     int status;
     if (!options.manifest.empty())
-        status = RunManifestCommand(files, options.manifest, OutputLineEnd());
+        status = RunManifestCommand(files, options.manifest, options.content, OutputLineEnd());
     else if (options.json)
         status = RunJsonCommand(files, settings, MORVANIK_VERSION);
     else if (options.csv)

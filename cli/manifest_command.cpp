@@ -2,13 +2,14 @@
 
 #include <stdio.h>
 
+#include "content_fingerprint.h"
 #include "exit_status.h"
 #include "failure_message.h"
 #include "manifest_entry.h"
 #include "manifest_file.h"
 #include "manifest_path.h"
 
-int RunManifestCommand(const std::vector<std::string> &files, const std::string &manifest_path,
+int RunManifestCommand(const std::vector<std::string> &files, const std::string &manifest_path, bool content,
                        const char *line_end)
 {
     const std::string folder = FolderOf(FullPathOf(manifest_path));
@@ -32,6 +33,8 @@ int RunManifestCommand(const std::vector<std::string> &files, const std::string 
             failed++;
         }
         entries.push_back(MakeManifestEntry(relative, code, &analysis));
+        if (content && code == SAV_OK)
+            entries.back().values_fingerprint = ValuesFingerprintText(file);
     }
     if (!SaveManifest(manifest_path, entries))
         return EXIT_NOT_ANALYSED;

@@ -5,11 +5,11 @@
 #include <vector>
 
 /* --manifest: analyses files and records them in the manifest at manifest_path, by their
-   paths relative to its folder; a file outside that folder is refused. Then one line on
-   standard output. Returns EXIT_ALL_ANALYSED, EXIT_SOME_FAILED (a file failed or was
-   refused; the others are recorded), or EXIT_NOT_ANALYSED when the manifest can't be
-   written. */
-int RunManifestCommand(const std::vector<std::string> &files, const std::string &manifest_path,
+   paths relative to its folder; a file outside that folder is refused; with content the
+   values' fingerprints are recorded too. Then one line on standard output. Returns
+   EXIT_ALL_ANALYSED, EXIT_SOME_FAILED (a file failed or was refused; the others are
+   recorded), or EXIT_NOT_ANALYSED when the manifest can't be written. */
+int RunManifestCommand(const std::vector<std::string> &files, const std::string &manifest_path, bool content,
                        const char *line_end);
 
 /* --check: re-analyses every file the manifest lists, one line each, then a summary.

@@ -74,6 +74,25 @@ void OnlyOneFingerprinted(ManifestEntry *recorded, ManifestEntry *now)
     FingerprintsEqual(recorded, now);
     recorded->values_fingerprint.clear();
 }
+/* A re-save by another writer: dictionary and data bytes differ, the values don't. */
+void ValuesOnlyFingerprinted(ManifestEntry *recorded, ManifestEntry *now)
+{
+    FingerprintsEqual(recorded, now);
+    now->crc_dictionary ^= 1;
+    recorded->dictionary_fingerprint.clear();
+    now->dictionary_fingerprint.clear();
+}
+void OtherDefinitions(ManifestEntry *recorded, ManifestEntry *now)
+{
+    FingerprintsEqual(recorded, now);
+    now->crc_dictionary ^= 1;
+    now->dictionary_fingerprint = "crc32:44444444";
+}
+void SameDefinitionsOtherBytes(ManifestEntry *recorded, ManifestEntry *now)
+{
+    FingerprintsEqual(recorded, now);
+    now->crc_dictionary ^= 1;
+}
 
 TEST(CheckVerdict, OneLinePerFile)
 {
@@ -95,9 +114,15 @@ TEST(CheckVerdict, OneLinePerFile)
         {"same content, without --content", FingerprintsEqual, false, false, CHECK_CHANGED, "changed: data"},
         {"same content", FingerprintsEqual, false, true, CHECK_SAME_CONTENT,
          "changed: data; same variables and values, stored differently"},
-        {"values differ", ValuesDiffer, false, true, CHECK_CHANGED, "changed: data; the content differs"},
+        {"values differ", ValuesDiffer, false, true, CHECK_CHANGED, "changed: data; the values differ"},
         {"no fingerprint recorded", OnlyOneFingerprinted, false, true, CHECK_CHANGED,
-         "changed: data; content not compared (no fingerprints in the manifest)"},
+         "changed: data; content not compared (no values fingerprint in the manifest)"},
+        {"same values, definitions unknown", ValuesOnlyFingerprinted, false, true, CHECK_CHANGED,
+         "changed: dictionary, data; the same values (the definitions have no fingerprint to compare)"},
+        {"same values, other definitions", OtherDefinitions, false, true, CHECK_CHANGED,
+         "changed: dictionary, data; the same values, other definitions"},
+        {"same values and definitions, other bytes", SameDefinitionsOtherBytes, false, true, CHECK_SAME_CONTENT,
+         "changed: dictionary, data; same variables and values, stored differently"},
         {"--content on a header change", NewCreation, false, true, CHECK_CHANGED,
          "changed: header (only the creation date and time)"},
     };

@@ -1,6 +1,7 @@
 // --manifest, --check and --merge run as a user runs them: on files in folders that move,
 // change, go missing, and on manifests that lie.
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -205,6 +206,54 @@ TEST(CliManifest, ShardsMergedGiveTheManifestOfTheWholeTree)
     EXPECT_EQ(above.status, 2);
     EXPECT_EQ(above.err, "../top-shard.csv: its folder lies outside the folder of inner.csv (" + root + "/2024/)\n");
     EXPECT_EQ(ReadAll(root + "/2024/inner.csv"), "(none)");
+}
+
+}  // namespace
+
+namespace {
+
+/* Three cases of one number, stored as the given layout: raw doubles, or bytecode with a
+   bias of 0 (the fixture's header holds zeros there). */
+SavFixture ThreeNumbers(bool compressed, double last)
+{
+    SavFixture fixture;
+    fixture.records = {SavVariableRecord()};
+    fixture.case_count = 3;
+    fixture.compression = compressed ? 1 : 0;
+    if (compressed) {
+        fixture.data = {1, 2, (unsigned char)last, 252, 0, 0, 0, 0};
+        return fixture;
+    }
+    for (double value : {1.0, 2.0, last}) {
+        unsigned char bytes[sizeof value];
+        memcpy(bytes, &value, sizeof value);
+        fixture.data.insert(fixture.data.end(), bytes, bytes + sizeof bytes);
+    }
+    return fixture;
+}
+
+TEST(CliManifest, ContentTellsTheSameValuesStoredDifferently)
+{
+    std::string root = MakeTempDirectory("content");
+    WriteAt(root + "/a.sav", BuildSav(ThreeNumbers(false, 3)));
+    WriteAt(root + "/b.sav", BuildSav(ThreeNumbers(false, 3)));
+    ASSERT_EQ(RunCli({"--manifest", "m.csv", "--content", "a.sav", "b.sav"}, root).status, 0);
+    std::string manifest = ReadAll(root + "/m.csv");
+    EXPECT_NE(manifest.find(",CRC-32:"), std::string::npos) << manifest;
+
+    WriteAt(root + "/a.sav", BuildSav(ThreeNumbers(true, 3)));
+    WriteAt(root + "/b.sav", BuildSav(ThreeNumbers(true, 4)));
+    CliRun bytes = RunCli({"--check", "m.csv"}, root);
+    EXPECT_EQ(bytes.status, 1);
+    EXPECT_EQ(bytes.out, "a.sav: changed: header, data\nb.sav: changed: header, data\n"
+                         "2 files: 0 OK, 2 changed, 0 missing, 0 failed\n");
+    CliRun content = RunCli({"--check", "m.csv", "--content"}, root);
+    EXPECT_EQ(content.status, 1) << content.err;
+    EXPECT_EQ(content.out, "a.sav: changed: header, data; same variables and values, stored differently\n"
+                           "b.sav: changed: header, data; the values differ\n"
+                           "2 files: 0 OK, 2 changed (1 of them with the same content), 0 missing, 0 failed\n");
+    WriteAt(root + "/b.sav", BuildSav(ThreeNumbers(true, 3)));
+    EXPECT_EQ(RunCli({"--check", "m.csv", "--content"}, root).status, 0);
 }
 
 }  // namespace
