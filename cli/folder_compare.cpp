@@ -1,0 +1,140 @@
+#include "folder_compare.h"
+
+#include <stdio.h>
+
+#include "compare/compare_files.h"
+#include "exit_status.h"
+#include "sav/undated_header_crc.h"
+
+static const char *const kStatusNames[PAIR_STATUS_COUNT] = {"equal", "differs", "only in A", "only in B",
+                                                            "failed"};
+
+const char *PairStatusName(PairStatus status)
+{
+    return kStatusNames[status];
+}
+
+const char *SamenessName(int sameness)
+{
+    return sameness == SAME_UNKNOWN ? "" : sameness == SAME_YES ? "equal" : "differs";
+}
+
+std::vector<FolderPairing> MatchFolderFiles(const std::vector<ListedFile> &a, const std::vector<ListedFile> &b)
+{
+    std::vector<FolderPairing> pairings;
+    size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size()) {
+        FolderPairing pairing;
+        bool take_a = i < a.size() && (j == b.size() || a[i].relative <= b[j].relative);
+        bool take_b = j < b.size() && (i == a.size() || b[j].relative <= a[i].relative);
+        pairing.relative = take_a ? a[i].relative : b[j].relative;
+        if (take_a)
+            pairing.path_a = a[i++].path;
+        if (take_b)
+            pairing.path_b = b[j++].path;
+        pairings.push_back(pairing);
+    }
+    return pairings;
+}
+
+static int Sameness(bool equal)
+{
+    return equal ? SAME_YES : SAME_NO;
+}
+
+FolderCompareRow CompareFolderPairing(const FolderPairing &pairing, bool content)
+{
+    FolderCompareRow row;
+    row.relative = pairing.relative;
+    if (pairing.path_a.empty() || pairing.path_b.empty()) {
+        row.status = pairing.path_b.empty() ? PAIR_ONLY_IN_A : PAIR_ONLY_IN_B;
+        return row;
+    }
+    std::string text;
+    FileComparison comparison;
+    CompareSavFiles(pairing.path_a.c_str(), pairing.path_b.c_str(), "\n", &text, &comparison);
+    if (comparison.result[0] != SAV_OK || comparison.result[1] != SAV_OK) {
+        row.status = PAIR_FAILED;
+        row.message_a = SavResultMessage(comparison.result[0]);
+        row.message_b = SavResultMessage(comparison.result[1]);
+        return row;
+    }
+    row.header = Sameness(comparison.header_equal);
+    row.only_creation_differs = !comparison.header_equal && UndatedHeaderCrc(&comparison.analysis[0]) ==
+                                                                UndatedHeaderCrc(&comparison.analysis[1]);
+    row.dictionary = Sameness(comparison.dictionary_equal);
+    row.data = Sameness(comparison.data_equal);
+    if (content && comparison.content_readable)
+        row.content = Sameness(comparison.content_equal);
+    bool all_equal = comparison.header_equal && comparison.dictionary_equal && comparison.data_equal;
+    row.status = all_equal ? PAIR_EQUAL : PAIR_DIFFERENT;
+    return row;
+}
+
+static void AddPart(std::string *parts, const char *part)
+{
+    if (!parts->empty())
+        parts->append(", ");
+    parts->append(part);
+}
+
+static std::string FailureText(const FolderCompareRow &row)
+{
+    std::string text;
+    if (!row.message_a.empty())
+        text = row.message_a + " (A)";
+    if (!row.message_b.empty())
+        text += (text.empty() ? "" : "; ") + row.message_b + " (B)";
+    return text;
+}
+
+std::string FolderCompareLine(const FolderCompareRow &row, bool content, const char *line_end)
+{
+    std::string line = row.relative + ": ";
+    if (row.status == PAIR_FAILED)
+        return line + FailureText(row) + line_end;
+    line += PairStatusName(row.status);
+    if (row.status == PAIR_DIFFERENT) {
+        std::string parts;
+        if (row.header == SAME_NO)
+            AddPart(&parts, row.only_creation_differs ? "header (only the creation date and time)" : "header");
+        if (row.dictionary == SAME_NO)
+            AddPart(&parts, "dictionary");
+        if (row.data == SAME_NO)
+            AddPart(&parts, "data");
+        line += ": " + parts;
+    }
+    if (content && (row.status == PAIR_EQUAL || row.status == PAIR_DIFFERENT)) {
+        if (row.content == SAME_UNKNOWN)
+            line += "; content not compared (a dictionary could not be read to its end)";
+        else if (row.status == PAIR_DIFFERENT)
+            line += row.content == SAME_YES ? "; content equal" : "; content differs";
+    }
+    return line + line_end;
+}
+
+std::string FolderCompareSummary(const std::vector<FolderCompareRow> &rows, const char *line_end)
+{
+    unsigned long count[PAIR_STATUS_COUNT] = {0, 0, 0, 0, 0};
+    for (const FolderCompareRow &row : rows)
+        count[row.status]++;
+    char text[200];
+    snprintf(text, sizeof text, "%lu files: %lu equal, %lu differ, %lu only in A, %lu only in B, %lu failed",
+             (unsigned long)rows.size(), count[PAIR_EQUAL], count[PAIR_DIFFERENT], count[PAIR_ONLY_IN_A],
+             count[PAIR_ONLY_IN_B], count[PAIR_FAILED]);
+    return std::string(text) + line_end;
+}
+
+int FolderCompareStatus(const std::vector<FolderCompareRow> &rows, bool content)
+{
+    int status = EXIT_ALL_ANALYSED;
+    for (const FolderCompareRow &row : rows) {
+        bool compared = row.status == PAIR_EQUAL || row.status == PAIR_DIFFERENT;
+        if (row.status == PAIR_FAILED || (content && compared && row.content == SAME_UNKNOWN))
+            return EXIT_NOT_ANALYSED;
+        bool same = content ? row.content == SAME_YES : row.dictionary == SAME_YES && row.data == SAME_YES;
+        if (!compared || !same)
+            status = EXIT_DIFFERENT;
+    }
+    return status;
+}
