@@ -3,46 +3,61 @@
 #include <stdio.h>
 
 #include "check_verdict.h"
+#include "console_output.h"
 #include "content_fingerprint.h"
 #include "exit_status.h"
 #include "manifest_file.h"
 #include "manifest_file_io.h"
 #include "manifest_path.h"
 
-struct CheckTally {
+struct CheckRun {
+    const std::vector<ManifestEntry> *entries;
+    bool content;
+    const char *line_end;
     unsigned long count[CHECK_FAILED + 1];
 };
 
-static void WriteSummary(const CheckTally &tally, size_t files, bool content, const char *line_end)
+static bool DeliverVerdict(const FileOutcome *outcome, void *context)
 {
-    printf("%lu files: %lu OK, %lu changed", (unsigned long)files, tally.count[CHECK_OK],
-           tally.count[CHECK_CHANGED] + tally.count[CHECK_SAME_CONTENT]);
-    if (content)
-        printf(" (%lu of them with the same content)", tally.count[CHECK_SAME_CONTENT]);
-    printf(", %lu missing, %lu failed%s", tally.count[CHECK_MISSING], tally.count[CHECK_FAILED], line_end);
+    CheckRun *run = (CheckRun *)context;
+    const ManifestEntry &recorded = (*run->entries)[outcome->index];
+    const std::string &path = *outcome->path;
+    bool missing = outcome->code == SAV_ERROR_OPEN && IsAbsent(path.c_str());
+    ManifestEntry now = MakeManifestEntry(recorded.path, outcome->code, &outcome->analysis);
+    if (run->content && NeedsContentFingerprints(recorded, now))
+        now.values_fingerprint = ValuesFingerprintText(path);
+    CheckVerdict verdict = JudgeCheckedFile(recorded, now, missing, run->content);
+    run->count[verdict.kind]++;
+    WritePathText(recorded.path + ": ", verdict.text + run->line_end);
+    return !OutputFailed();
 }
 
-int RunCheckCommand(const std::string &manifest_path, bool content, const char *line_end)
+static std::string Summary(const CheckRun &run, size_t files)
+{
+    char text[300];
+    char same_content[80] = "";
+    if (run.content)
+        snprintf(same_content, sizeof same_content, " (%lu of them with the same content)",
+                 run.count[CHECK_SAME_CONTENT]);
+    snprintf(text, sizeof text, "%lu files: %lu OK, %lu changed%s, %lu missing, %lu failed", (unsigned long)files,
+             run.count[CHECK_OK], run.count[CHECK_CHANGED] + run.count[CHECK_SAME_CONTENT], same_content,
+             run.count[CHECK_MISSING], run.count[CHECK_FAILED]);
+    return std::string(text) + run.line_end;
+}
+
+int RunCheckCommand(const std::string &manifest_path, bool content, const AnalysisSettings &settings,
+                    const char *line_end)
 {
     std::vector<ManifestEntry> entries;
     std::string folder;
     if (!LoadManifest(manifest_path, &entries, &folder))
         return EXIT_NOT_ANALYSED;
-    CheckTally tally = {};
-    for (const ManifestEntry &recorded : entries) {
-        std::string path = PathInFolder(folder, recorded.path);
-        SavAnalysis analysis;
-        int code = AnalyzeSavFile(path.c_str(), &analysis);
-        bool missing = code == SAV_ERROR_OPEN && IsAbsent(path.c_str());
-        ManifestEntry now = MakeManifestEntry(recorded.path, code, &analysis);
-        if (content && NeedsContentFingerprints(recorded, now))
-            now.values_fingerprint = ValuesFingerprintText(path);
-        CheckVerdict verdict = JudgeCheckedFile(recorded, now, missing, content);
-        tally.count[verdict.kind]++;
-        printf("%s: %s%s", recorded.path.c_str(), verdict.text.c_str(), line_end);
-    }
-    WriteSummary(tally, entries.size(), content, line_end);
-    fflush(stdout);
-    bool all_ok = tally.count[CHECK_OK] + (content ? tally.count[CHECK_SAME_CONTENT] : 0) == entries.size();
-    return all_ok ? EXIT_ALL_ANALYSED : EXIT_DIFFERENT;
+    std::vector<std::string> paths;
+    for (const ManifestEntry &entry : entries)
+        paths.push_back(PathInFolder(folder, entry.path));
+    CheckRun run = {&entries, content, line_end, {0, 0, 0, 0, 0}};
+    AnalyseFiles(paths, settings, DeliverVerdict, &run);
+    WriteBytes(Summary(run, entries.size()));
+    size_t ok = run.count[CHECK_OK] + (content ? run.count[CHECK_SAME_CONTENT] : 0);
+    return ok == entries.size() ? EXIT_ALL_ANALYSED : EXIT_DIFFERENT;
 }

@@ -143,9 +143,10 @@ static const OptionRow kOptions[] = {
     {'j', "jobs", "N", "the number of files to analyse at once",
      "analyse N files at once (default: one per core); the\noutput is the same as with -j 1, byte for byte",
      StoreJobs},
-    {0, "compare", "A B", "two files, A and B", "compare two files region by region", StoreCompare},
+    {0, "compare", "A B", "two files or two folders, A and B",
+     "compare two files region by region, or two folders\nfile by file", StoreCompare},
     {0, "content", NULL, NULL,
-     "with --compare: exit 0 only for the same variables,\ndefinitions and data; with --check: name the files\nstored differently with the same content",
+     "with --compare: exit 0 only for the same variables,\ndefinitions and data; with --manifest: record the\nvalues' fingerprints; with --check: name the files\nstored differently with the same values",
      StoreContent},
     {0, "manifest", "MANIFEST", "the name of the manifest to write",
      "record the files' checksums in MANIFEST, by their\npaths relative to its folder", StoreManifest},
@@ -167,6 +168,7 @@ static const OptionRow kOptions[] = {
 static const char *const kUsageLines[] = {
     "morvanik-cli [OPTION]... FILE|FOLDER...",
     "morvanik-cli --compare A B",
+    "morvanik-cli [-r] [--csv|--json] --compare FOLDER_A FOLDER_B",
     "morvanik-cli --records FILE [--json]",
     "morvanik-cli --manifest MANIFEST [OPTION]... FILE|FOLDER...",
     "morvanik-cli --check MANIFEST [--content]",
@@ -185,6 +187,9 @@ static const char *const kExamples[] = {
     "morvanik-cli -r deliveries",
     "morvanik-cli --compare march.sav march-resaved.sav",
     "find . -name '*.sav' | morvanik-cli --files-from - --csv > checksums.csv",
+    "morvanik-cli --compare -r deliveries/2024-11 deliveries/2024-12",
+    "morvanik-cli --manifest archive/manifest.csv -r archive",
+    "morvanik-cli --check archive/manifest.csv",
 };
 
 /* What the outputs hold and how to read them; the number of differences --compare
@@ -215,6 +220,24 @@ static const char kOutputsAfterCap[] =
     "data, whatever the writer and the creation time?\": 0 yes, 1 no, 2 a file could\n"
     "not be read (its dictionary included). For now the data must be equal byte for\n"
     "byte.\n"
+    "\n"
+    "--compare FOLDER_A FOLDER_B matches the .sav and .zsav files of two folders by\n"
+    "their relative paths (with -r, those of the subfolders too) and prints a line\n"
+    "for each: equal, differs and the regions that differ (with --content also\n"
+    "whether the content does), only in A, only in B, or the error; then a summary.\n"
+    "The exit status is as for two files; a file in one folder only counts as a\n"
+    "difference. --csv and --json give the same as data.\n"
+    "\n"
+    "--manifest MANIFEST writes a CSV file with the CRCs, lengths and a header CRC\n"
+    "without the creation date and time of each file, by paths relative to the\n"
+    "manifest's folder (a file outside it is refused), so the archive can move.\n"
+    "--check MANIFEST analyses each file it lists again and prints a line each: OK,\n"
+    "changed and what (header, and whether only its creation date and time;\n"
+    "dictionary; data), missing, or the error; then a summary. Exit status 0 when\n"
+    "every file is OK, 1 when any is not, 2 when the manifest can't be read: a\n"
+    "manifest with bad quoting, a path that leads out of its folder or any other\n"
+    "fault is named with its line and not used at all. --merge joins the\n"
+    "manifests of parts of a tree into the one of -o, in a folder above them all.\n"
     "\n"
     "--records FILE lists the dictionary's records (offset, length, CRC-32, kind),\n"
     "the variables (position, name, type and width, label), where the records end\n"
@@ -392,22 +415,24 @@ static bool CheckOptions(const CliOptions *options, std::string *error)
         }
         chosen = &command;
     }
-    if (chosen != NULL && !chosen->takes_files && (files || options->recursive)) {
+    /* -r, --csv and --json also go with --compare of two folders, which only the files tell. */
+    bool is_compare = chosen != NULL && chosen->name == std::string("--compare");
+    if (chosen != NULL && !chosen->takes_files && (files || (options->recursive && !is_compare))) {
         *error = chosen->refused;
         if (!options->operands.empty())
             *error += std::string(" (\"") + options->operands[0] + "\" is one more.)";
         return false;
     }
-    if (chosen != NULL && chosen->name != std::string("--records") && options->json) {
+    if (chosen != NULL && chosen->name != std::string("--records") && !is_compare && options->json) {
         *error = std::string(chosen->name) + " can't be used with --json.";
         return false;
     }
-    if (chosen != NULL && chosen->name != std::string("--manifest") && options->csv) {
+    if (chosen != NULL && chosen->name != std::string("--manifest") && !is_compare && options->csv) {
         *error = std::string(chosen->name) + " can't be used with --csv.";
         return false;
     }
-    if (options->content && options->compare.empty() && options->check.empty()) {
-        *error = "--content goes with --compare or --check.";
+    if (options->content && options->compare.empty() && options->check.empty() && options->manifest.empty()) {
+        *error = "--content goes with --compare, --manifest or --check.";
         return false;
     }
     if (options->merge.empty() != options->output.empty()) {

@@ -6,6 +6,8 @@
 #include "console_output.h"
 #include "csv_output.h"
 #include "exit_status.h"
+#include "file_system.h"
+#include "folder_compare_command.h"
 #include "input_files.h"
 #include "json_output.h"
 #include "manifest_command.h"
@@ -14,6 +16,35 @@
 #include "report_command.h"
 
 static const char kVersionText[] = "morvanik-cli " MORVANIK_VERSION "\n";
+
+static AnalysisSettings AnalysisSettingsOf(const CliOptions &options)
+{
+    AnalysisSettings settings;
+    settings.jobs = options.jobs;
+    settings.progress = !options.quiet;
+    return settings;
+}
+
+/* Two folders are compared file by file; -r, --csv and --json belong to that form alone. */
+static int RunCompare(const CliOptions &options)
+{
+    const std::string &a = options.compare[0], &b = options.compare[1];
+    if (IsFolder(a) && IsFolder(b)) {
+        FolderCompareRequest request;
+        request.folder_a = a;
+        request.folder_b = b;
+        request.recursive = options.recursive;
+        request.content = options.content;
+        request.format = options.csv ? FOLDER_COMPARE_CSV : options.json ? FOLDER_COMPARE_JSON : FOLDER_COMPARE_TEXT;
+        return RunFolderCompareCommand(request, MORVANIK_VERSION, OutputLineEnd());
+    }
+    if (options.recursive || options.csv || options.json) {
+        WriteErrorLine("morvanik-cli: -r, --csv and --json go with --compare of two folders; \"" +
+                       (IsFolder(a) ? b : a) + "\" is no folder.\n");
+        return EXIT_USAGE;
+    }
+    return RunCompareCommand(a, b, options.content);
+}
 
 /* The commands that analyse the files named by FILE, FOLDER and --files-from. */
 static int RunFilesCommand(const CliOptions &options)
@@ -27,12 +58,10 @@ static int RunFilesCommand(const CliOptions &options)
     if (collected == EXIT_USAGE)
         return collected;
 
-    AnalysisSettings settings;
-    settings.jobs = options.jobs;
-    settings.progress = !options.quiet;
+    AnalysisSettings settings = AnalysisSettingsOf(options);
     int status;
     if (!options.manifest.empty())
-        status = RunManifestCommand(files, options.manifest, options.content, OutputLineEnd());
+        status = RunManifestCommand(files, options.manifest, options.content, settings, OutputLineEnd());
     else if (options.json)
         status = RunJsonCommand(files, settings, MORVANIK_VERSION);
     else if (options.csv)
@@ -55,11 +84,11 @@ static int RunCommand(const CliOptions &options)
     if (!options.records.empty())
         return RunRecordsCommand(options.records, options.json, MORVANIK_VERSION);
     if (!options.check.empty())
-        return RunCheckCommand(options.check, options.content, OutputLineEnd());
+        return RunCheckCommand(options.check, options.content, AnalysisSettingsOf(options), OutputLineEnd());
     if (!options.merge.empty())
         return RunMergeCommand(options.merge, options.output, OutputLineEnd());
     if (!options.compare.empty())
-        return RunCompareCommand(options.compare[0], options.compare[1], options.content);
+        return RunCompare(options);
     return RunFilesCommand(options);
 }
 

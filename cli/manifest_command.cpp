@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include "console_output.h"
 #include "content_fingerprint.h"
 #include "exit_status.h"
 #include "failure_message.h"
@@ -9,37 +10,52 @@
 #include "manifest_file.h"
 #include "manifest_path.h"
 
+struct ManifestRun {
+    const std::vector<std::string> *relative;   /* of each file analysed, by its index */
+    bool content;
+    std::vector<ManifestEntry> entries;
+    size_t failed;
+};
+
+static bool DeliverEntry(const FileOutcome *outcome, void *context)
+{
+    ManifestRun *run = (ManifestRun *)context;
+    if (outcome->code != SAV_OK) {
+        WriteFailure(outcome->code, outcome->path->c_str());
+        run->failed++;
+    }
+    run->entries.push_back(MakeManifestEntry((*run->relative)[outcome->index], outcome->code, &outcome->analysis));
+    if (run->content && outcome->code == SAV_OK)
+        run->entries.back().values_fingerprint = ValuesFingerprintText(*outcome->path);
+    return true;
+}
+
 int RunManifestCommand(const std::vector<std::string> &files, const std::string &manifest_path, bool content,
-                       const char *line_end)
+                       const AnalysisSettings &settings, const char *line_end)
 {
     const std::string folder = FolderOf(FullPathOf(manifest_path));
-    std::vector<ManifestEntry> entries;
+    std::vector<std::string> accepted, relative;
     int status = EXIT_ALL_ANALYSED;
-    size_t failed = 0;
     for (const std::string &file : files) {
-        std::string relative;
-        const char *refusal = RelativeManifestPath(FullPathOf(file), folder, &relative);
+        std::string path_in_manifest;
+        const char *refusal = RelativeManifestPath(FullPathOf(file), folder, &path_in_manifest);
         if (refusal != NULL) {
-            fflush(stdout);
-            fprintf(stderr, "%s: %s (%s)\n", file.c_str(), refusal, folder.c_str());
+            WriteErrorLine(file + ": " + refusal + " (" + folder + ")\n");
             status = EXIT_SOME_FAILED;
             continue;
         }
-        SavAnalysis analysis;
-        int code = AnalyzeSavFile(file.c_str(), &analysis);
-        if (code != SAV_OK) {
-            WriteFailure(code, file.c_str());
-            status = EXIT_SOME_FAILED;
-            failed++;
-        }
-        entries.push_back(MakeManifestEntry(relative, code, &analysis));
-        if (content && code == SAV_OK)
-            entries.back().values_fingerprint = ValuesFingerprintText(file);
+        accepted.push_back(file);
+        relative.push_back(path_in_manifest);
     }
-    if (!SaveManifest(manifest_path, entries))
+    ManifestRun run = {&relative, content, {}, 0};
+    AnalyseFiles(accepted, settings, DeliverEntry, &run);
+    if (run.failed > 0)
+        status = EXIT_SOME_FAILED;
+    if (!SaveManifest(manifest_path, run.entries))
         return EXIT_NOT_ANALYSED;
-    printf("%s: %lu %s recorded, %lu of them failed%s", manifest_path.c_str(), (unsigned long)entries.size(),
-           entries.size() == 1 ? "file" : "files", (unsigned long)failed, line_end);
-    fflush(stdout);
+    char counts[100];
+    snprintf(counts, sizeof counts, ": %lu %s recorded, %lu of them failed", (unsigned long)run.entries.size(),
+             run.entries.size() == 1 ? "file" : "files", (unsigned long)run.failed);
+    WritePathText(manifest_path + counts + line_end, "");
     return status;
 }

@@ -4,18 +4,21 @@
 #include <string>
 #include <vector>
 
+#include "parallel_analysis.h"
+
 /* --manifest: analyses files and records them in the manifest at manifest_path, by their
    paths relative to its folder; a file outside that folder is refused; with content the
    values' fingerprints are recorded too. Then one line on standard output. Returns
    EXIT_ALL_ANALYSED, EXIT_SOME_FAILED (a file failed or was refused; the others are
    recorded), or EXIT_NOT_ANALYSED when the manifest can't be written. */
 int RunManifestCommand(const std::vector<std::string> &files, const std::string &manifest_path, bool content,
-                       const char *line_end);
+                       const AnalysisSettings &settings, const char *line_end);
 
 /* --check: re-analyses every file the manifest lists, one line each, then a summary.
    EXIT_ALL_ANALYSED when every file is as recorded, EXIT_DIFFERENT when any is not,
    EXIT_NOT_ANALYSED when the manifest can't be read. */
-int RunCheckCommand(const std::string &manifest_path, bool content, const char *line_end);
+int RunCheckCommand(const std::string &manifest_path, bool content, const AnalysisSettings &settings,
+                    const char *line_end);
 
 /* --merge: the manifests of shards joined into one at output, their paths made relative to
    its folder, which holds all of theirs. EXIT_ALL_ANALYSED, or EXIT_NOT_ANALYSED (a

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "console_output.h"
 #include "csv_record.h"
 #include "manifest_file_io.h"
 #include "manifest_path.h"
@@ -14,22 +15,27 @@ bool LoadManifest(const std::string &path, std::vector<ManifestEntry> *entries, 
     *folder = FolderOf(FullPathOf(path));
     FILE *in = OpenUtf8File(path.c_str(), "rb");
     if (in == NULL) {
-        fprintf(stderr, "Can't open the manifest %s: %s\n", path.c_str(), strerror(errno));
+        WriteErrorLine("Can't open the manifest " + path + ": " + strerror(errno) + "\n");
         return false;
     }
     ManifestProblem problem;
     bool read = ReadManifest(in, entries, &problem);
     fclose(in);
     if (!read)
-        fprintf(stderr, "%s:%ld: %s\n", path.c_str(), problem.line, problem.reason.c_str());
+        WriteErrorLine(path + ": line " + std::to_string(problem.line) + ": " + problem.reason + "\n");
     return read;
+}
+
+static bool WriteText(FILE *out, const std::string &text)
+{
+    return fwrite(text.data(), 1, text.size(), out) == text.size();
 }
 
 static bool WriteAll(FILE *out, const std::vector<ManifestEntry> &entries)
 {
-    bool written = fputs(kUtf8ByteOrderMark, out) >= 0 && fputs(ManifestHeaderRow().c_str(), out) >= 0;
+    bool written = WriteText(out, kUtf8ByteOrderMark) && WriteText(out, ManifestHeaderRow());
     for (size_t i = 0; written && i < entries.size(); i++)
-        written = fputs(ManifestRow(entries[i]).c_str(), out) >= 0;
+        written = WriteText(out, ManifestRow(entries[i]));
     return written && fflush(out) == 0;
 }
 
@@ -39,7 +45,7 @@ bool SaveManifest(const std::string &path, std::vector<ManifestEntry> entries)
     std::string partial = path + ".partial";
     FILE *out = OpenUtf8File(partial.c_str(), "wb");
     if (out == NULL) {
-        fprintf(stderr, "Can't write the manifest %s: %s\n", partial.c_str(), strerror(errno));
+        WriteErrorLine("Can't write the manifest " + partial + ": " + strerror(errno) + "\n");
         return false;
     }
     bool written = WriteAll(out, entries);
@@ -53,7 +59,7 @@ bool SaveManifest(const std::string &path, std::vector<ManifestEntry> entries)
         write_error = errno;
     }
     if (!written) {
-        fprintf(stderr, "Can't write the manifest %s: %s\n", path.c_str(), strerror(write_error));
+        WriteErrorLine("Can't write the manifest " + path + ": " + strerror(write_error) + "\n");
         RemoveFile(partial.c_str());
     }
     return written;

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "console_output.h"
 #include "exit_status.h"
 #include "manifest_file.h"
 #include "manifest_path.h"
@@ -36,16 +37,16 @@ int RunMergeCommand(const std::vector<std::string> &manifests, const std::string
             return EXIT_NOT_ANALYSED;
         std::string prefix;
         if (!ShardPrefix(shard_folder, folder, &prefix)) {
-            fprintf(stderr, "%s: its folder lies outside the folder of %s (%s)\n", manifests[shard].c_str(),
-                    output.c_str(), folder.c_str());
+            WriteErrorLine(manifests[shard] + ": its folder lies outside the folder of " + output + " (" + folder +
+                           ")\n");
             return EXIT_NOT_ANALYSED;
         }
         for (ManifestEntry &entry : entries) {
             entry.path = prefix + entry.path;
             auto seen = shard_of.emplace(entry.path, shard);
             if (!seen.second) {
-                fprintf(stderr, "%s is listed in %s and in %s: the shards overlap\n", entry.path.c_str(),
-                        manifests[seen.first->second].c_str(), manifests[shard].c_str());
+                WriteErrorLine(entry.path + " is listed in " + manifests[seen.first->second] + " and in " +
+                               manifests[shard] + ": the shards overlap\n");
                 return EXIT_NOT_ANALYSED;
             }
             merged.push_back(entry);
@@ -53,8 +54,9 @@ int RunMergeCommand(const std::vector<std::string> &manifests, const std::string
     }
     if (!SaveManifest(output, merged))
         return EXIT_NOT_ANALYSED;
-    printf("%s: %lu files from %lu manifests%s", output.c_str(), (unsigned long)merged.size(),
-           (unsigned long)manifests.size(), line_end);
-    fflush(stdout);
+    char counts[100];
+    snprintf(counts, sizeof counts, ": %lu files from %lu manifests", (unsigned long)merged.size(),
+             (unsigned long)manifests.size());
+    WritePathText(output + counts + line_end, "");
     return EXIT_ALL_ANALYSED;
 }

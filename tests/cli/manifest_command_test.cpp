@@ -153,9 +153,9 @@ TEST(CliManifest, AnUnreadableManifestStopsTheCheckBeforeAnyFile)
         std::string err;
     } rows[] = {
         {"a path out of the folder", header + good_row + up_row,
-         "m.csv:3: the path goes up with .. (out of the manifest's folder)\n"},
-        {"bad quoting", header + "1,\"in.sav\r\n", "m.csv:2: a quoted cell is not closed\n"},
-        {"not a manifest", "hello\r\n", "m.csv:1: no column manifest_version in the first row: not a manifest\n"},
+         "m.csv: line 3: the path goes up with .. (out of the manifest's folder)\n"},
+        {"bad quoting", header + "1,\"in.sav\r\n", "m.csv: line 2: a quoted cell is not closed\n"},
+        {"not a manifest", "hello\r\n", "m.csv: line 1: no column manifest_version in the first row: not a manifest\n"},
     };
     for (const Row &row : rows) {
         WriteAt(root + "/archive/m.csv", Bytes(row.text.begin(), row.text.end()));

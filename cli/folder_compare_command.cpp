@@ -1,0 +1,47 @@
+#include "folder_compare_command.h"
+
+#include "compare/display_path.h"
+#include "console_output.h"
+#include "exit_status.h"
+#include "folder_compare_output.h"
+#include "input_files.h"
+
+static bool ListFolder(const std::string &folder, bool recursive, std::vector<ListedFile> *files)
+{
+    std::vector<FolderFile> found;
+    std::string error;
+    if (!ListFolderFiles(folder, recursive, &found, &error)) {
+        WriteErrorLine(error + "\n");
+        return false;
+    }
+    for (const FolderFile &file : found)
+        files->push_back(ListedFile{file.path, file.relative});
+    return true;
+}
+
+int RunFolderCompareCommand(const FolderCompareRequest &request, const char *version, const char *line_end)
+{
+    std::vector<ListedFile> files_a, files_b;
+    if (!ListFolder(request.folder_a, request.recursive, &files_a) ||
+        !ListFolder(request.folder_b, request.recursive, &files_b))
+        return EXIT_NOT_ANALYSED;
+    std::vector<FolderCompareRow> rows;
+    for (const FolderPairing &pairing : MatchFolderFiles(files_a, files_b))
+        rows.push_back(CompareFolderPairing(pairing, request.content));
+
+    std::string display_a = DisplayPath(request.folder_a.c_str());
+    std::string display_b = DisplayPath(request.folder_b.c_str());
+    std::string text;
+    if (request.format == FOLDER_COMPARE_CSV) {
+        text = FolderCompareCsv(rows, request.content, line_end);
+    } else if (request.format == FOLDER_COMPARE_JSON) {
+        text = FolderCompareJson(rows, display_a, display_b, request.content, version);
+    } else {
+        text = "A  " + display_a + line_end + "B  " + display_b + line_end;
+        for (const FolderCompareRow &row : rows)
+            text += FolderCompareLine(row, request.content, line_end);
+        text += FolderCompareSummary(rows, line_end);
+    }
+    WritePathText(text, "");
+    return FolderCompareStatus(rows, request.content);
+}

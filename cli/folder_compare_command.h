@@ -1,0 +1,26 @@
+#ifndef MORVANIK_CLI_FOLDER_COMPARE_COMMAND_H
+#define MORVANIK_CLI_FOLDER_COMPARE_COMMAND_H
+
+#include <string>
+
+#include "folder_compare.h"
+
+enum FolderCompareFormat { FOLDER_COMPARE_TEXT, FOLDER_COMPARE_CSV, FOLDER_COMPARE_JSON };
+
+struct FolderCompareRequest {
+    std::string folder_a;
+    std::string folder_b;
+    bool recursive = false;
+    bool content = false;
+    FolderCompareFormat format = FOLDER_COMPARE_TEXT;
+};
+
+/*
+ * --compare DIR_A DIR_B: the .sav files of both folders matched by relative path, one line
+ * per path (equal, the regions that differ, only in A, only in B, or the error), then a
+ * summary; --csv and --json give the same as data. The exit status as for two files
+ * (FolderCompareStatus); EXIT_NOT_ANALYSED too when a folder can't be read.
+ */
+int RunFolderCompareCommand(const FolderCompareRequest &request, const char *version, const char *line_end);
+
+#endif

@@ -1,0 +1,173 @@
+// --compare DIR_A DIR_B: files matched by relative path, a line per path, the summary, the
+// exit status as for two files, and the same as CSV and JSON.
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "folder_compare.h"
+#include "run_cli.h"
+#include "sav_fixture.h"
+
+namespace {
+
+TEST(FolderCompare, MatchesByRelativePath)
+{
+    std::vector<ListedFile> a = {{"A/b.sav", "b.sav"}, {"A/c/d.sav", "c/d.sav"}, {"A/e.sav", "e.sav"}};
+    std::vector<ListedFile> b = {{"B/a.sav", "a.sav"}, {"B/c/d.sav", "c/d.sav"}, {"B/z.sav", "z.sav"}};
+    struct Expected {
+        const char *relative, *path_a, *path_b;
+    } expected[] = {
+        {"a.sav", "", "B/a.sav"},         {"b.sav", "A/b.sav", ""}, {"c/d.sav", "A/c/d.sav", "B/c/d.sav"},
+        {"e.sav", "A/e.sav", ""},         {"z.sav", "", "B/z.sav"},
+    };
+    std::vector<FolderPairing> pairings = MatchFolderFiles(a, b);
+    ASSERT_EQ(pairings.size(), sizeof expected / sizeof expected[0]);
+    for (size_t i = 0; i < pairings.size(); i++) {
+        EXPECT_EQ(pairings[i].relative, expected[i].relative) << i;
+        EXPECT_EQ(pairings[i].path_a, expected[i].path_a) << expected[i].relative;
+        EXPECT_EQ(pairings[i].path_b, expected[i].path_b) << expected[i].relative;
+    }
+    EXPECT_TRUE(MatchFolderFiles({}, {}).empty());
+}
+
+FolderCompareRow Row(PairStatus status, int header, int dictionary, int data, int content)
+{
+    FolderCompareRow row;
+    row.relative = "x.sav";
+    row.status = status;
+    row.header = header;
+    row.dictionary = dictionary;
+    row.data = data;
+    row.content = content;
+    return row;
+}
+
+/* The exit status as for two files: the header doesn't count, a file in one folder only does. */
+TEST(FolderCompare, ExitStatusAsForTwoFiles)
+{
+    const int Y = SAME_YES, N = SAME_NO, U = SAME_UNKNOWN;
+    struct StatusRow {
+        const char *name;
+        std::vector<FolderCompareRow> rows;
+        bool content;
+        int status;
+    } rows[] = {
+        {"no files at all", {}, false, 0},
+        {"all equal", {Row(PAIR_EQUAL, Y, Y, Y, U)}, false, 0},
+        {"only the header differs", {Row(PAIR_DIFFERENT, N, Y, Y, U)}, false, 0},
+        {"data differs", {Row(PAIR_EQUAL, Y, Y, Y, U), Row(PAIR_DIFFERENT, Y, Y, N, U)}, false, 1},
+        {"only in B", {Row(PAIR_ONLY_IN_B, U, U, U, U)}, false, 1},
+        {"a failure outweighs a difference", {Row(PAIR_DIFFERENT, Y, N, Y, U), Row(PAIR_FAILED, U, U, U, U)}, false, 2},
+        {"content equal though the bytes differ", {Row(PAIR_DIFFERENT, N, N, N, Y)}, true, 0},
+        {"content differs", {Row(PAIR_DIFFERENT, Y, N, Y, N)}, true, 1},
+        {"content unreadable", {Row(PAIR_DIFFERENT, Y, N, Y, U)}, true, 2},
+    };
+    for (const StatusRow &row : rows)
+        EXPECT_EQ(FolderCompareStatus(row.rows, row.content), row.status) << row.name;
+}
+
+SavFixture Survey()
+{
+    SavFixture fixture;
+    fixture.records = {SavVariableRecord(), SavVariableRecord()};
+    fixture.records[1].label_flag = 1;
+    fixture.records[1].label = "income";
+    fixture.data = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 252};
+    return fixture;
+}
+
+void WriteAt(const std::string &path, const SavFixture &fixture)
+{
+    Bytes bytes = BuildSav(fixture);
+    FILE *file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+}
+
+/* Last month's delivery against this month's. */
+std::string MakeDeliveries()
+{
+    std::string root = MakeTempDirectory("deliveries");
+    for (const char *folder : {"/a", "/b", "/a/sub", "/b/sub"})
+        mkdir((root + folder).c_str(), 0755);
+    SavFixture base = Survey();
+    SavFixture resaved = base;
+    resaved.creation_time = "08:00:00";
+    SavFixture edited = base;
+    edited.data[2] ^= 0x10;
+    SavFixture broken = base;
+    broken.magic = "$FL9";
+    WriteAt(root + "/a/same.sav", base);
+    WriteAt(root + "/b/same.sav", base);
+    WriteAt(root + "/a/resaved.sav", base);
+    WriteAt(root + "/b/resaved.sav", resaved);
+    WriteAt(root + "/a/sub/edited.sav", base);
+    WriteAt(root + "/b/sub/edited.sav", edited);
+    WriteAt(root + "/a/gone.sav", base);
+    WriteAt(root + "/b/new.sav", base);
+    return root;
+}
+
+TEST(CliFolderCompare, OneLinePerFileThenTheSummary)
+{
+    std::string root = MakeDeliveries();
+    CliRun run = RunCli({"-r", "--compare", "a", "b"}, root);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "A  " + root + "/a\n"
+                       "B  " + root + "/b\n"
+                       "gone.sav: only in A\n"
+                       "new.sav: only in B\n"
+                       "resaved.sav: differs: header (only the creation date and time)\n"
+                       "same.sav: equal\n"
+                       "sub/edited.sav: differs: data\n"
+                       "5 files: 1 equal, 2 differ, 1 only in A, 1 only in B, 0 failed\n");
+
+    /* Without -r the subfolders are left out, as for a folder of files to report. */
+    CliRun top = RunCli({"--compare", "a", "b"}, root);
+    EXPECT_EQ(top.out.find("sub/edited.sav"), std::string::npos) << top.out;
+
+    SavFixture broken = Survey();
+    broken.magic = "$FL9";
+    WriteAt(root + "/b/same.sav", broken);
+    CliRun failed = RunCli({"--compare", "a", "b"}, root);
+    EXPECT_EQ(failed.status, 2);
+    EXPECT_NE(failed.out.find("same.sav: ERROR 4  Seems not to be a SPSS file (B)\n"), std::string::npos)
+        << failed.out;
+}
+
+TEST(CliFolderCompare, TheSameAsCsvAndJson)
+{
+    std::string root = MakeDeliveries();
+    CliRun csv = RunCli({"-r", "--csv", "--compare", "a", "b"}, root);
+    EXPECT_EQ(csv.status, 1);
+    EXPECT_EQ(csv.out, "\xEF\xBB\xBF"
+                       "path,path_hex,status,header,only_creation_differs,dictionary,data,content,message_a,message_b\n"
+                       "gone.sav,,only in A,,,,,,,\n"
+                       "new.sav,,only in B,,,,,,,\n"
+                       "resaved.sav,,differs,differs,yes,equal,equal,,,\n"
+                       "same.sav,,equal,equal,no,equal,equal,,,\n"
+                       "sub/edited.sav,,differs,equal,no,equal,differs,,,\n");
+
+    CliRun json = RunCli({"-r", "--json", "--compare", "a", "b"}, root);
+    EXPECT_EQ(json.status, 1);
+    nlohmann::json document = nlohmann::json::parse(json.out);
+    EXPECT_EQ(document["a"], root + "/a");
+    ASSERT_EQ(document["files"].size(), 5u);
+    EXPECT_EQ(document["files"][2]["path"], "resaved.sav");
+    EXPECT_EQ(document["files"][2]["status"], "differs");
+    EXPECT_EQ(document["files"][2]["header_equal"], false);
+    EXPECT_EQ(document["files"][2]["only_creation_differs"], true);
+    EXPECT_EQ(document["files"][2]["data_equal"], true);
+    EXPECT_TRUE(document["files"][0]["data_equal"].is_null());
+    EXPECT_EQ(document["summary"]["differ"], 2);
+    EXPECT_EQ(document["summary"]["only_in_b"], 1);
+}
+
+}  // namespace
