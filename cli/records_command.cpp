@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "compare/display_path.h"
@@ -20,7 +22,9 @@ typedef nlohmann::ordered_json Json;
 enum { RECORDS_LINE_SIZE = 200, JSON_INDENT = 2 };
 /* Typical lengths, so that the text is allocated once. */
 enum { RECORD_LINE_ESTIMATE = 48, VARIABLE_LINE_ESTIMATE = 64 };
-enum { OFFSET_COLUMNS = 10, LENGTH_COLUMNS = 6, DECIMAL_DIGITS_64 = 20 };
+enum { OFFSET_COLUMNS = 10, LENGTH_COLUMNS = 6, DECIMAL_DIGITS_64 = 20, POSITION_COLUMNS = 8 };
+/* Names up to this long line up; a longer one pushes its own line's columns along. */
+enum { NAME_COLUMNS_MOST = 24 };
 
 static void AppendLine(std::string *text, const char *line, const char *line_end)
 {
@@ -97,7 +101,6 @@ std::string RecordsText(const char *path, const SavDictionary &dictionary, const
 {
     std::string text;
     text.reserve(dictionary.records.size() * RECORD_LINE_ESTIMATE + dictionary.variables.size() * VARIABLE_LINE_ESTIMATE);
-    char line[RECORDS_LINE_SIZE];
     AppendLine(&text, ("file  " + DisplayPath(path)).c_str(), line_end);
     AppendLine(&text, "offset      length  CRC32     kind", line_end);
     for (const SavRecord &record : dictionary.records)
@@ -108,14 +111,21 @@ std::string RecordsText(const char *path, const SavDictionary &dictionary, const
                        FileEncodingName(&dictionary.facts))
                           .c_str(),
                line_end);
+    size_t name_columns = 0, type_columns = 0;
     for (const DictionaryVariable &variable : dictionary.variables) {
-        snprintf(line, sizeof line, "%8ld  ", (long)variable.position + 1);
-        text.append(line);
-        text.append(DecodeText(variable.name, encoding));
+        name_columns = std::max(name_columns, std::min(variable.name.size(), (size_t)NAME_COLUMNS_MOST));
+        type_columns = std::max(type_columns, TypeText(variable).size());
+    }
+    for (const DictionaryVariable &variable : dictionary.variables) {
+        AppendNumber((uint64_t)variable.position + 1, POSITION_COLUMNS, &text);
         text.append("  ");
-        text.append(TypeText(variable));
+        std::string name = DecodeText(variable.name, encoding);
+        text.append(name);
+        text.append(name_columns + 2 > variable.name.size() ? name_columns + 2 - variable.name.size() : 2, ' ');
+        std::string type = TypeText(variable);
+        text.append(type);
         if (!variable.label.empty()) {
-            text.append("  ");
+            text.append(type_columns + 2 - type.size(), ' ');
             text.append(DecodeText(variable.label, encoding));
         }
         text.append(line_end);

@@ -23,7 +23,8 @@ enum {
     LONGEST_SHORT_STRING = 255,
     MISSING_RANGE = -2,
     MISSING_RANGE_AND_ONE = -3,
-    MOST_DISCRETE_MISSING = 3
+    MOST_DISCRETE_MISSING = 3,
+    RECORDS_BESIDE_VARIABLES = 32   /* room for the value label and extension records */
 };
 
 static const char kMagicBytecode[] = "$FL2";
@@ -119,36 +120,49 @@ static bool HasMagic(const unsigned char *bytes)
     return memcmp(bytes, kMagicBytecode, WORD_SIZE) == 0 || memcmp(bytes, kMagicZlib, WORD_SIZE) == 0;
 }
 
-static void ReadVariableFields(ByteReader *reader, VariablePart *part, int32_t *label_flag, int32_t *missing_code)
+static VariableFormat FormatOf(int32_t word)
+{
+    VariableFormat format = {(word >> 16) & 0xFF, (word >> 8) & 0xFF, word & 0xFF};
+    return format;
+}
+
+static void ReadVariableFields(ByteReader *reader, DictionaryVariable *part, int32_t *label_flag,
+                               int32_t *missing_code)
 {
     unsigned char name[SHORT_NAME_SIZE];
+    int32_t print_format = 0, write_format = 0;
     ReadI32(reader, label_flag);
     ReadI32(reader, missing_code);
-    ReadI32(reader, &part->print_format);
-    ReadI32(reader, &part->write_format);
+    ReadI32(reader, &print_format);
+    ReadI32(reader, &write_format);
     ReadBytes(reader, name, sizeof name);
+    part->print_format = FormatOf(print_format);
+    part->write_format = FormatOf(write_format);
     part->short_name = WithoutPadding(name, sizeof name);
 }
 
-static void ReadMissingValues(ByteReader *reader, int32_t code, VariablePart *part)
+/* The values as the record holds them: each as a double and as its 8 bytes, for the
+   variable's type to choose from once the variables are joined. */
+static void ReadMissingValues(ByteReader *reader, int32_t code, DictionaryVariable *part)
 {
+    unsigned char raw[MOST_DISCRETE_MISSING][VALUE_SIZE];
     MissingValues *missing = &part->missing;
     missing->code = code;
     int32_t count = code < 0 ? -code : code;
     for (int32_t i = 0; i < count; i++)
-        ReadBytes(reader, part->missing_bytes[i], VALUE_SIZE);
+        ReadBytes(reader, raw[i], VALUE_SIZE);
     int32_t first_discrete = 0;
     if (code == MISSING_RANGE || code == MISSING_RANGE_AND_ONE) {
         missing->has_range = true;
-        ReadF64At(part->missing_bytes[0], VALUE_SIZE, 0, &missing->range_low);
-        ReadF64At(part->missing_bytes[1], VALUE_SIZE, 0, &missing->range_high);
+        ReadF64At(raw[0], VALUE_SIZE, 0, &missing->range_low);
+        ReadF64At(raw[1], VALUE_SIZE, 0, &missing->range_high);
         first_discrete = 2;
     }
     for (int32_t i = first_discrete; i < count; i++) {
         double value = 0;
-        ReadF64At(part->missing_bytes[i], VALUE_SIZE, 0, &value);
+        ReadF64At(raw[i], VALUE_SIZE, 0, &value);
         missing->values.push_back(value);
-        missing->texts.push_back(std::string((const char *)part->missing_bytes[i], VALUE_SIZE));
+        missing->texts.push_back(std::string((const char *)raw[i], VALUE_SIZE));
     }
 }
 
@@ -194,17 +208,23 @@ static void WalkVariableRecord(WalkState *walk, uint64_t offset)
                             "continuation record at offset %llu follows no string that needs one",
                             (unsigned long long)offset);
         walk->continuations_due--;
-        walk->parts.back().units++;
+        DictionaryVariable &part = dictionary->variables.back();
+        part.units++;
+        part.segments[0].units++;
     } else {
         if (walk->continuations_due > 0)
             return StopWalk(walk, DICTIONARY_BAD_RECORD, offset,
                             "variable record at offset %llu comes where %d continuation records are due",
                             (unsigned long long)offset, walk->continuations_due);
-        VariablePart part = VariablePart();
+        dictionary->variables.emplace_back();
+        DictionaryVariable &part = dictionary->variables.back();
         part.first_unit = dictionary->case_units;
         part.units = 1;
+        part.type = width == 0 ? VARIABLE_NUMERIC : VARIABLE_STRING;
         part.width = width;
-        part.offset = offset;
+        part.record_offset = offset;
+        StringSegment segment = {part.first_unit, 1, width};
+        part.segments.push_back(segment);
         ByteReader reader = MakeByteReader(walk->source.bytes, offset + length, offset + 2 * WORD_SIZE);
         int32_t flag = 0, code = 0;
         ReadVariableFields(&reader, &part, &flag, &code);
@@ -216,7 +236,6 @@ static void WalkVariableRecord(WalkState *walk, uint64_t offset)
                 part.label = std::string((const char *)label, (size_t)label_length);
         }
         ReadMissingValues(&reader, code, &part);
-        walk->parts.push_back(std::move(part));
         walk->continuations_due = width > VALUE_SIZE ? (int32_t)RoundUp((uint64_t)width, VALUE_SIZE) / VALUE_SIZE - 1 : 0;
     }
     dictionary->case_units++;
@@ -379,8 +398,10 @@ void WalkDictionary(const unsigned char *view, uint64_t size, bool mapped, uint6
     /* The header's case size, where the file could hold that many records, saves the
        part list's regrowth on large dictionaries. */
     int32_t nominal = dictionary->facts.case_units;
-    if (nominal > 0 && (uint64_t)nominal <= (size - SAV_HEADER_SIZE) / VARIABLE_FIXED_SIZE)
-        walk.parts.reserve((size_t)nominal);
+    if (nominal > 0 && (uint64_t)nominal <= (size - SAV_HEADER_SIZE) / VARIABLE_FIXED_SIZE) {
+        dictionary->variables.reserve((size_t)nominal);
+        dictionary->records.reserve((size_t)nominal + RECORDS_BESIDE_VARIABLES);
+    }
     if (dictionary->facts.big_endian)
         return StopWalk(&walk, DICTIONARY_BIG_ENDIAN, LAYOUT_CODE_OFFSET,
                         "big-endian file (layout code read as 0x%08X): its records are not read",

@@ -57,7 +57,8 @@ static std::unordered_map<std::string, std::string> Entries(const std::string &t
 }
 
 /* The width 7.14 gives the string that starts at part, or 0 when it gives none. */
-static int32_t VeryLongWidth(const std::unordered_map<std::string, std::string> &widths, const VariablePart &part)
+static int32_t VeryLongWidth(const std::unordered_map<std::string, std::string> &widths,
+                             const DictionaryVariable &part)
 {
     std::unordered_map<std::string, std::string>::const_iterator found = widths.find(part.short_name);
     if (found == widths.end() || part.width == 0)
@@ -66,51 +67,32 @@ static int32_t VeryLongWidth(const std::unordered_map<std::string, std::string> 
     return width > LONGEST_SHORT_STRING && width <= INT32_MAX ? (int32_t)width : 0;
 }
 
-static StringSegment SegmentOf(const VariablePart &part)
-{
-    StringSegment segment = {part.first_unit, part.units, part.width};
-    return segment;
-}
-
-static VariableFormat FormatOf(int32_t word)
-{
-    VariableFormat format = {(word >> 16) & 0xFF, (word >> 8) & 0xFF, word & 0xFF};
-    return format;
-}
-
-/* The variables from the parts, a very long string from its run of segments; first_part
-   receives, per variable, the index of its first part. */
+/* The variables from the parts, in place: a very long string from its run of segments.
+   first_part receives, per variable, the index of its first part. */
 static void MakeVariables(WalkState *walk, std::vector<size_t> *first_part)
 {
     std::unordered_map<std::string, std::string> widths = Entries(walk->very_long_strings, "\t");
     std::vector<DictionaryVariable> &variables = walk->dictionary->variables;
-    std::vector<VariablePart> &parts = walk->parts;
-    variables.reserve(parts.size());
-    first_part->reserve(parts.size());
-    for (size_t i = 0; i < parts.size();) {
-        VariablePart &part = parts[i];
-        DictionaryVariable variable = DictionaryVariable();
-        variable.position = (int32_t)variables.size();
-        variable.first_unit = part.first_unit;
-        variable.type = part.width == 0 ? VARIABLE_NUMERIC : VARIABLE_STRING;
-        variable.width = part.width;
-        variable.record_offset = part.offset;
-        variable.short_name = part.short_name;
-        variable.name = part.short_name;
-        /* The parts aren't needed after this. */
-        variable.label = std::move(part.label);
-        variable.missing = std::move(part.missing);
-        variable.print_format = FormatOf(part.print_format);
-        variable.write_format = FormatOf(part.write_format);
+    size_t parts = variables.size();
+    first_part->reserve(parts);
+    size_t out = 0;
+    for (size_t i = 0; i < parts; out++) {
         size_t segments = 1;
-        int32_t very_long = VeryLongWidth(widths, part);
-        if (very_long > 0) {
-            variable.width = very_long;
+        int32_t very_long = VeryLongWidth(widths, variables[i]);
+        if (very_long > 0)
             segments = (size_t)((very_long + SEGMENT_STEP - 1) / SEGMENT_STEP);
-        }
-        for (size_t s = 0; s < segments && i + s < parts.size(); s++) {
-            variable.segments.push_back(SegmentOf(parts[i + s]));
-            variable.units += parts[i + s].units;
+        /* out never passes i, so the segments still to be joined stay where they are. */
+        if (out != i)
+            variables[out] = std::move(variables[i]);
+        DictionaryVariable &variable = variables[out];
+        variable.position = (int32_t)out;
+        variable.name = variable.short_name;
+        if (very_long > 0)
+            variable.width = very_long;
+        size_t joined = 1;
+        for (; joined < segments && i + joined < parts; joined++) {
+            variable.segments.push_back(variables[i + joined].segments[0]);
+            variable.units += variables[i + joined].units;
         }
         if (variable.type == VARIABLE_NUMERIC) {
             variable.missing.texts.clear();
@@ -120,9 +102,9 @@ static void MakeVariables(WalkState *walk, std::vector<size_t> *first_part)
                 text = StringValue(text, variable.width);
         }
         first_part->push_back(i);
-        i += variable.segments.size();
-        variables.push_back(std::move(variable));
+        i += joined;
     }
+    variables.resize(out);
 }
 
 static void ApplyLongNames(WalkState *walk)
@@ -137,10 +119,9 @@ static void ApplyLongNames(WalkState *walk)
 
 /* 7.11 gives two or three words per variable record that isn't a continuation; a very
    long string takes those of its first segment. */
-static void ApplyDisplay(WalkState *walk, const std::vector<size_t> &first_part)
+static void ApplyDisplay(WalkState *walk, const std::vector<size_t> &first_part, size_t parts)
 {
     size_t count = walk->display.size();
-    size_t parts = walk->parts.size();
     size_t per_part = 0;
     if (parts > 0 && count == DISPLAY_FULL * parts)
         per_part = DISPLAY_FULL;
@@ -272,11 +253,10 @@ static void ApplyVariableAttributes(WalkState *walk, const std::unordered_map<st
 void JoinVariables(WalkState *walk)
 {
     std::vector<size_t> first_part;
+    size_t parts = walk->dictionary->variables.size();
     MakeVariables(walk, &first_part);
     ApplyLongNames(walk);
-    ApplyDisplay(walk, first_part);
-    /* Done with: their memory serves what follows. */
-    std::vector<VariablePart>().swap(walk->parts);
+    ApplyDisplay(walk, first_part, parts);
     ApplyValueLabels(walk);
     /* The index FindVariable uses serves the records that name variables too. */
     std::unordered_map<std::string, int32_t> &by_name = walk->dictionary->folded_names;

@@ -17,20 +17,6 @@ enum {
     FILE_LABEL_SIZE = 64
 };
 
-/* One variable record that isn't a continuation: a variable, or a segment of one. */
-struct VariablePart {
-    int32_t first_unit;
-    int32_t units;
-    int32_t width;            /* 0 numeric */
-    uint64_t offset;
-    std::string short_name;
-    std::string label;
-    MissingValues missing;
-    unsigned char missing_bytes[3][VALUE_SIZE];   /* the raw values, for a string's missing values */
-    int32_t print_format;
-    int32_t write_format;
-};
-
 /* A value label record with the units its variables record gives. */
 struct LabelSet {
     uint64_t offset;
@@ -39,12 +25,13 @@ struct LabelSet {
     std::vector<int32_t> units;          /* 1-based, as in the file */
 };
 
-/* The walk so far: the parts of the variables, and the extension records that describe
-   them, kept as they stand until every variable record has been seen. */
+/* The walk so far. Until every variable record has been seen, the dictionary's
+   variables hold one entry per variable record that isn't a continuation (a variable, or
+   a segment of a very long string, with one segment each), and the extension records
+   that describe them are kept as they stand. */
 struct WalkState {
     GuardedBytes source;
     SavDictionary *dictionary;
-    std::vector<VariablePart> parts;
     int32_t continuations_due;
     std::vector<LabelSet> label_sets;
     std::string long_names;
@@ -71,7 +58,7 @@ bool NeedBytes(WalkState *walk, uint64_t offset, uint64_t count, const char *rec
 /* Reads an extension record's data: count elements of size bytes. */
 void ReadExtension(WalkState *walk, int32_t subtype, int32_t size, int32_t count, const unsigned char *data);
 
-/* Turns the parts and the kept records into the dictionary's variables. */
+/* Joins the segments of very long strings and applies the kept records to the variables. */
 void JoinVariables(WalkState *walk);
 
 /* Attribute text, "name('value'\n...)" repeated, from at into attributes, up to the
