@@ -91,4 +91,49 @@ TEST(CliCsv, AHeaderRowAndOneRowPerFileWithTheByteOrderMark)
     EXPECT_EQ(run.out.find('\r'), std::string::npos) << "CR in the default (Linux) output";
 }
 
+/* Two upper-case hexadecimal digits a byte, as the _hex cells hold them. */
+std::string PlainHex(const std::string &bytes)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char c : bytes) {
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 0xF];
+    }
+    return hex;
+}
+
+/* A Linux name that isn't UTF-8: readable text in path, its exact bytes in path_hex. */
+TEST(CliCsv, APathThatIsNotUtf8HasItsBytesBeside)
+{
+    std::string directory = MakeTempDirectory("csv-bytes");
+    ASSERT_FALSE(directory.empty());
+    std::string name = "\xE9t\xE9.sav";
+    Bytes bytes = BuildSav(SavFixture());
+    FILE *file = fopen((directory + "/" + name).c_str(), "wb");
+    ASSERT_NE(file, (FILE *)NULL);
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+    CliRun run = RunCli({"--csv", name, "ok.sav"}, directory);
+    std::string problem;
+    std::vector<Cells> rows = ReadRows(run.out, &problem);
+    ASSERT_EQ(rows.size(), 3u) << problem;
+    const struct {
+        size_t row;
+        std::string argument, argument_hex, path, path_hex;
+    } expected[] = {
+        {1, "\xC3\xA9t\xC3\xA9.sav", "E974E92E736176", directory + "/\xC3\xA9t\xC3\xA9.sav",
+         PlainHex(directory + "/") + "E974E92E736176"},
+        {2, "ok.sav", "", directory + "/ok.sav", ""},
+    };
+    for (const auto &row : expected) {
+        const Cells &cells = rows[row.row];
+        ASSERT_GE(cells.size(), 4u);
+        EXPECT_EQ(cells[0], row.argument) << "row " << row.row;
+        EXPECT_EQ(cells[1], row.argument_hex) << "row " << row.row;
+        EXPECT_EQ(cells[2], row.path) << "row " << row.row;
+        EXPECT_EQ(cells[3], row.path_hex) << "row " << row.row;
+    }
+}
+
 }  // namespace
