@@ -236,6 +236,30 @@ static int DecodeBytecode(UnitStream *stream, const CommandTable *table, unsigne
     int stop = STOP_NONE;
     int64_t units_per_case = stream->layout.case_units;
     while (u < limit) {
+        /* Whole groups of eight units with their raw units in the buffer go the short way:
+           no padding, no end code, nothing to place. */
+        while (offsets == NULL && stream->command_index == NO_GROUP && limit - u >= GROUP_SIZE &&
+               stream->end - stream->begin >= CARRY_SIZE) {
+            const unsigned char *group = stream->buffer.data() + stream->begin;
+            bool plain = true;
+            for (int i = 0; i < GROUP_SIZE; i++)
+                plain = plain && table->step[group[i]] < STEP_SKIP;
+            if (!plain)
+                break;
+            /* Without a branch on the kind: raw and command units mix as the data go. */
+            const unsigned char *raw = group + GROUP_SIZE;
+            for (int i = 0; i < GROUP_SIZE; i++) {
+                unsigned char command = group[i];
+                unsigned char step = table->step[command];
+                bool is_raw = step == UNIT_RAW;
+                memcpy(units + u * UNIT_SIZE, is_raw ? raw : table->unit[command], UNIT_SIZE);
+                raw += is_raw ? UNIT_SIZE : 0;
+                kinds[u++] = step;
+            }
+            stream->begin = (uint64_t)(raw - stream->buffer.data());
+        }
+        if (u >= limit)
+            break;
         if (stream->command_index == NO_GROUP) {
             if (!EnsureBytes(stream, GROUP_SIZE)) {
                 stream->end_offset = StreamPosition(stream) + (stream->end - stream->begin);

@@ -2,13 +2,24 @@
 
 #include <string.h>
 
+#include <future>
+#include <system_error>
+
 #include "data/case_batch.h"
 #include "data/value_text.h"
+#include "sav/byte_reader.h"
+
+/* How a pair's values are compared, decided once: numbers and short strings straight
+   from the units, anything else through the general path. */
+enum PairWay { PAIR_NUMBERS, PAIR_SHORT_STRINGS, PAIR_GENERAL };
 
 /* A variable of A and its match in B. */
 struct MatchedPair {
     const DictionaryVariable *variable[2];
     int64_t differing;
+    int way;
+    uint64_t offset[2];   /* byte offset of the value in a case's units */
+    uint64_t width[2];    /* bytes of a short string */
 };
 
 static void MatchVariables(const ValuesSource *const sources[2], std::vector<MatchedPair> *pairs,
@@ -96,21 +107,95 @@ static void NoteDifference(CompareRun *run, int64_t ia, int64_t ib, MatchedPair 
     comparison->differences.push_back(difference);
 }
 
+static void PlanPairs(CompareRun *run)
+{
+    for (MatchedPair &pair : run->pairs) {
+        bool strings = true, numbers = true, short_strings = true;
+        for (int i = 0; i < 2; i++) {
+            const DictionaryVariable *variable = pair.variable[i];
+            bool is_string = variable->type == VARIABLE_STRING;
+            strings = strings && is_string;
+            numbers = numbers && !is_string;
+            short_strings = short_strings && variable->segments.size() <= 1 &&
+                            (uint64_t)variable->width <= (uint64_t)variable->units * UNIT_SIZE;
+            pair.offset[i] = (uint64_t)variable->first_unit * UNIT_SIZE;
+            pair.width[i] = (uint64_t)variable->width;
+        }
+        pair.way = numbers ? PAIR_NUMBERS : strings && short_strings && run->same_encoding ? PAIR_SHORT_STRINGS
+                                                                                          : PAIR_GENERAL;
+    }
+}
+
+static size_t TrimmedLength(const unsigned char *bytes, size_t length)
+{
+    while (length > 0 && bytes[length - 1] == ' ')
+        length--;
+    return length;
+}
+
+/* The two values of a pair in rows of A and B, by the pair's way. */
+static bool SameInRows(CompareRun *run, const MatchedPair *pair, const unsigned char *row_a,
+                       const unsigned char *row_b, int64_t ia, int64_t ib)
+{
+    const unsigned char *a = row_a + pair->offset[0], *b = row_b + pair->offset[1];
+    if (pair->way == PAIR_NUMBERS) {
+        uint64_t x = LoadU64(a), y = LoadU64(b);
+        if (x == y)
+            return true;
+        double dx, dy;
+        memcpy(&dx, &x, sizeof dx);
+        memcpy(&dy, &y, sizeof dy);
+        return dx == dy;
+    }
+    if (pair->way == PAIR_SHORT_STRINGS) {
+        size_t wa = (size_t)pair->width[0], wb = (size_t)pair->width[1];
+        if (wa == wb && memcmp(a, b, wa) == 0)
+            return true;
+        size_t la = TrimmedLength(a, wa), lb = TrimmedLength(b, wb);
+        return la == lb && memcmp(a, b, la) == 0;
+    }
+    return SameValue(run, ia, ib, pair);
+}
+
 /* count cases from each batch's position, side by side. Case numbers in A and B are
    the same here: both files are read from their first case on. */
 static void CompareSpan(CompareRun *run, int64_t count)
 {
     int64_t start_a = run->cursor[0].position, start_b = run->cursor[1].position;
+    const CaseBatch *a = &run->cursor[0].batch, *b = &run->cursor[1].batch;
+    uint64_t stride_a = (uint64_t)a->source->layout.case_units * UNIT_SIZE;
+    uint64_t stride_b = (uint64_t)b->source->layout.case_units * UNIT_SIZE;
     for (int64_t k = 0; k < count; k++) {
+        const unsigned char *row_a = a->units.data() + (uint64_t)(start_a + k) * stride_a;
+        const unsigned char *row_b = b->units.data() + (uint64_t)(start_b + k) * stride_b;
         bool differs = false;
         for (MatchedPair &pair : run->pairs) {
-            if (!SameValue(run, start_a + k, start_b + k, &pair)) {
+            if (!SameInRows(run, &pair, row_a, row_b, start_a + k, start_b + k)) {
                 differs = true;
                 NoteDifference(run, start_a + k, start_b + k, &pair);
             }
         }
         run->comparison->differing_cases += differs;
     }
+}
+
+/* Both files' next batches, B's on a thread of its own so that the two decode at once. */
+static void AdvanceBoth(BatchCursor cursors[2])
+{
+    bool both = !cursors[0].ended && cursors[0].position >= cursors[0].batch.count && !cursors[1].ended &&
+                cursors[1].position >= cursors[1].batch.count;
+    if (both) {
+        try {
+            std::future<void> other = std::async(std::launch::async, Advance, &cursors[1]);
+            Advance(&cursors[0]);
+            other.get();
+            return;
+        } catch (const std::system_error &) {
+            /* no thread to spare: one after the other */
+        }
+    }
+    Advance(&cursors[0]);
+    Advance(&cursors[1]);
 }
 
 /* The file with cases left counts them, so the verdict can say how many it holds. */
@@ -143,9 +228,9 @@ void CompareValues(const ValuesSource *a, const ValuesSource *b, ValuesCompariso
     if (opened[0] && opened[1]) {
         comparison->compared = true;
         MatchVariables(run->sources, &run->pairs, comparison);
+        PlanPairs(run);
         for (;;) {
-            Advance(&run->cursor[0]);
-            Advance(&run->cursor[1]);
+            AdvanceBoth(run->cursor);
             if (run->cursor[0].ended || run->cursor[1].ended)
                 break;
             int64_t count = run->cursor[0].batch.count - run->cursor[0].position;
