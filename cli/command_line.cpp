@@ -141,7 +141,7 @@ static const OptionRow kOptions[] = {
     {0, "files-from", "FILE", "the name of a file that lists paths",
      "the paths listed in FILE too, one a line (-: the list\ncomes from standard input)", StoreFilesFrom},
     {'j', "jobs", "N", "the number of files to analyse at once",
-     "analyse N files at once (default: one per core); the\noutput is the same as with -j 1, byte for byte",
+     "analyse N files at once (default: one per core); the\noutput is the same as with -j 1, byte for byte;\nwith --compare of two files, the threads that inflate\nzlib blocks",
      StoreJobs},
     {0, "compare", "A B", "two files or two folders, A and B",
      "compare two files region by region, or two folders\nfile by file", StoreCompare},

@@ -3,6 +3,7 @@
 
 #include "command_line.h"
 #include "compare_command.h"
+#include "data/zlib_prefetch.h"
 #include "console_output.h"
 #include "csv_output.h"
 #include "exit_status.h"
@@ -43,6 +44,8 @@ static int RunCompare(const CliOptions &options)
                        (IsFolder(a) ? b : a) + "\" is no folder.\n");
         return EXIT_USAGE;
     }
+    /* Two files: the jobs are the threads that inflate zlib blocks. */
+    SetZlibInflateThreads(options.jobs);
     return RunCompareCommand(a, b, options.content);
 }
 

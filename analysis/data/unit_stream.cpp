@@ -67,6 +67,7 @@ bool OpenUnitStream(const unsigned char *view, uint64_t size, const DataLayout *
     stream->next_source_offset = layout->data_start;
     stream->source_done = false;
     stream->inflater.stream = NULL;
+    stream->prefetch = NULL;
     stream->command_index = NO_GROUP;
     stream->command_offset = 0;
     stream->cases_read = 0;
@@ -98,6 +99,8 @@ bool OpenUnitStream(const unsigned char *view, uint64_t size, const DataLayout *
             return false;
         buffer_size = stream->zlib.largest_block;
         stream->next_source_offset = 0;
+        if (stream->zlib.block_count > 1)
+            stream->prefetch = StartZlibPrefetch(view, stream->view_size, &stream->zlib);
         break;
     default:
         SetDataFault(&stream->fault, DATA_FAULT_LAYOUT, 0, 0, -1, "the header's compression field holds %ld",
@@ -143,15 +146,24 @@ static bool Refill(UnitStream *stream)
         return false;
     }
     uint32_t index = (uint32_t)stream->next_source_offset;
-    ZlibBlock block;
-    if (!ReadZlibBlock(stream->view, stream->view_size, &stream->zlib, index, &block, &stream->fault) ||
-        !InflateZlibBlockFromView(&stream->inflater, stream->view, stream->view_size, &block, index,
-                                  stream->buffer.data() + tail, &stream->fault)) {
+    uint64_t length = 0;
+    bool inflated;
+    if (stream->prefetch != NULL) {
+        inflated = TakeZlibBlock(stream->prefetch, index, stream->buffer.data() + tail, &length, &stream->fault);
+    } else {
+        ZlibBlock block;
+        inflated = ReadZlibBlock(stream->view, stream->view_size, &stream->zlib, index, &block, &stream->fault) &&
+                   InflateZlibBlockFromView(&stream->inflater, stream->view, stream->view_size, &block, index,
+                                            stream->buffer.data() + tail, &stream->fault);
+        if (inflated)
+            length = block.inflated_size;
+    }
+    if (!inflated) {
         stream->source_done = true;
         return false;
     }
     stream->next_source_offset++;
-    stream->end += block.inflated_size;
+    stream->end += length;
     return true;
 }
 
@@ -431,6 +443,8 @@ int64_t ReadCases(UnitStream *stream, unsigned char *units, unsigned char *kinds
 
 void CloseUnitStream(UnitStream *stream)
 {
+    StopZlibPrefetch(stream->prefetch);
+    stream->prefetch = NULL;
     ReleaseZlibInflater(&stream->inflater);
     std::vector<unsigned char>().swap(stream->buffer);
 }

@@ -8,6 +8,7 @@
 #include "data/data_fault.h"
 #include "data/data_layout.h"
 #include "data/zlib_blocks.h"
+#include "data/zlib_prefetch.h"
 
 /* What made a unit: a raw 8-byte unit from the file, or a bytecode command that
    stands for one. The kind matters to the variable the unit belongs to: a numeric
@@ -46,6 +47,7 @@ struct UnitStream {
     bool source_done;
 
     ZlibInflater inflater;
+    ZlibPrefetch *prefetch;              /* blocks inflated ahead by threads; NULL: inflated here */
 
     /* The bytecode group being worked through; index 8 means none. */
     unsigned char commands[8];

@@ -31,7 +31,9 @@ static void MatchVariables(const ValuesSource *const sources[2], std::vector<Mat
             comparison->only_in[0].push_back(variable.name);
             continue;
         }
-        MatchedPair pair = {{&variable, match}, 0};
+        MatchedPair pair = {};
+        pair.variable[0] = &variable;
+        pair.variable[1] = match;
         pairs->push_back(pair);
     }
     for (const DictionaryVariable &variable : sources[1]->dictionary.variables)
