@@ -18,6 +18,8 @@
 
 static const char *const kSavExtensions[] = {".sav", ".zsav"};
 
+enum { LIST_CHUNK_SIZE = 1 << 16 };
+
 static bool EndsWithIgnoringCase(const std::string &name, const char *ending)
 {
     size_t length = strlen(ending);
@@ -117,7 +119,7 @@ static bool ReadList(const std::string &name, std::string *text, std::string *er
         _setmode(_fileno(stdin), _O_BINARY);
 #endif
     }
-    char chunk[1 << 16];
+    char chunk[LIST_CHUNK_SIZE];
     size_t got;
     while ((got = fread(chunk, 1, sizeof chunk, list)) > 0)
         text->append(chunk, got);

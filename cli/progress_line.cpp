@@ -14,7 +14,7 @@
 #include "file_system.h"
 #include "standard_input.h"
 
-enum { LINE_SIZE = 160 };
+enum { LINE_SIZE = 160, FIGURE_TEXT_SIZE = 32 };   /* the line, and each figure in it */
 
 /* A run shorter than this has no line; an estimate needs this much of it first. */
 static const double kShortestRunSeconds = 1.0;
@@ -77,14 +77,14 @@ static std::string Amount(double bytes)
         bytes /= 1000;
         unit++;
     }
-    char text[32];
+    char text[FIGURE_TEXT_SIZE];
     snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", bytes, kUnits[unit]);
     return text;
 }
 
 static std::string Duration(double seconds)
 {
-    char text[32];
+    char text[FIGURE_TEXT_SIZE];
     long whole = (long)(seconds + 0.5);
     if (whole >= 60)
         snprintf(text, sizeof text, "%ld min %02ld s", whole / 60, whole % 60);

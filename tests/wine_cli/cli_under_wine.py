@@ -214,6 +214,14 @@ def group_console(p):
     with open(p.unix(path), "rb") as sample:
         run = p.run("-", stdin=sample)
     check(run.stdout == b"\r\n-\r\n\r\n" + report_body(crlf), "- from a redirect: %r" % run.stdout[:80])
+    # A reader that goes away early (| more, quit) ends the tool quietly.
+    tool = subprocess.Popen([WINE, p.args.cli] + [path] * 3000, env=p.env, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, cwd=p.drive_c)
+    tool.stdout.read(100)
+    tool.stdout.close()
+    err = tool.stderr.read()
+    tool.wait(timeout=RUN_SECONDS)
+    check(err == b"", "a closed pipe: %r" % err[:200])
 
 
 GROUPS = {name[len("group_"):]: function for name, function in globals().items() if name.startswith("group_")}
