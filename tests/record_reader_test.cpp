@@ -247,6 +247,21 @@ TEST(RecordReader, VariablesJoinTheirRecords)
     EXPECT_EQ(dictionary.facts.file_label, "MORVANIK FIXTURE FILE LABEL");
 }
 
+TEST(RecordReader, VariablesAreFoundByNameInAnyCapitals)
+{
+    Bytes file = RichDictionary().File();
+    SavDictionary dictionary;
+    ReadDictionaryBytes(file.data(), file.size(), &dictionary);
+    struct Row {
+        const char *name;
+        int32_t position;   /* -1: none */
+    } rows[] = {{"City_of_residence", 1}, {"CITY_OF_RESIDENCE", 1}, {"note", 2}, {"CITY", -1}, {"", -1}};
+    for (const Row &row : rows) {
+        const DictionaryVariable *found = FindVariable(&dictionary, row.name);
+        EXPECT_EQ(found == NULL ? -1 : found->position, row.position) << row.name;
+    }
+}
+
 /* A change to the rich dictionary's bytes, and where and why the walk must stop. */
 struct StopRow {
     const char *name;

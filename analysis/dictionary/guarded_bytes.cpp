@@ -6,11 +6,16 @@
 
 /* The least a copy grows by, so that a walk of small records copies in few steps. */
 static const uint64_t kCopyStep = 64 * 1024;
+/* The most copied on the termination scan's word alone: its end lies at or before the
+   real one in an intact dictionary, but a damaged one may have its first 999, 0 anywhere
+   in the data, and past this the copy grows with the walk. */
+static const uint64_t kLargestExpectedCopy = 16 * 1024 * 1024;
 
 void InitGuardedBytes(GuardedBytes *source, const unsigned char *view, uint64_t size, bool mapped,
                       uint64_t expected_end)
 {
-    source->expected_end = expected_end < size ? expected_end : size;
+    uint64_t expected = expected_end < kLargestExpectedCopy ? expected_end : kLargestExpectedCopy;
+    source->expected_end = expected < size ? expected : size;
     source->view = view;
     source->size = size;
     source->mapped = mapped;

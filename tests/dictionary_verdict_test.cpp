@@ -1,0 +1,242 @@
+// The dictionary verdict over small dictionaries made in memory: how variables are
+// matched, which properties count, what is a writer's default, and the cap on lines.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "compare/dictionary_verdict.h"
+#include "dictionary/record_reader.h"
+
+namespace {
+
+DictionaryVariable Numeric(const std::string &name)
+{
+    DictionaryVariable variable = DictionaryVariable();
+    variable.name = name;
+    variable.short_name = name;
+    variable.type = VARIABLE_NUMERIC;
+    variable.units = 1;
+    variable.print_format = {5, 8, 2};
+    variable.write_format = {5, 8, 2};
+    return variable;
+}
+
+DictionaryVariable String(const std::string &name, int32_t width)
+{
+    DictionaryVariable variable = Numeric(name);
+    variable.type = VARIABLE_STRING;
+    variable.width = width;
+    variable.print_format = {1, width, 0};
+    variable.write_format = {1, width, 0};
+    return variable;
+}
+
+/* A complete dictionary of the variables, placed one after the other in the case. */
+SavDictionary Dictionary(std::vector<DictionaryVariable> variables)
+{
+    SavDictionary dictionary = SavDictionary();
+    dictionary.facts.product_name = "@(#) SPSS DATA FILE TEST WRITER";
+    dictionary.facts.has_machine_integer = true;
+    dictionary.facts.release[0] = 1;
+    dictionary.facts.character_code = 65001;
+    dictionary.facts.encoding = "UTF-8";
+    int32_t unit = 0;
+    for (size_t i = 0; i < variables.size(); i++) {
+        variables[i].position = (int32_t)i;
+        variables[i].first_unit = unit;
+        unit += variables[i].units;
+    }
+    dictionary.variables = variables;
+    dictionary.case_units = unit;
+    dictionary.stop = DICTIONARY_COMPLETE;
+    return dictionary;
+}
+
+SavDictionary Base()
+{
+    return Dictionary({Numeric("id"), String("name", 8), Numeric("score"), Numeric("age")});
+}
+
+std::string Lines(const DictionaryVerdict &verdict)
+{
+    std::string text;
+    for (const std::string &line : verdict.differences)
+        text += line + "\n";
+    return text;
+}
+
+struct VerdictRow {
+    const char *name;
+    void (*change)(SavDictionary *b);
+    const char *differences;   /* the lines, each ended by \n */
+};
+
+void NoChange(SavDictionary *) {}
+void Added(SavDictionary *b) { *b = Dictionary({Numeric("id"), String("name", 8), Numeric("score"), Numeric("age"), Numeric("extra")}); }
+void Removed(SavDictionary *b) { *b = Dictionary({Numeric("id"), Numeric("score"), Numeric("age")}); }
+void Renamed(SavDictionary *b) { *b = Dictionary({Numeric("id"), String("surname", 8), Numeric("score"), Numeric("age")}); }
+/* Another name at the same place, but another width: not the same variable renamed. */
+void Replaced(SavDictionary *b) { *b = Dictionary({Numeric("id"), String("surname", 16), Numeric("score"), Numeric("age")}); }
+void Moved(SavDictionary *b) { *b = Dictionary({Numeric("id"), Numeric("score"), Numeric("age"), String("name", 8)}); }
+void OtherCase(SavDictionary *b) { *b = Dictionary({Numeric("ID"), String("Name", 8), Numeric("SCORE"), Numeric("age")}); }
+void Widened(SavDictionary *b) { b->variables[1].width = 10; }
+void Labelled(SavDictionary *b) { b->variables[2].label = "Test score"; }
+void NewFormat(SavDictionary *b) { b->variables[2].print_format = {5, 8, 0}; }
+void NewMissing(SavDictionary *b)
+{
+    b->variables[2].missing.code = 1;
+    b->variables[2].missing.values = {-1};
+}
+void NewValueLabel(SavDictionary *b) { b->variables[2].value_labels.push_back({1, "", "low"}); }
+void Weighted(SavDictionary *b) { b->facts.weight_index = 4; }
+void FileLabel(SavDictionary *b) { b->facts.file_label = "Survey"; }
+void Document(SavDictionary *b) { b->facts.documents = {"added"}; }
+void Encoding(SavDictionary *b) { b->facts.encoding = "windows-1252"; }
+void Attribute(SavDictionary *b) { b->variables[0].attributes.push_back({"Question", {"How old?"}}); }
+
+TEST(DictionaryVerdict, EachChangeIsNamedWithBothValues)
+{
+    const VerdictRow rows[] = {
+        {"nothing", NoChange, ""},
+        {"a variable added", Added, "variable added: extra (position 5, numeric)\n"},
+        {"a variable removed", Removed, "variable removed: name (position 2, string 8)\n"},
+        {"a variable renamed", Renamed, "variable renamed: name -> surname (position 2)\n"},
+        {"another variable in its place", Replaced,
+         "variable removed: name (position 2, string 8)\nvariable added: surname (position 2, string 16)\n"},
+        {"a variable moved", Moved, "variable moved: name (position 2 -> 4)\n"},
+        {"names in other capitals", OtherCase, ""},
+        {"a string widened", Widened, "name: type string 8 / string 10\n"},
+        {"a label given", Labelled, "score: label \"\" / \"Test score\"\n"},
+        {"a print format", NewFormat, "score: print format F8.2 / F8.0\n"},
+        {"a missing value", NewMissing, "score: missing values none / -1\n"},
+        {"a value label", NewValueLabel, "score: value label 1: none / \"low\"\n"},
+        {"a weight", Weighted, "file: weight none / age\n"},
+        {"a file label", FileLabel, "file: label \"\" / \"Survey\"\n"},
+        {"a document", Document, "file: documents 0 lines / 1 line\n"},
+        {"the encoding", Encoding, "encoding: UTF-8 / windows-1252\n"},
+        {"an attribute", Attribute, "id: attribute Question: none / \"How old?\"\n"},
+    };
+    SavDictionary a = Base();
+    for (const VerdictRow &row : rows) {
+        SavDictionary b = Base();
+        row.change(&b);
+        DictionaryVerdict verdict;
+        CompareDictionaries(&a, &b, &verdict);
+        EXPECT_EQ(Lines(verdict), row.differences) << row.name;
+        EXPECT_EQ(verdict.content_equal, std::string(row.differences).empty()) << row.name;
+        EXPECT_FALSE(verdict.writer_differs) << row.name;
+    }
+}
+
+/* What one writer states at its default and another leaves out. */
+void RoleInput(SavDictionary *b) { b->variables[0].attributes.push_back({"$@Role", {"0"}}); }
+void NoEncodingRecord(SavDictionary *b) { b->facts.encoding = ""; }
+void UnknownMeasure(SavDictionary *b)
+{
+    b->variables[3].display = {true, 0, 8, 1};
+}
+void NewWriter(SavDictionary *b)
+{
+    b->facts.product_name = "@(#) SPSS DATA FILE ANOTHER WRITER";
+    b->facts.release[0] = 2;
+    b->facts.product_info = "re-saved";
+}
+
+TEST(DictionaryVerdict, DefaultsAndTheWriterAreNoDifference)
+{
+    const VerdictRow rows[] = {
+        {"a role of input", RoleInput, ""},
+        {"no encoding record beside code page 65001", NoEncodingRecord, ""},
+        {"a measure of unknown", UnknownMeasure, ""},
+        {"another writer and release", NewWriter, ""},
+    };
+    SavDictionary a = Base();
+    a.variables[3].display = {true, 3, 8, 1};
+    for (const VerdictRow &row : rows) {
+        SavDictionary b = a;
+        row.change(&b);
+        DictionaryVerdict verdict;
+        CompareDictionaries(&a, &b, &verdict);
+        EXPECT_EQ(Lines(verdict), row.differences) << row.name;
+        EXPECT_TRUE(verdict.content_equal) << row.name;
+    }
+    SavDictionary b = a;
+    NewWriter(&b);
+    DictionaryVerdict verdict;
+    CompareDictionaries(&a, &b, &verdict);
+    EXPECT_TRUE(verdict.writer_differs);
+    std::string text;
+    AppendDictionaryVerdict(&a, &b, &verdict, "\r\n", &text);
+    EXPECT_EQ(text,
+              "definitions equal: only the writer's identification differs, \"@(#) SPSS DATA FILE TEST WRITER\" "
+              "(release 1.0.0) / \"@(#) SPSS DATA FILE ANOTHER WRITER\" (release 2.0.0, \"re-saved\")\r\n");
+}
+
+/* Texts in two encodings compare as the characters they stand for. */
+TEST(DictionaryVerdict, TextsCompareDecoded)
+{
+    SavDictionary a = Base(), b = Base();
+    a.variables[0].label = "Num\xC3\xA9ro";
+    b.variables[0].label = "Num\xE9ro";
+    b.facts.encoding = "windows-1252";
+    b.facts.character_code = 1252;
+    DictionaryVerdict verdict;
+    CompareDictionaries(&a, &b, &verdict);
+    EXPECT_EQ(Lines(verdict), "encoding: UTF-8 / windows-1252\n");
+    b.variables[0].label = "Num\x80ro";   /* the euro sign in windows-1252 */
+    CompareDictionaries(&a, &b, &verdict);
+    EXPECT_EQ(Lines(verdict), "id: label \"Num\xC3\xA9ro\" / \"Num\xE2\x82\xACro\"\nencoding: UTF-8 / windows-1252\n");
+}
+
+TEST(DictionaryVerdict, ManyDifferencesAreCappedWithTheCountLeftOut)
+{
+    std::vector<DictionaryVariable> many;
+    for (int i = 0; i < 100; i++)
+        many.push_back(Numeric("v" + std::to_string(i)));
+    SavDictionary a = Dictionary(many);
+    for (DictionaryVariable &variable : many)
+        variable.label = "new";
+    SavDictionary b = Dictionary(many);
+    DictionaryVerdict verdict;
+    CompareDictionaries(&a, &b, &verdict);
+    ASSERT_EQ(verdict.differences.size(), 100u);
+    std::string text;
+    AppendDictionaryVerdict(&a, &b, &verdict, "\n", &text);
+    size_t lines = 0;
+    for (char c : text)
+        lines += c == '\n';
+    EXPECT_EQ(lines, 1u + VERDICT_LINE_CAP + 1u);
+    EXPECT_EQ(text.compare(0, 33, "definitions differ: 100 differenc"), 0) << text;
+    EXPECT_NE(text.find("\n  ... and 60 more\n"), std::string::npos) << text;
+}
+
+/* Of two variables that share a name, each is matched in turn, in order. */
+TEST(DictionaryVerdict, ANameHeldTwiceIsMatchedInOrder)
+{
+    SavDictionary a = Dictionary({Numeric("x"), Numeric("x"), Numeric("y")});
+    SavDictionary b = Dictionary({Numeric("x"), Numeric("y"), Numeric("x")});
+    b.variables[2].label = "second";
+    DictionaryVerdict verdict;
+    CompareDictionaries(&a, &b, &verdict);
+    /* Either move tells the same story; the second x is the one that left the order. */
+    EXPECT_EQ(Lines(verdict), "variable moved: x (position 2 -> 3)\nx: label \"\" / \"second\"\n");
+}
+
+TEST(DictionaryVerdict, ADictionaryReadInPartIsNotContentEqual)
+{
+    SavDictionary a = Base(), b = Base();
+    b.stop = DICTIONARY_PAST_END;
+    b.stop_offset = 300;
+    b.stop_reason = "variable record at offset 300 runs past the end of the file";
+    DictionaryVerdict verdict;
+    CompareDictionaries(&a, &b, &verdict);
+    EXPECT_FALSE(verdict.readable);
+    EXPECT_FALSE(verdict.content_equal);
+    std::string text;
+    AppendDictionaryVerdict(&a, &b, &verdict, "\n", &text);
+    EXPECT_EQ(text, "dictionary of B read up to offset 300 only: variable record at offset 300 runs past the end of "
+                    "the file\n");
+}
+
+}  // namespace
