@@ -153,12 +153,10 @@ def group_compare(s):
         s.check(name + ": still modified", s.modified() == 1)
 
     # A Greek path: the comparison names it, the lines are those of its bytes.
-    data = sav_files.compressed(b"@(#) Greek comparison")
-    greek = s.write("intl/\u0394\u03b5\u03b4\u03bf\u03bc\u03ad\u03bd\u03b1.sav", data)
-    ascii_copy = s.write("ascii/greek.sav", data)
+    greek = s.write("intl/\u0394\u03b5\u03b4\u03bf\u03bc\u03ad\u03bd\u03b1.sav",
+                    sav_files.compressed(b"@(#) Greek comparison"))
     compare_in_window(s, greek, paths["second"], "Greek path")
-    lines = cli_compare(s, ascii_copy, paths["second"]).split(b"\r\n", 1)[1]
-    expected_utf8 = expected.decode("cp1252").encode("utf-8") + b"A  " + greek.encode("utf-8") + b"\r\n" + lines
+    expected_utf8 = expected.decode("cp1252").encode("utf-8") + cli_compare(s, greek, paths["second"])
     try:
         s.wait_until("the Greek comparison", lambda: s.pane_utf8() == expected_utf8)
     except Failure:

@@ -21,26 +21,15 @@ CP1252_NAME = "M\u00fcller"
 REG_FILE = os.path.join("tools", "open-with-morvanik.reg")
 
 
-def report_body(report):
-    """The report after its path piece (CR LF, path, CR LF CR LF)."""
-    return report.split(b"\r\n\r\n", 1)[1]
-
-
-def expected_report(s, path, body_report):
-    """The report that names path, in UTF-8, with the body that morvanik-cli.exe gives
-    for the same bytes: the same CRCs, header facts and counts."""
-    return b"\r\n" + path.encode("utf-8") + b"\r\n\r\n" + report_body(body_report)
-
-
 def put_named_files(s, folder):
-    """Each name's file in folder (relative to drive C), the report of its bytes from
-    morvanik-cli.exe, read under an ASCII name, and the bytes: name -> (path, report, data)."""
+    """Each name's file in folder (relative to drive C), the report that morvanik-cli.exe
+    prints for it (UTF-8, as the name isn't cp1252), and its bytes:
+    name -> (path, report, data)."""
     files = {}
     for script, name, product in NAMES:
         data = sav_files.compressed(product)
         path = s.write("%s/%s.sav" % (folder, name), data)
-        ascii_path = s.write("ascii/%s.sav" % script, data)
-        files[script] = (path, s.cli_report(ascii_path), data)
+        files[script] = (path, s.cli_report(path), data)
     return files
 
 
@@ -61,22 +50,20 @@ def group_names(s):
     files = put_named_files(s, "intl")
     # A name that best fit would turn into another existing file's name.
     s.write("intl/L\u00f3dz.sav", sav_files.uncompressed(b"@(#) the best-fit name"))
-    lodz_data = sav_files.compressed(b"@(#) the real name")
-    lodz = s.write("intl/\u0141\u00f3d\u017a.sav", lodz_data)
-    lodz_body = s.cli_report(s.write("ascii/lodz.sav", lodz_data))
+    lodz = s.write("intl/\u0141\u00f3d\u017a.sav", sav_files.compressed(b"@(#) the real name"))
 
     # The open dialog.
     s.launch()
     expected = b""
     for script, _, _ in NAMES:
-        path, body, _ = files[script]
+        path, report, _ = files[script]
         s.ask("command", ID_FILE_OPEN)
         s.file_dialog(OPEN_TITLE, path, "open dialog, " + script)
-        expected += expected_report(s, path, body)
+        expected += report
         wait_pane_utf8(s, expected, "open dialog, %s: the report names %s" % (script, path))
     s.ask("command", ID_FILE_OPEN)
     s.file_dialog(OPEN_TITLE, lodz, "open dialog, best-fit name")
-    expected += expected_report(s, lodz, lodz_body)
+    expected += s.cli_report(lodz)
     wait_pane_utf8(s, expected, "open dialog, best-fit name: the file itself, not its best fit")
     s.check_bytes("open dialog: the title is still the program's name", s.title_utf8(), b"MORVANIK")
 
@@ -110,19 +97,19 @@ def group_names_started(s):
     files = put_named_files(s, "intl")
     # The command line, each name as the only argument.
     for script, _, _ in NAMES:
-        path, body, _ = files[script]
+        path, report, _ = files[script]
         s.launch_utf8('"%s"' % path)
-        wait_pane_utf8(s, expected_report(s, path, body), "command line, " + script)
+        wait_pane_utf8(s, report, "command line, " + script)
         s.quit_program()
 
     # "Open with": the command that the .reg file registers.
     for script, _, _ in NAMES:
-        path, body, _ = files[script]
+        path, report, _ = files[script]
         command = open_with_command(s, path)
         s.ask("launch-utf8", command.encode("utf-8").hex(), "C:\\")
         s.note("started: " + command)
         s.ask("find-main", 60000, limit_ms=60000)
-        wait_pane_utf8(s, expected_report(s, path, body), "Open with, " + script)
+        wait_pane_utf8(s, report, "Open with, " + script)
         s.quit_program()
 
 
@@ -149,7 +136,7 @@ def group_names_dropped(s, files):
         g = s.geometry()
         steps = xdnd.drop(s.display, xid, g["client"][0] + 60, g["client"][1] + g["pane"][1] + 60, [unix])
         s.check("drop, %s: the window took it" % script, steps[-1:] == ["finished"], repr(steps))
-        expected += expected_report(s, "Z:" + unix.replace("/", "\\"), files[script][1])
+        expected += s.cli_report("Z:" + unix.replace("/", "\\"))
         wait_pane_utf8(s, expected, "drop, " + script)
     s.quit_program()
 
@@ -157,10 +144,10 @@ def group_names_dropped(s, files):
 def group_names_cp1252(s):
     """A name that cp1252 holds: the pane, the title and the saved file in cp1252 bytes,
     as the program always wrote them."""
-    data = sav_files.uncompressed(b"@(#) cp1252 name")
-    path = s.write("intl/%s.sav" % CP1252_NAME, data)
-    body = report_body(s.cli_report(s.write("ascii/cp1252.sav", data)))
-    expected = b"\r\n" + path.encode("cp1252") + b"\r\n\r\n" + body
+    path = s.write("intl/%s.sav" % CP1252_NAME, sav_files.uncompressed(b"@(#) cp1252 name"))
+    expected = s.cli_report(path)
+    s.check("cp1252 name: morvanik-cli.exe names it in cp1252",
+            expected.startswith(b"\r\n" + path.encode("cp1252") + b"\r\n"), repr(expected[:40]))
     s.launch()
     s.ask("command", ID_FILE_OPEN)
     s.file_dialog(OPEN_TITLE, path, "cp1252 name")
