@@ -122,14 +122,26 @@ void CheckDataEnd(const unsigned char *view, uint64_t size, DataCheck *check)
                    whole, (long long)layout.case_count);
 }
 
+/* Starting and joining a thread costs tens of microseconds, as long as the CRCs of a
+   file of some hundred kilobytes take: a smaller file is checked after its CRCs, on the
+   same thread, so that a folder of many small files isn't slowed down by the check. */
+static const uint64_t kSmallestFileCheckedBeside = 1u << 20;
+
 struct BesideCheck {
     DataCheck *check;
     std::thread thread;
+    const unsigned char *view;   /* of a small file, checked in FinishCheck */
+    uint64_t size;
 };
 
 static void StartCheck(const unsigned char *view, uint64_t size, void *context)
 {
     BesideCheck *beside = (BesideCheck *)context;
+    if (size < kSmallestFileCheckedBeside) {
+        beside->view = view;
+        beside->size = size;
+        return;
+    }
     try {
         beside->thread = std::thread(CheckDataEnd, view, size, beside->check);
     } catch (const std::system_error &) {
@@ -140,6 +152,8 @@ static void StartCheck(const unsigned char *view, uint64_t size, void *context)
 static void FinishCheck(void *context)
 {
     BesideCheck *beside = (BesideCheck *)context;
+    if (beside->view != NULL)
+        CheckDataEnd(beside->view, beside->size, beside->check);
     if (beside->thread.joinable())
         beside->thread.join();
 }
@@ -149,6 +163,8 @@ int AnalyzeSavFileCheckingData(const char *path, SavAnalysis *analysis, DataChec
     *check = DataCheck();
     BesideCheck beside;
     beside.check = check;
+    beside.view = NULL;
+    beside.size = 0;
     SavBesideWork work = {StartCheck, FinishCheck, &beside};
     return AnalyzeSavFileBeside(path, &work, analysis);
 }

@@ -23,7 +23,7 @@ struct DataCheck {
 void CheckDataEnd(const unsigned char *view, uint64_t size, DataCheck *check);
 
 /* The window's analysis of the file at path, with the check run beside it on a thread
-   of its own. */
+   of its own (a file under a mebibyte: after the CRCs, on the same thread). */
 int AnalyzeSavFileCheckingData(const char *path, SavAnalysis *analysis, DataCheck *check);
 
 #endif
