@@ -285,7 +285,7 @@ int RunRecordsCommand(const std::string &path, bool json, const char *version)
         document["files"] = Json::array({DictionaryObject(path, code, dictionary)});
         WriteLfText(document.dump(JSON_INDENT, ' ', true) + "\n");
     } else if (code == SAV_OK) {
-        WriteBytes(RecordsText(path.c_str(), dictionary, OutputLineEnd()));
+        WritePathText(RecordsText(path.c_str(), dictionary, OutputLineEnd()), "");
     }
     if (code != SAV_OK)
         return EXIT_SOME_FAILED;
