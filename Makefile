@@ -114,5 +114,11 @@ bench-dictionary: native
 bench-archive: native
 	python3 bench/archive.py --cli $(NATIVE)/cli/morvanik-cli --tree $(BENCH_DIR)/archive
 
+# The values compare on two files of 2 million cases beside the byte-level compare and
+# R's haven (Rscript, from r-cran-haven: installed for this benchmark only).
+.PHONY: bench-values
+bench-values: native
+	python3 bench/values_compare.py --cli $(NATIVE)/cli/morvanik-cli --dir $(BENCH_DIR)/values
+
 clean:
 	rm -rf build

@@ -3,6 +3,9 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <future>
+#include <system_error>
+
 #include "compare/dictionary_verdict.h"
 #include "compare/display_path.h"
 #include "compare/region_lines.h"
@@ -36,18 +39,43 @@ static void CompareDefinitions(const ValuesSource sources[2], const char *line_e
         AppendNote(kDictionaryNote, line_end, text);
 }
 
+/* work on a thread of its own, or here and now when no thread can be had. */
+template <typename Work> static std::future<void> RunBeside(Work work)
+{
+    try {
+        return std::async(std::launch::async, work);
+    } catch (const std::system_error &) {
+        work();
+        return std::future<void>();
+    }
+}
+
 void CompareSavFiles(const char *path_a, const char *path_b, const char *line_end, std::string *text,
                      FileComparison *comparison)
 {
     *comparison = FileComparison();
     const char *paths[2] = {path_a, path_b};
-    /* One mapping of each file serves the regions and the values. */
+    /* One mapping of each file serves the regions and the values. The values are
+       compared while the regions' CRCs run, each on threads of its own; when a file
+       can't be analysed the values go unused. */
     ValuesSource sources[2];
-    for (int i = 0; i < 2; i++) {
+    for (int i = 0; i < 2; i++)
         comparison->result[i] = OpenValuesSource(paths[i], &sources[i]);
-        if (comparison->result[i] == SAV_OK)
-            comparison->result[i] = AnalyzeSavMappedFile(&sources[i].file, SAV_ACCEPT_ZLIB, &comparison->analysis[i]);
-    }
+    bool both_open = comparison->result[0] == SAV_OK && comparison->result[1] == SAV_OK;
+    std::future<void> values;
+    if (both_open)
+        values = RunBeside([&] { CompareValues(&sources[0], &sources[1], &comparison->values); });
+    std::future<void> region_b;
+    if (comparison->result[1] == SAV_OK)
+        region_b = RunBeside([&] {
+            comparison->result[1] = AnalyzeSavMappedFile(&sources[1].file, SAV_ACCEPT_ZLIB, &comparison->analysis[1]);
+        });
+    if (comparison->result[0] == SAV_OK)
+        comparison->result[0] = AnalyzeSavMappedFile(&sources[0].file, SAV_ACCEPT_ZLIB, &comparison->analysis[0]);
+    if (region_b.valid())
+        region_b.get();
+    if (values.valid())
+        values.get();
     if (comparison->result[0] != SAV_OK || comparison->result[1] != SAV_OK) {
         for (int i = 0; i < 2; i++)
             CloseValuesSource(&sources[i]);
@@ -72,7 +100,6 @@ void CompareSavFiles(const char *path_a, const char *path_b, const char *line_en
     if (!SameCreation(&comparison->analysis[0].header, &comparison->analysis[1].header))
         AppendNote(kHeaderNote, line_end, text);
 
-    CompareValues(&sources[0], &sources[1], &comparison->values);
     AppendValuesVerdict(&comparison->values, line_end, text);
     for (int i = 0; i < 2; i++)
         CloseValuesSource(&sources[i]);

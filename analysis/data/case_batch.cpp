@@ -60,19 +60,35 @@ bool OpenCaseBatch(const ValuesSource *source, CaseBatch *batch)
     return true;
 }
 
-/* The first unit in count cases whose kind its variable can't hold; -1 when none. */
+/* Whether a unit of this kind can't stand where it is: a number or system-missing (the
+   odd kinds) in a string, blanks in a number. Byte arithmetic alone, so that a batch's
+   check runs as vector instructions: with t = kind ^ !is_string, a string's unit is
+   wrong when t is odd, a number's when t is 3 (kind 2). */
+static unsigned WrongKind(unsigned char kind, unsigned char is_string)
+{
+    unsigned t = (unsigned)(kind ^ (is_string ^ 1u));
+    return t & ((t >> 1) | is_string) & 1u;
+}
+
+/* The first unit in count cases whose kind its variable can't hold; -1 when none. The
+   whole batch is looked at without a branch first, since damage is rare. */
 static int64_t FindWrongKind(const CaseBatch *batch, int64_t count)
 {
-    static const bool kWrong[2][4] = {
-        /* number: raw, number, blanks, sysmis */ {false, false, true, false},
-        /* string */ {false, true, false, true},
-    };
     uint64_t case_units = (uint64_t)batch->source->layout.case_units;
     const unsigned char *kinds = batch->kinds.data();
+    const unsigned char *is_string = batch->unit_is_string.data();
+    unsigned any = 0;
     for (int64_t c = 0; c < count; c++) {
         const unsigned char *row = kinds + (uint64_t)c * case_units;
         for (uint64_t u = 0; u < case_units; u++)
-            if (kWrong[batch->unit_is_string[u]][row[u] & 3])
+            any |= WrongKind(row[u], is_string[u]);
+    }
+    if (any == 0)
+        return -1;
+    for (int64_t c = 0; c < count; c++) {
+        const unsigned char *row = kinds + (uint64_t)c * case_units;
+        for (uint64_t u = 0; u < case_units; u++)
+            if (WrongKind(row[u], is_string[u]))
                 return (int64_t)((uint64_t)c * case_units + u);
     }
     return -1;

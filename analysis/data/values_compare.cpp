@@ -62,6 +62,7 @@ struct CompareRun {
     BatchCursor cursor[2];
     std::vector<MatchedPair> pairs;
     bool same_encoding;
+    bool same_rows;        /* equal units mean equal values: the same layout, every unit compared */
     std::string scratch[2];
     ValuesComparison *comparison;
 };
@@ -126,6 +127,21 @@ static void PlanPairs(CompareRun *run)
         pair.way = numbers ? PAIR_NUMBERS : strings && short_strings && run->same_encoding ? PAIR_SHORT_STRINGS
                                                                                           : PAIR_GENERAL;
     }
+    /* Where both files lay out the same variables in the same units, a case whose units
+       are equal byte for byte holds equal values, and only the others need a look. */
+    const ValuesSource *a = run->sources[0], *b = run->sources[1];
+    bool same = run->same_encoding && a->layout.case_units == b->layout.case_units &&
+                a->dictionary.variables.size() == b->dictionary.variables.size() &&
+                run->pairs.size() == a->dictionary.variables.size();
+    int64_t covered = 0;
+    for (size_t v = 0; same && v < run->pairs.size(); v++) {
+        const MatchedPair &pair = run->pairs[v];
+        const DictionaryVariable *x = pair.variable[0], *y = pair.variable[1];
+        same = pair.way != PAIR_GENERAL && x->first_unit == y->first_unit && x->units == y->units &&
+               x->width == y->width;
+        covered += x->units;
+    }
+    run->same_rows = same && covered == a->layout.case_units;
 }
 
 static size_t TrimmedLength(const unsigned char *bytes, size_t length)
@@ -167,9 +183,15 @@ static void CompareSpan(CompareRun *run, int64_t count)
     const CaseBatch *a = &run->cursor[0].batch, *b = &run->cursor[1].batch;
     uint64_t stride_a = (uint64_t)a->source->layout.case_units * UNIT_SIZE;
     uint64_t stride_b = (uint64_t)b->source->layout.case_units * UNIT_SIZE;
+    if (run->same_rows &&
+        memcmp(a->units.data() + (uint64_t)start_a * stride_a, b->units.data() + (uint64_t)start_b * stride_b,
+               (size_t)((uint64_t)count * stride_a)) == 0)
+        return;
     for (int64_t k = 0; k < count; k++) {
         const unsigned char *row_a = a->units.data() + (uint64_t)(start_a + k) * stride_a;
         const unsigned char *row_b = b->units.data() + (uint64_t)(start_b + k) * stride_b;
+        if (run->same_rows && memcmp(row_a, row_b, (size_t)stride_a) == 0)
+            continue;
         bool differs = false;
         for (MatchedPair &pair : run->pairs) {
             if (!SameInRows(run, &pair, row_a, row_b, start_a + k, start_b + k)) {
