@@ -116,6 +116,7 @@ def main():
         ("morvanik-cli --manifest -r", [cli, *jobs, "--manifest", manifest, "-r", tree], False),
         ("morvanik-cli --check", [cli, *jobs, "--check", manifest], False),
     ]
+    load_before = os.getloadavg()[0]
     times = {name: [] for name, _, _ in commands}
     for name, command, shell in commands:
         run_once(command, shell)  # a first run of each, not counted
@@ -130,7 +131,8 @@ def main():
     check = median["morvanik-cli --check"]
     print(f"Archive: {args.files} .sav files, {size / 1e6:.1f} MB, from the page cache; median of {args.rounds} runs")
     print(f"{time.strftime('%Y-%m-%d')}, {processor_name()}, {os.cpu_count()} logical processors, "
-          f"{cores} cores used (-j {cores}, xargs -P {cores})")
+          f"{cores} cores used (-j {cores}, xargs -P {cores}); load average before the runs "
+          f"{load_before:.1f}, after {os.getloadavg()[0]:.1f}")
     print()
     print("| command | median ms | files/s | x morvanik-cli -r |")
     print("|---|---:|---:|---:|")

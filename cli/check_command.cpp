@@ -12,6 +12,7 @@
 
 struct CheckRun {
     const std::vector<ManifestEntry> *entries;
+    const std::vector<std::string> *fingerprints;   /* with content: where a file needs one */
     bool content;
     const char *line_end;
     unsigned long count[CHECK_FAILED + 1];
@@ -24,8 +25,8 @@ static bool DeliverVerdict(const FileOutcome *outcome, void *context)
     const std::string &path = *outcome->path;
     bool missing = outcome->code == SAV_ERROR_OPEN && IsAbsent(path.c_str());
     ManifestEntry now = MakeManifestEntry(recorded.path, outcome->code, &outcome->analysis);
-    if (run->content && NeedsContentFingerprints(recorded, now))
-        now.values_fingerprint = ValuesFingerprintText(path);
+    if (run->content)
+        now.values_fingerprint = (*run->fingerprints)[outcome->index];
     CheckVerdict verdict = JudgeCheckedFile(recorded, now, missing, run->content);
     run->count[verdict.kind]++;
     WritePathText(recorded.path + ": ", verdict.text + run->line_end);
@@ -55,8 +56,20 @@ int RunCheckCommand(const std::string &manifest_path, bool content, const Analys
     std::vector<std::string> paths;
     for (const ManifestEntry &entry : entries)
         paths.push_back(PathInFolder(folder, entry.path));
-    CheckRun run = {&entries, content, line_end, {0, 0, 0, 0, 0}};
-    AnalyseFiles(paths, settings, DeliverVerdict, &run);
+    /* Only a file whose bytes changed needs its values fingerprinted, and the job that
+       analysed it takes the fingerprint, so -j runs them in parallel too. */
+    std::vector<std::string> fingerprints(entries.size());
+    AnalysisSettings with_content = settings;
+    if (content) {
+        with_content.also = [&fingerprints, &entries](const FileOutcome &outcome) {
+            const ManifestEntry &recorded = entries[outcome.index];
+            ManifestEntry now = MakeManifestEntry(recorded.path, outcome.code, &outcome.analysis);
+            if (NeedsContentFingerprints(recorded, now))
+                fingerprints[outcome.index] = ValuesFingerprintText(*outcome.path);
+        };
+    }
+    CheckRun run = {&entries, &fingerprints, content, line_end, {0, 0, 0, 0, 0}};
+    AnalyseFiles(paths, with_content, DeliverVerdict, &run);
     WriteBytes(Summary(run, entries.size()));
     size_t ok = run.count[CHECK_OK] + (content ? run.count[CHECK_SAME_CONTENT] : 0);
     return ok == entries.size() ? EXIT_ALL_ANALYSED : EXIT_DIFFERENT;

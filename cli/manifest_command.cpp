@@ -12,7 +12,7 @@
 
 struct ManifestRun {
     const std::vector<std::string> *relative;   /* of each file analysed, by its index */
-    bool content;
+    const std::vector<std::string> *fingerprints;   /* with content, by the same index */
     std::vector<ManifestEntry> entries;
     size_t failed;
 };
@@ -25,8 +25,8 @@ static bool DeliverEntry(const FileOutcome *outcome, void *context)
         run->failed++;
     }
     run->entries.push_back(MakeManifestEntry((*run->relative)[outcome->index], outcome->code, &outcome->analysis));
-    if (run->content && outcome->code == SAV_OK)
-        run->entries.back().values_fingerprint = ValuesFingerprintText(*outcome->path);
+    if (run->fingerprints != NULL)
+        run->entries.back().values_fingerprint = (*run->fingerprints)[outcome->index];
     return true;
 }
 
@@ -47,8 +47,18 @@ int RunManifestCommand(const std::vector<std::string> &files, const std::string 
         accepted.push_back(file);
         relative.push_back(path_in_manifest);
     }
-    ManifestRun run = {&relative, content, {}, 0};
-    AnalyseFiles(accepted, settings, DeliverEntry, &run);
+    /* The fingerprints are taken by the job that analysed the file, so -j runs them in
+       parallel too. */
+    std::vector<std::string> fingerprints(accepted.size());
+    AnalysisSettings with_content = settings;
+    if (content) {
+        with_content.also = [&fingerprints](const FileOutcome &outcome) {
+            if (outcome.code == SAV_OK)
+                fingerprints[outcome.index] = ValuesFingerprintText(*outcome.path);
+        };
+    }
+    ManifestRun run = {&relative, content ? &fingerprints : NULL, {}, 0};
+    AnalyseFiles(accepted, with_content, DeliverEntry, &run);
     if (run.failed > 0)
         status = EXIT_SOME_FAILED;
     if (!SaveManifest(manifest_path, run.entries))
