@@ -66,6 +66,8 @@ def warm(tree):
     total = 0
     for folder, _, names in os.walk(tree):
         for name in names:
+            if not name.endswith(".sav"):
+                continue
             with open(os.path.join(folder, name), "rb") as f:
                 total += len(f.read())
     return total

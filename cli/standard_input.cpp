@@ -7,6 +7,7 @@
 
 #include "compare/display_path.h"
 #include "data/data_check.h"
+#include "platform/file_access.h"
 
 #include <sys/stat.h>
 
@@ -64,8 +65,47 @@ std::string ShownPath(const std::string &path)
     return IsStandardInput(path) ? path : DisplayPath(path.c_str());
 }
 
+/*
+ * Mapping a file takes the process's address-space lock for writing, and unmapping it
+ * interrupts every core that runs one of the process's threads: for a file of a few pages
+ * that costs more than reading it, and it makes the jobs of -j wait for one another, so a
+ * folder of small files went no faster on many cores than on one. Such a file is read
+ * whole instead; the analysis of its bytes is the same.
+ */
+static const uint64_t kLargestFileRead = 64u << 10;
+
+/* True, with *code the result, when the file at path was small enough to read whole
+   and was analysed from its bytes; false when it is to be mapped. The failures before
+   the reading are those the mapping analysis would give. */
+static bool AnalyseSmallFile(const std::string &path, SavAnalysis *analysis, std::string *data_warning, int *code)
+{
+    SavFile file = {};
+    std::vector<unsigned char> bytes;
+    *code = SavFileOpen(path.c_str(), &file);
+    if (*code == SAV_OK)
+        *code = SavFileGetSize(&file);
+    bool small = *code != SAV_OK || file.size <= kLargestFileRead;
+    if (*code == SAV_OK && small) {
+        bytes.resize((size_t)file.size);
+        *code = SavFileReadStart(&file, bytes.data(), (uint32_t)file.size);
+    }
+    SavFileRelease(&file);
+    if (*code != SAV_OK || !small)
+        return small;
+    *code = AnalyzeSavBytes(bytes.data(), bytes.size(), analysis);
+    if (*code == SAV_OK && data_warning != NULL) {
+        DataCheck check;
+        CheckDataEnd(bytes.data(), bytes.size(), &check);
+        *data_warning = check.cut_short ? check.missing : std::string();
+    }
+    return true;
+}
+
 int AnalyseInput(const std::string &path, SavAnalysis *analysis, std::string *data_warning)
 {
+    int small_code = SAV_OK;
+    if (!IsStandardInput(path) && AnalyseSmallFile(path, analysis, data_warning, &small_code))
+        return small_code;
     if (!IsStandardInput(path) && data_warning != NULL) {
         DataCheck check;
         int code = AnalyzeSavFileCheckingData(path.c_str(), analysis, &check);
