@@ -1,4 +1,6 @@
 # The whole set-up and every test: `make test`. The program on the sample: `make run`.
+# Those two and `make deps` install the Debian packages that are missing
+# (tools/debian-packages.txt); the other targets only build or run what they name.
 FILE ?= samples/example.sav
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -6,9 +8,11 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 NATIVE := build/native
 SANITIZE := build/sanitize
 WINDOWS := build/windows
-WINE := /usr/lib/wine/wine64
-WINESERVER := /usr/lib/wine/wineserver
-WINE_ENV := WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine as the Windows tree's configuration found it (cmake/mingw-w64-x86_64.cmake).
+WINE_FROM_CACHE = $(shell sed -n 's/^$(1):FILEPATH=//p' $(WINDOWS)/CMakeCache.txt 2>/dev/null)
+WINE = $(call WINE_FROM_CACHE,MORVANIK_WINE)
+WINESERVER = $(call WINE_FROM_CACHE,MORVANIK_WINESERVER)
+WINE_ENV = WINE=$(WINE) WINESERVER=$(WINESERVER) WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 PACKAGE := build/package
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
@@ -23,11 +27,11 @@ all: native
 deps:
 	@sh tools/install-deps.sh
 
-native: deps
+native:
 	cmake -S . -B $(NATIVE) $(CMAKE_FLAGS)
 	cmake --build $(NATIVE) -j$(JOBS)
 
-sanitize: deps
+sanitize:
 	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DMORVANIK_SANITIZE=ON
 	cmake --build $(SANITIZE) -j$(JOBS)
 
@@ -45,7 +49,7 @@ test-large: native sanitize
 # The fuzz targets need clang's libFuzzer, so they get a tree of their own, with the
 # sanitizers and coverage in every object. `make fuzz` runs each for FUZZ_SECONDS;
 # `make test-fuzz` is the short smoke run of each.
-fuzz-build: deps
+fuzz-build:
 	cmake -S . -B $(FUZZ) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DMORVANIK_SANITIZE=ON -DMORVANIK_FUZZ=ON -DMORVANIK_FUZZ_SMOKE_SECONDS=$(FUZZ_SMOKE_SECONDS) \
 	    -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
@@ -58,27 +62,34 @@ test-fuzz: fuzz-build
 	ctest --test-dir $(FUZZ) --output-on-failure -L fuzz_smoke
 
 # The Windows tree: morvanik.exe, morvanik-cli.exe and the core tests, cross-built.
-windows: deps
+windows:
 	cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS) -j$(JOBS)
 
 # Under Wine on a virtual display, in a Wine prefix made afresh for each run; the
 # Wine server of that prefix is ended whatever the outcome.
 test-windows: windows
-	sh tools/wine-prefix.sh $(WINDOWS)/wineprefix
+	$(WINE_ENV) sh tools/wine-prefix.sh $(WINDOWS)/wineprefix
 	status=0; \
 	$(WINE_ENV) WINEPREFIX=$(CURDIR)/$(WINDOWS)/wineprefix xvfb-run -a -s "-screen 0 1024x768x24" \
 	    ctest --test-dir $(WINDOWS) --output-on-failure -j$(JOBS) || status=$$?; \
 	WINEPREFIX=$(CURDIR)/$(WINDOWS)/wineprefix $(WINESERVER) -k 2>/dev/null; \
 	exit $$status
 
-test: test-native test-sanitize test-windows test-large test-fuzz
+test: deps
+	@$(MAKE) --no-print-directory test-native test-sanitize test-windows test-large test-fuzz
 
 # The Windows program under Wine; without a display, the command-line tool's report.
 RUN_PREFIX := $(CURDIR)/$(WINDOWS)/run-wineprefix
-run: native windows
+# It installs what's missing first, so that it works on a fresh machine, and then
+# builds in a make of its own, whose recipe reads Wine from the tree that is built.
+run: deps
+	@$(MAKE) --no-print-directory run-built
+
+.PHONY: run-built
+run-built: native windows
 	@if [ -n "$$DISPLAY" ]; then \
-	    [ -d "$(RUN_PREFIX)" ] || sh tools/wine-prefix.sh "$(RUN_PREFIX)"; \
+	    [ -d "$(RUN_PREFIX)" ] || $(WINE_ENV) sh tools/wine-prefix.sh "$(RUN_PREFIX)"; \
 	    $(WINE_ENV) WINEPREFIX="$(RUN_PREFIX)" $(WINE) $(WINDOWS)/app/morvanik.exe "$(FILE)"; \
 	else \
 	    echo "No display (DISPLAY is not set), so the window can't open. Run on a desktop,"; \
@@ -90,7 +101,7 @@ run: native windows
 # The Windows ZIP (morvanik.exe, morvanik-cli.exe, MORVANIK.TXT, LICENSE and the
 # "Open with" registry file) and the per-user MSI, cross-built as a release; both
 # land in build/package.
-package: deps
+package:
 	cmake -S . -B $(PACKAGE) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release -DMORVANIK_TESTS=OFF
 	cmake --build $(PACKAGE) -j$(JOBS) --target package msi
 

@@ -16,24 +16,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Header-only libraries (CLI11, nlohmann-json) serve the cross build from the host's
-# copies. Each is linked into a folder of its own that stands in the search root, so
-# that find_path finds them while the host's C headers stay out of the include path.
-set(MORVANIK_HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
-file(MAKE_DIRECTORY ${MORVANIK_HOST_HEADERS}/usr/include)
-foreach(folder CLI nlohmann)
-  if(EXISTS /usr/include/${folder} AND NOT EXISTS ${MORVANIK_HOST_HEADERS}/usr/include/${folder})
-    file(CREATE_LINK /usr/include/${folder} ${MORVANIK_HOST_HEADERS}/usr/include/${folder} SYMBOLIC)
-  endif()
-endforeach()
-list(APPEND CMAKE_FIND_ROOT_PATH ${MORVANIK_HOST_HEADERS})
-
-# No DLLs beside the programs: the C and C++ runtimes and winpthread go in statically.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-
-# ctest and gtest_discover_tests run the test programs through Wine. The 64-bit
-# loader is called directly: the wine wrapper warns about a missing 32-bit Wine.
+# The one place where Wine is looked for. ctest and gtest_discover_tests run the test
+# programs through it, the end-to-end and package tests are given both programs, and
+# the Makefile reads them from this tree's cache. The 64-bit loader is called
+# directly: the wine wrapper warns about a missing 32-bit Wine.
 find_program(MORVANIK_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+get_filename_component(morvanik_wine_folder "${MORVANIK_WINE}" DIRECTORY)
+find_program(MORVANIK_WINESERVER NAMES wineserver HINTS ${morvanik_wine_folder} /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(MORVANIK_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${MORVANIK_WINE})
 endif()

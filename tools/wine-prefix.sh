@@ -1,6 +1,7 @@
 #!/bin/sh
 # Makes a fresh Wine prefix at $1 for running the Windows programs: removes whatever
-# was there, initialises it and waits until Wine is done with it.
+# was there, initialises it and waits until Wine is done with it. WINE and WINESERVER
+# are the programs that the Windows tree's configuration found.
 #
 # The visual theme is switched off, so that the common controls draw in the classic
 # style: the same on every machine, and what the toolbar tests and screenshots expect.
@@ -8,10 +9,8 @@
 # its background), but that look depends on the theme files of the Wine release.
 set -eu
 prefix=${1:?usage: wine-prefix.sh PREFIX}
-wine=${WINE:-/usr/lib/wine/wine64}
-wineserver=${WINESERVER:-/usr/lib/wine/wineserver}
-[ -x "$wine" ] || wine=wine
-[ -x "$wineserver" ] || wineserver=wineserver
+wine=${WINE:?WINE names the wine64 program}
+wineserver=${WINESERVER:?WINESERVER names the wineserver program}
 
 mkdir -p "$(dirname "$prefix")"
 prefix=$(cd "$(dirname "$prefix")" && pwd)/$(basename "$prefix")

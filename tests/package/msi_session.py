@@ -6,8 +6,7 @@ import os
 import re
 import subprocess
 
-WINE = "/usr/lib/wine/wine64" if os.path.exists("/usr/lib/wine/wine64") else "wine"
-WINESERVER = "/usr/lib/wine/wineserver" if os.path.exists("/usr/lib/wine/wineserver") else "wineserver"
+from wine_programs import WINE, WINESERVER  # noqa: F401 (the MSI tests take them from here)
 # Without winemenubuilder disabled, Wine turns the Start menu shortcut into menu
 # entries in the host user's home.
 DLL_OVERRIDES = "mscoree,mshtml=;winemenubuilder.exe=d"

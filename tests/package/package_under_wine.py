@@ -9,7 +9,8 @@ toolbar must be drawn in the button-face colour: its background and the recolour
 backgrounds of its images.
 
 usage: package_under_wine.py ZIP SAMPLE DRIVER VERSION   (under xvfb-run)
-DRIVER is the end-to-end tests' morvanik-test-driver.exe.
+DRIVER is the end-to-end tests' morvanik-test-driver.exe; Wine is named by the
+environment (wine_programs.py).
 """
 import os
 import shutil
@@ -19,8 +20,12 @@ import tempfile
 import time
 import zipfile
 
-WINE = "/usr/lib/wine/wine64" if os.path.exists("/usr/lib/wine/wine64") else "wine"
-WINESERVER = "/usr/lib/wine/wineserver" if os.path.exists("/usr/lib/wine/wineserver") else "wineserver"
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine"))
+from screen_image import read_ppm  # noqa: E402
+from wine_programs import WINE, WINESERVER  # noqa: E402
+
+WINE_SECONDS = 120
 PROGRAMS = ("morvanik.exe", "morvanik-cli.exe")
 CONTENTS = {"morvanik.exe", "morvanik-cli.exe", "MORVANIK.TXT", "LICENSE", "open-with-morvanik.reg"}
 SUPPORTED_OS = (
@@ -93,33 +98,32 @@ def wine_environment(prefix):
     return environment
 
 
+def wine_run(arguments, environment, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=None):
+    """A Windows program under Wine, run to its end; its standard output and error
+    are kept unless other files are given for them."""
+    return subprocess.run([WINE] + arguments, env=environment, stdout=stdout, stderr=stderr, cwd=cwd,
+                          timeout=WINE_SECONDS)
+
+
+def wine_server_wait(environment):
+    subprocess.run([WINESERVER, "-w"], env=environment, check=True, timeout=WINE_SECONDS)
+
+
 def make_prefix(prefix, environment):
-    subprocess.run([WINE, "wineboot", "--init"], env=environment, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, check=True)
-    subprocess.run([WINESERVER, "-w"], env=environment, check=True)
+    if wine_run(["wineboot", "--init"], environment).returncode != 0:
+        raise RuntimeError("wineboot couldn't make the prefix " + prefix)
+    wine_server_wait(environment)
     colour = "%d %d %d" % BUTTON_FACE
-    subprocess.run([WINE, "reg", "add", r"HKCU\Control Panel\Colors", "/v", "ButtonFace",
-                    "/t", "REG_SZ", "/d", colour, "/f"], env=environment,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-    subprocess.run([WINESERVER, "-w"], env=environment, check=True)
+    if wine_run(["reg", "add", r"HKCU\Control Panel\Colors", "/v", "ButtonFace", "/t", "REG_SZ", "/d", colour,
+                 "/f"], environment).returncode != 0:
+        raise RuntimeError("reg add couldn't set the button face")
+    wine_server_wait(environment)
 
 
 def screenshot():
-    """The whole X screen as (width, height, RGB bytes), from ImageMagick's PPM."""
-    data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
-                          stdout=subprocess.PIPE, check=True).stdout
-    fields = []
-    at = 0
-    while len(fields) < 4:
-        while data[at:at + 1].isspace():
-            at += 1
-        end = at
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[at:end])
-        at = end
-    assert fields[0] == b"P6" and fields[3] == b"255", fields
-    return int(fields[1]), int(fields[2]), data[at + 1:]
+    """The whole X screen as (width, height, RGB bytes)."""
+    return read_ppm(subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
+                                   stdout=subprocess.PIPE, check=True, timeout=WINE_SECONDS).stdout)
 
 
 def check_toolbar(rect, face):
@@ -145,18 +149,13 @@ def check_toolbar(rect, face):
           "%d toolbar pixels keep the bitmap's grey: the images weren't recoloured" % grey)
 
 
-def wine_run(arguments, environment, **options):
-    return subprocess.run([WINE] + arguments, env=environment, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, timeout=120, **options)
-
-
 def registered_open_command(reg_file, environment):
     """Merges the .reg file as a user would and reads back the open command it registers."""
     # Wine's drive Z: is the Unix root; a Unix path would read as a switch.
     windows_path = "Z:" + os.path.abspath(reg_file).replace("/", "\\")
     merged = wine_run(["regedit", "/S", windows_path], environment)
     check(merged.returncode == 0, "regedit couldn't merge %s" % reg_file)
-    subprocess.run([WINESERVER, "-w"], env=environment, check=True)
+    wine_server_wait(environment)
     query = wine_run(["reg", "query", OPEN_COMMAND_KEY, "/ve"], environment)
     for line in query.stdout.decode("ascii", "replace").splitlines():
         if "REG_SZ" in line:
@@ -165,7 +164,12 @@ def registered_open_command(reg_file, environment):
     return ""
 
 
-DRIVER_TRIES = 3
+# Wine has been seen not to start the driver now and then: its answer file stays empty.
+# Each such start is logged and the driver started again, up to this many times in a
+# whole run; one more fails the test, so that a program that doesn't start at all
+# can't hide behind the restarts.
+DRIVER_RESTARTS_ALLOWED = 2
+driver_restarts = []
 
 
 def driver_once(driver_path, folder, environment, verb):
@@ -173,14 +177,16 @@ def driver_once(driver_path, folder, environment, verb):
     answer_path = os.path.join(folder, "driver-answer.txt")
     errors_path = os.path.join(folder, "driver-errors.txt")
     with open(answer_path, "wb") as answer, open(errors_path, "wb") as errors:
-        run = subprocess.run([WINE, driver_path] + list(verb), cwd=folder, env=environment, stdout=answer,
-                             stderr=errors, timeout=120)
+        run = wine_run([driver_path] + list(verb), environment, stdout=answer, stderr=errors, cwd=folder)
     with open(answer_path, "rb") as answer:
         line = answer.read().decode("latin-1").split("\n", 1)[0].rstrip("\r")
     if not line:
         with open(errors_path, "rb") as errors:
-            print("driver %s gave no answer (status %d): %r" % (verb[0], run.returncode, errors.read()[-500:]),
-                  flush=True)
+            said = errors.read()[-500:]
+        driver_restarts.append(verb[0])
+        print("WARNING: Wine didn't start the driver for %s (no answer, status %d, %d of %d restarts "
+              "allowed in a run), its errors: %r" % (verb[0], run.returncode, len(driver_restarts),
+                                                    DRIVER_RESTARTS_ALLOWED, said), flush=True)
     return line
 
 
@@ -189,11 +195,11 @@ def driver(driver_path, folder, environment, *verb):
     its answer fields after "ok", or None after "fail". The answer goes through a file:
     a program that the driver launches inherits its standard handles, and a pipe would
     stay open as long as that program runs. A driver that Wine didn't start is started
-    again, unless it may have launched the program before it went."""
-    for _ in range(DRIVER_TRIES):
+    again while the run's restarts last, unless it may have launched the program
+    before it went."""
+    line = driver_once(driver_path, folder, environment, verb)
+    while not line and verb[0] != "launch" and len(driver_restarts) <= DRIVER_RESTARTS_ALLOWED:
         line = driver_once(driver_path, folder, environment, verb)
-        if line or verb[0] == "launch":
-            break
     fields = line.split("\t")
     if fields[0] != "ok":
         print("driver %s answered %r" % (verb[0], line), flush=True)
@@ -262,6 +268,9 @@ def main():
         os.mkdir(os.path.join(folder, SAMPLE_FOLDER))
         shutil.copy(sample, os.path.join(folder, SAMPLE_FOLDER, "example.sav"))
         run_program(folder, driver_path, environment)
+        check(len(driver_restarts) <= DRIVER_RESTARTS_ALLOWED,
+              "Wine didn't start the driver %d times (for %s), more than the %d restarts allowed"
+              % (len(driver_restarts), ", ".join(driver_restarts), DRIVER_RESTARTS_ALLOWED))
     finally:
         subprocess.run([WINESERVER, "-k"], env=environment, stderr=subprocess.DEVNULL)
         subprocess.run([WINESERVER, "-w"], env=environment, stderr=subprocess.DEVNULL)

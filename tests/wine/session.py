@@ -15,6 +15,7 @@ import threading
 import time
 
 from program import IDYES
+from screen_image import read_ppm
 
 PR_SET_PDEATHSIG = 1
 POLL_SECONDS = 0.1
@@ -472,17 +473,7 @@ class Session:
     def screen_pixels(self):
         """The whole screen as (width, height, rgb bytes)."""
         data = self.x("import", "-window", "root", "-depth", "8", "ppm:-", timeout=60)
-        fields = []
-        position = 0
-        while len(fields) < 4:
-            while data[position:position + 1].isspace():
-                position += 1
-            end = position
-            while not data[end:end + 1].isspace():
-                end += 1
-            fields.append(data[position:end])
-            position = end
-        position += 1
-        if fields[0] != b"P6" or fields[3] != b"255":
-            raise Failure("import gave no 8-bit PPM")
-        return int(fields[1]), int(fields[2]), data[position:]
+        try:
+            return read_ppm(data)
+        except ValueError as e:
+            raise Failure("import gave no 8-bit PPM: %s" % e)

@@ -4,7 +4,7 @@ tool expands itself, folders, paths longer than MAX_PATH, names in Greek, Chines
 with an emoji, long --files-from lists, and the console's conventions. Each group runs
 in a Wine prefix of its own, made afresh.
 
-usage: cli_under_wine.py --cli EXE --sample SAV --work DIR --prefix-script SH GROUP
+usage: cli_under_wine.py --cli EXE --sample SAV --work DIR --prefix-script SH --wine WINE64 --wineserver WINESERVER GROUP
 """
 import argparse
 import csv
@@ -15,8 +15,6 @@ import shutil
 import subprocess
 import sys
 
-WINE = "/usr/lib/wine/wine64" if os.path.exists("/usr/lib/wine/wine64") else "wine"
-WINESERVER = "/usr/lib/wine/wineserver" if os.path.exists("/usr/lib/wine/wineserver") else "wineserver"
 RUN_SECONDS = 300
 FOLDER = "C:\\w"
 GREEK = "\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac"
@@ -49,13 +47,14 @@ class Prefix:
                         WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
                         # Unix arguments reach Wine in UTF-8; the ANSI code page is then 1252.
                         LC_ALL="C.UTF-8")
-        subprocess.run(["sh", args.prefix_script, self.path], env=self.env, check=True)
+        script_env = dict(self.env, WINE=args.wine, WINESERVER=args.wineserver)
+        subprocess.run(["sh", args.prefix_script, self.path], env=script_env, check=True)
         self.drive_c = os.path.join(self.path, "drive_c")
         with open(args.sample, "rb") as f:
             self.sample = f.read()
 
     def close(self):
-        subprocess.run([WINESERVER, "-k"], env=self.env, stderr=subprocess.DEVNULL)
+        subprocess.run([self.args.wineserver, "-k"], env=self.env, stderr=subprocess.DEVNULL)
 
     def unix(self, windows_path):
         assert windows_path.startswith("C:\\")
@@ -73,7 +72,7 @@ class Prefix:
         return windows_path
 
     def run(self, *arguments, stdin=None, cwd="C:\\"):
-        result = subprocess.run([WINE, self.args.cli] + list(arguments), env=self.env, stdin=stdin,
+        result = subprocess.run([self.args.wine, self.args.cli] + list(arguments), env=self.env, stdin=stdin,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=RUN_SECONDS,
                                 cwd=self.unix(cwd) if cwd != "C:\\" else self.drive_c)
         return result
@@ -233,6 +232,8 @@ def main():
     parser.add_argument("--sample", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--prefix-script", required=True)
+    parser.add_argument("--wine", required=True)
+    parser.add_argument("--wineserver", required=True)
     parser.add_argument("group", choices=sorted(GROUPS))
     args = parser.parse_args()
     prefix = Prefix(args)
