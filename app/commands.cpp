@@ -42,7 +42,7 @@ static const char kAboutText[] =
     "because the SPSS version number is contained in the dictionary.\r\n"
     "For details see MORVANIK.TXT.\r\n"
     "\r\n"
-    "MORVANIK 1.0, written by the MORVANIK developers.\r\n"
+    "MORVANIK " MORVANIK_VERSION_MAJOR_MINOR ", written by the MORVANIK developers.\r\n"
     "It only reads SPSS files and never changes them.\r\n";
 
 /* The path piece comes first, in UTF-8 like every path of the core; the header texts

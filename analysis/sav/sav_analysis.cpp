@@ -6,6 +6,7 @@
 #include "platform/fault_guard.h"
 #include "platform/file_access.h"
 #include "sav/byte_reader.h"
+#include "sav/result_messages.h"
 #include "sav/termination_scan.h"
 #include "sav/test_seams.h"
 
@@ -41,14 +42,14 @@ static const uint64_t kLargestFileSize = 0xFFFFFFFFu;
 
 static const char *const kResultMessages[SAV_RESULT_COUNT] = {
     "",
-    "ERROR 1  File open error",
-    "ERROR 2  Not a SPSS file",
-    "ERROR 3  File read error",
-    "ERROR 4  Seems not to be a SPSS file",
-    "ERROR 5  Unable to create file mapping",
-    "ERROR 6  Unable to map view of file",
-    "ERROR 7  Corrupt file: dictionary termination record not found",
-    "ERROR 8  File read error while computing CRC32",
+    SAV_MESSAGE_OPEN,
+    SAV_MESSAGE_SIZE,
+    SAV_MESSAGE_READ,
+    SAV_MESSAGE_MAGIC,
+    SAV_MESSAGE_MAPPING,
+    SAV_MESSAGE_VIEW,
+    SAV_MESSAGE_NO_TERMINATION,
+    SAV_MESSAGE_CRC,
 };
 
 const char *SavResultMessage(int code)

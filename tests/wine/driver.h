@@ -8,6 +8,10 @@
 
 #include <stddef.h>
 
+/* The program's own identifiers of its controls and commands, and its window class. */
+#include "main_window.h"
+#include "resource.h"
+
 enum {
     LINE_SIZE = 4096,
     MAX_FIELDS = 16,
@@ -20,12 +24,9 @@ enum {
     OLD_FILE_NAME_ID = 0x480,   /* edt1 */
     FILE_TYPE_ID = 0x470,       /* cmb1: the filter list */
     MESSAGE_TEXT_ID = 0xFFFF,   /* the static text of a message box */
-    MESSAGE_ICON_ID = 0x440,    /* its icon, where it has one (Wine's numbering) */
-    STATUS_ID = 200,
-    PANE_ID = 700
+    MESSAGE_ICON_ID = 0x440     /* its icon, where it has one (Wine's numbering) */
 };
 
-static const char MAIN_CLASS[] = "Morvanik_Class";
 static const char DIALOG_CLASS[] = "#32770";
 
 /* One answer line under construction. */

@@ -51,7 +51,7 @@ bool VerbPaneText(int, char **, Reply *reply)
     HWND main_window;
     if (!NeedMain(reply, &main_window))
         return false;
-    return ReplyWindowText(GetDlgItem(main_window, PANE_ID), reply);
+    return ReplyWindowText(GetDlgItem(main_window, ID_REPORT), reply);
 }
 
 /* status-text: part 0 of the status bar (SB_GETTEXTLENGTHA, SB_GETTEXTA). */
@@ -60,7 +60,7 @@ bool VerbStatusText(int, char **, Reply *reply)
     HWND main_window;
     if (!NeedMain(reply, &main_window))
         return false;
-    HWND status = GetDlgItem(main_window, STATUS_ID);
+    HWND status = GetDlgItem(main_window, ID_STATUS);
     LRESULT length_and_type = 0;
     if (!status || !Send(status, SB_GETTEXTLENGTHA, 0, 0, &length_and_type))
         return Fail(reply, "no status bar");
@@ -99,7 +99,7 @@ bool VerbModified(int, char **, Reply *reply)
 {
     HWND main_window;
     LRESULT modified = 0;
-    if (!NeedMain(reply, &main_window) || !Send(GetDlgItem(main_window, PANE_ID), EM_GETMODIFY, 0, 0, &modified))
+    if (!NeedMain(reply, &main_window) || !Send(GetDlgItem(main_window, ID_REPORT), EM_GETMODIFY, 0, 0, &modified))
         return Fail(reply, "EM_GETMODIFY failed");
     ReplyStart(reply, true);
     ReplyNumber(reply, modified);
@@ -111,7 +111,7 @@ bool VerbLimit(int, char **, Reply *reply)
 {
     HWND main_window;
     LRESULT limit = 0;
-    if (!NeedMain(reply, &main_window) || !Send(GetDlgItem(main_window, PANE_ID), EM_GETLIMITTEXT, 0, 0, &limit))
+    if (!NeedMain(reply, &main_window) || !Send(GetDlgItem(main_window, ID_REPORT), EM_GETLIMITTEXT, 0, 0, &limit))
         return Fail(reply, "EM_GETLIMITTEXT failed");
     ReplyStart(reply, true);
     ReplyNumber(reply, limit);
@@ -126,7 +126,7 @@ bool VerbSelection(int, char **, Reply *reply)
     if (!NeedMain(reply, &main_window))
         return false;
     DWORD start = 0, end = 0;
-    if (!Send(GetDlgItem(main_window, PANE_ID), EM_GETSEL, (WPARAM)&start, (LPARAM)&end, NULL))
+    if (!Send(GetDlgItem(main_window, ID_REPORT), EM_GETSEL, (WPARAM)&start, (LPARAM)&end, NULL))
         return Fail(reply, "EM_GETSEL failed");
     ReplyStart(reply, true);
     ReplyNumber(reply, start);
@@ -190,9 +190,9 @@ bool VerbGeometry(int, char **, Reply *reply)
     ReplyRect(reply, &window_rect);
     ReplyRect(reply, &client);
     HWND toolbar = FindChildren(main_window, TOOLBARCLASSNAMEA).found;
-    HWND status = GetDlgItem(main_window, STATUS_ID);
+    HWND status = GetDlgItem(main_window, ID_STATUS);
     ReplyChildRect(reply, main_window, toolbar);
-    ReplyChildRect(reply, main_window, GetDlgItem(main_window, PANE_ID));
+    ReplyChildRect(reply, main_window, GetDlgItem(main_window, ID_REPORT));
     ReplyChildRect(reply, main_window, status);
     RECT toolbar_client = {0, 0, 0, 0}, status_client = {0, 0, 0, 0};
     if (toolbar)
@@ -296,7 +296,7 @@ bool VerbFocus(int, char **, Reply *reply)
         return Fail(reply, "GetGUIThreadInfo failed");
     ReplyStart(reply, true);
     ReplyNumber(reply, info.hwndActive == main_window ? 1 : 0);
-    ReplyNumber(reply, info.hwndFocus == GetDlgItem(main_window, PANE_ID) ? 1 : 0);
+    ReplyNumber(reply, info.hwndFocus == GetDlgItem(main_window, ID_REPORT) ? 1 : 0);
     return true;
 }
 
@@ -329,8 +329,8 @@ bool VerbStyles(int, char **, Reply *reply)
     HWND main_window;
     if (!NeedMain(reply, &main_window))
         return false;
-    HWND pane = GetDlgItem(main_window, PANE_ID);
-    HWND status = GetDlgItem(main_window, STATUS_ID);
+    HWND pane = GetDlgItem(main_window, ID_REPORT);
+    HWND status = GetDlgItem(main_window, ID_STATUS);
     HWND toolbar = FindChildren(main_window, TOOLBARCLASSNAMEA).found;
     if (!pane || !status || !toolbar)
         return Fail(reply, "a child is missing");

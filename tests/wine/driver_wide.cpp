@@ -52,7 +52,7 @@ bool VerbPaneUtf8(int, char **, Reply *reply)
     HWND main_window;
     if (!NeedMain(reply, &main_window))
         return false;
-    return ReplyWideWindowText(GetDlgItem(main_window, PANE_ID), reply);
+    return ReplyWideWindowText(GetDlgItem(main_window, ID_REPORT), reply);
 }
 
 /* title-utf8: the main window's title, in UTF-8. */
@@ -72,7 +72,7 @@ bool VerbStatusUtf8(int, char **, Reply *reply)
     HWND main_window;
     if (!NeedMain(reply, &main_window))
         return false;
-    HWND status = GetDlgItem(main_window, STATUS_ID);
+    HWND status = GetDlgItem(main_window, ID_STATUS);
     LRESULT length_and_type = 0;
     if (!status || !Send(status, SB_GETTEXTLENGTHW, 0, 0, &length_and_type))
         return Fail(reply, "no status bar");

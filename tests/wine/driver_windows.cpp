@@ -80,7 +80,7 @@ void RemoteClose(RemoteBuffer *remote)
 
 HWND FindMain(void)
 {
-    return FindWindowA(MAIN_CLASS, NULL);
+    return FindWindowW(MAIN_WINDOW_CLASS, NULL);
 }
 
 bool NeedMain(Reply *reply, HWND *main_window)

@@ -1,9 +1,28 @@
 """What the end-to-end tests expect of morvanik.exe: its command identifiers, dialog
 titles and texts."""
 
-ID_TB_NEW, ID_TB_OPEN, ID_TB_SAVE = 50, 51, 52
-ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVEAS, ID_FILE_EXIT, ID_HELP_ABOUT = 1000, 1001, 1002, 1003, 1010, 1900
-ID_FILE_COMPARE = 1004
+import os
+import re
+
+
+def program_identifiers():
+    """The numbers that resources/resource.h #defines, by name: the program's own."""
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "resource.h")
+    with open(header) as text:
+        return {name: int(value) for name, value in re.findall(r"^#define\s+(\w+)\s+(\d+)\s*$", text.read(), re.M)}
+
+
+_IDENTIFIERS = program_identifiers()
+ID_TB_NEW = _IDENTIFIERS["ID_TB_NEW"]
+ID_TB_OPEN = _IDENTIFIERS["ID_TB_OPEN"]
+ID_TB_SAVE = _IDENTIFIERS["ID_TB_SAVE"]
+ID_FILE_NEW = _IDENTIFIERS["ID_FILE_NEW"]
+ID_FILE_OPEN = _IDENTIFIERS["ID_FILE_OPEN"]
+ID_FILE_SAVE = _IDENTIFIERS["ID_FILE_SAVE"]
+ID_FILE_SAVEAS = _IDENTIFIERS["ID_FILE_SAVEAS"]
+ID_FILE_COMPARE = _IDENTIFIERS["ID_FILE_COMPARE"]
+ID_FILE_EXIT = _IDENTIFIERS["ID_FILE_EXIT"]
+ID_HELP_ABOUT = _IDENTIFIERS["ID_HELP_ABOUT"]
 IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
 SW_MAXIMIZE = 3
 BN_CLICKED_HIGH = 1 << 16  # a notification code in the high half of wParam
