@@ -2,7 +2,6 @@
 // that differ in one thing, the same CSV from both writers, the variables as PSPP lists
 // them.
 #include <stdio.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <map>
@@ -11,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli_process.h"
 #include "compare/dictionary_verdict.h"
 #include "compare/property_text.h"
 #include "dictionary/record_reader.h"
@@ -18,6 +18,9 @@
 #include "interop_files.h"
 
 namespace {
+
+/* Far more than pspp takes to list one file's dictionary. */
+const int kPsppSeconds = 120;
 
 std::string PairPath(const std::string &name)
 {
@@ -110,17 +113,9 @@ std::vector<ListedVariable> PsppVariables(const std::string &path)
 {
     std::string syntax = testing::TempDir() + "display_dictionary.sps";
     std::ofstream(syntax.c_str()) << "GET FILE='" << path << "'.\nDISPLAY DICTIONARY.\n";
-    std::string command = "LC_ALL=C.UTF-8 pspp -O format=csv '" + syntax + "'";
     std::vector<ListedVariable> rows;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == NULL)
-        return rows;
-    std::string output;
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0)
-        output.append(chunk, got);
-    pclose(pipe);
+    std::string output =
+        RunProcess({"/usr/bin/env", "LC_ALL=C.UTF-8", "pspp", "-O", "format=csv", syntax}, kPsppSeconds).out;
     size_t table = output.find("Table: Variables\n");
     if (table == std::string::npos)
         return rows;

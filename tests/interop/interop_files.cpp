@@ -74,11 +74,6 @@ std::string InteropPath(const std::string &name)
     return std::string(MORVANIK_INTEROP_DIR) + "/" + name;
 }
 
-const char *CommandLineTool()
-{
-    return MORVANIK_CLI_PATH;
-}
-
 bool ReadWholeFile(const std::string &path, std::vector<unsigned char> *bytes)
 {
     FILE *file = fopen(path.c_str(), "rb");

@@ -45,9 +45,8 @@ extern const size_t kRejectedFileCount;
 void PrintTo(const InteropFile &file, std::ostream *out);
 void PrintTo(const RejectedFile &file, std::ostream *out);
 
-/* Where the generated files are, and the command-line tool that was built with them. */
+/* Where the generated files are. */
 std::string InteropPath(const std::string &name);
-const char *CommandLineTool();
 
 /* The whole file; false if it can't be read. */
 bool ReadWholeFile(const std::string &path, std::vector<unsigned char> *bytes);

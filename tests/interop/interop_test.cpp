@@ -2,9 +2,7 @@
    the writers say about them and against zlib's CRC-32 over byte ranges that the test
    finds by reading the dictionary and the data itself. */
 #include <ctype.h>
-#include <stdio.h>
 #include <string.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <string>
@@ -13,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "cli_process.h"
 #include "data_stream.h"
 #include "dictionary_records.h"
 #include "interop_files.h"
@@ -31,6 +30,10 @@ enum {
     EXTENSION = 7,
     BYTECODE_COMPRESSED = 1
 };
+
+/* Far more than morvanik-cli takes over one of these files. It runs with --crlf, which
+   prints the window's bytes whatever the system's line end. */
+static const int kToolSeconds = 60;
 
 static const char kProductPrefix[] = "@(#) SPSS DATA FILE ";
 static const char kPsppProduct[] = "GNU pspp ";
@@ -74,28 +77,6 @@ static std::string PsppVersion()
     std::getline(in, line);
     size_t blank = line.find_last_of(' ');
     return blank == std::string::npos ? line : line.substr(blank + 1);
-}
-
-/* Runs a shell command; its standard output, and its exit status or -1. */
-static bool RunCommand(const std::string &command, std::string *output, int *exit_status)
-{
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == NULL)
-        return false;
-    output->clear();
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0)
-        output->append(chunk, got);
-    int status = pclose(pipe);
-    *exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return true;
-}
-
-/* With --crlf the tool prints the window's bytes, whatever the system's line end. */
-static std::string ToolCommand(const std::string &path)
-{
-    return std::string("'") + CommandLineTool() + "' --crlf '" + path + "'";
 }
 
 /* The regions and facts that the analysis should report, found without its scan. */
@@ -295,11 +276,9 @@ TEST_P(InteropFileTest, EveryReportLineIsTheWritersAndZlibs)
         "file offset of begin data        " + Hex8((uint32_t)expected.data_start) + "\r\n" +
         "distance end data from end file  " + std::to_string(expected.tail_distance) + " bytes\r\n";
 
-    std::string output;
-    int status = 0;
-    ASSERT_TRUE(RunCommand(ToolCommand(path_), &output, &status));
-    EXPECT_EQ(0, status);
-    EXPECT_EQ(report, output);
+    ProcessRun run = RunMorvanikCli({"--crlf", path_}, kToolSeconds);
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(report, run.out);
 }
 
 /* The tool prints the core's report of the file, byte for byte: held against the
@@ -309,11 +288,9 @@ TEST_P(InteropFileTest, CommandLineToolPrintsTheCoresReport)
     std::string expected;
     FormatReport(&analysis_, path_.c_str(), AppendToString, &expected);
 
-    std::string output;
-    int status = 0;
-    ASSERT_TRUE(RunCommand(ToolCommand(path_), &output, &status));
-    EXPECT_EQ(0, status);
-    EXPECT_EQ(expected, output);
+    ProcessRun run = RunMorvanikCli({"--crlf", path_}, kToolSeconds);
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(expected, run.out);
 }
 
 TEST_P(InteropFileTest, BytesInMemoryGiveTheFilesAnalysis)
@@ -369,13 +346,10 @@ TEST_P(RejectedFileTest, AnalysisRefusesItAndTheToolSaysSo)
     EXPECT_EQ(row.result, AnalyzeSavFile(path.c_str(), &analysis));
     EXPECT_EQ(row.result, AnalyzeSavBytes(file.data(), file.size(), &analysis));
 
-    std::string output;
-    int status = 0;
-    ASSERT_TRUE(RunCommand(ToolCommand(path) + " 2>/dev/null", &output, &status));
-    EXPECT_EQ(1, status);
-    EXPECT_EQ("", output) << "standard output";
-    ASSERT_TRUE(RunCommand(ToolCommand(path) + " 2>&1 >/dev/null", &output, &status));
-    EXPECT_EQ(std::string(SavResultMessage(row.result)) + ": " + path + "\n", output) << "standard error";
+    ProcessRun run = RunMorvanikCli({"--crlf", path}, kToolSeconds);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("", run.out) << "standard output";
+    EXPECT_EQ(std::string(SavResultMessage(row.result)) + ": " + path + "\n", run.err) << "standard error";
 }
 
 static std::string RejectedName(const ::testing::TestParamInfo<RejectedFile> &info)

@@ -8,25 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "cli_process.h"
 #include "dictionary_records.h"
 #include "interop_files.h"
 
 namespace {
 
-std::string ToolOutput(const std::string &arguments)
-{
-    std::string command = std::string("'") + CommandLineTool() + "' " + arguments;
-    std::string output;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == NULL)
-        return output;
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0)
-        output.append(chunk, got);
-    pclose(pipe);
-    return output;
-}
+/* Far more than morvanik-cli takes over one of these files. */
+const int kToolSeconds = 60;
 
 /* The offset and length columns of the record table, in order. */
 std::vector<std::pair<uint64_t, uint64_t>> RecordColumns(const std::string &output)
@@ -56,7 +45,7 @@ TEST(RecordsTrueEnd, TheWalkGoesPastTheFalsePatternToTheRealEnd)
         Dictionary expected;
         std::string error;
         ASSERT_TRUE(ReadDictionary(file, &expected, &error)) << name << ": " << error;
-        std::string output = ToolOutput("--records '" + InteropPath(name) + "'");
+        std::string output = RunMorvanikCli({"--records", InteropPath(name)}, kToolSeconds).out;
         uint64_t end = expected.termination_offset + TERMINATION_RECORD_SIZE;
         EXPECT_NE(output.find("records end at offset " + std::to_string(end) + "\n"), std::string::npos)
             << name << "\n" << output;

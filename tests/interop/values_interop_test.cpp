@@ -3,7 +3,6 @@
 // reads is the value PSPP itself reads (pspp-convert).
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <sstream>
@@ -12,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli_process.h"
 #include "data/case_batch.h"
 #include "data/value_text.h"
 #include "data/values_source.h"
@@ -21,25 +21,12 @@ namespace {
 const std::string kDir = MORVANIK_VALUES_DIR "/";
 const std::string kPairsDir = MORVANIK_DICTIONARY_PAIRS_DIR "/";
 
-struct CliOutput {
-    int status;
-    std::string out;
-};
+/* Far more than morvanik-cli takes over two of these files. */
+const int kToolSeconds = 60;
 
-CliOutput RunCompare(const std::string &a, const std::string &b)
+ProcessRun RunCompare(const std::string &a, const std::string &b)
 {
-    std::string command = std::string(MORVANIK_CLI_PATH) + " --content --compare '" + a + "' '" + b + "'";
-    CliOutput run = {-1, ""};
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == NULL)
-        return run;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.out.append(buffer, got);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunMorvanikCli({"--content", "--compare", a, b}, kToolSeconds);
 }
 
 /* The lines below the region lines and the dictionary verdict: from "cases" on. */
@@ -59,7 +46,7 @@ TEST(ValuesInterop, TheThreeLayoutsHoldEqualValues)
         {"values_zcompressed.zsav", "values_compressed.sav", "zlib-compressed / bytecode-compressed"},
     };
     for (const Row &row : rows) {
-        CliOutput run = RunCompare(kDir + row.a, kDir + row.b);
+        ProcessRun run = RunCompare(kDir + row.a, kDir + row.b);
         EXPECT_EQ(run.status, 0) << row.a << " / " << row.b << "\n" << run.out;
         EXPECT_EQ(ValuesPart(run.out), "cases       7000\nvalues equal; stored " + std::string(row.storage) + "\n")
             << row.a << " / " << row.b;
@@ -100,7 +87,7 @@ TEST(ValuesInterop, OneChangedValueIsNamedWithBothValues)
         {"values_changed_sysmis.sav", "  small       1 case\ncase 31, small: " + csv[31][2] + " / system-missing\n"},
     };
     for (const Row &row : rows) {
-        CliOutput run = RunCompare(kDir + "values_compressed.sav", kDir + row.file);
+        ProcessRun run = RunCompare(kDir + "values_compressed.sav", kDir + row.file);
         EXPECT_EQ(run.status, 1) << row.file << "\n" << run.out;
         EXPECT_EQ(ValuesPart(run.out),
                   "cases       7000\nvalues differ in 1 of 7000 cases; stored bytecode-compressed\n" + row.line)
@@ -122,7 +109,7 @@ TEST(ValuesInterop, PsppAndReadStatHoldEqualValues)
          "cases       7000\nvalues equal; stored bytecode-compressed / zlib-compressed\n"},
     };
     for (const Row &row : rows) {
-        CliOutput run = RunCompare(row.a, row.b);
+        ProcessRun run = RunCompare(row.a, row.b);
         EXPECT_EQ(ValuesPart(run.out), row.values) << row.a << " / " << row.b << "\n" << run.out;
     }
 }

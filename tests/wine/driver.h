@@ -50,10 +50,12 @@ struct DialogSearch {
     HWND found;
 };
 
+/* The children of a class: the first found, how many, and the first MAX_FIELDS of them. */
 struct ChildSearch {
     const char *class_name;
     HWND found;
     int count;
+    HWND each[MAX_FIELDS];
 };
 
 /* Answer lines: driver_reply.cpp. Windows of the program: driver_windows.cpp. */

@@ -161,14 +161,19 @@ bool VerbClose(int, char **, Reply *reply)
     return true;
 }
 
-/* toolbars: how many toolbar windows the main window holds. */
+/* toolbars: how many toolbar windows the main window holds, then the handle of each
+   (of the first MAX_FIELDS), all from one look, so that a test can tell a rebuilt
+   toolbar from the one before it. */
 bool VerbToolbars(int, char **, Reply *reply)
 {
     HWND main_window;
     if (!NeedMain(reply, &main_window))
         return false;
+    ChildSearch toolbars = FindChildren(main_window, TOOLBARCLASSNAMEA);
     ReplyStart(reply, true);
-    ReplyNumber(reply, FindChildren(main_window, TOOLBARCLASSNAMEA).count);
+    ReplyNumber(reply, toolbars.count);
+    for (int i = 0; i < toolbars.count && i < MAX_FIELDS; i++)
+        ReplyNumber(reply, (long long)(LONG_PTR)toolbars.each[i]);
     return true;
 }
 

@@ -145,6 +145,8 @@ static BOOL CALLBACK MatchChild(HWND window, LPARAM context)
     if (HasClass(window, search->class_name)) {
         if (!search->found)
             search->found = window;
+        if (search->count < MAX_FIELDS)
+            search->each[search->count] = window;
         search->count++;
     }
     return TRUE;
@@ -152,7 +154,7 @@ static BOOL CALLBACK MatchChild(HWND window, LPARAM context)
 
 ChildSearch FindChildren(HWND parent, const char *class_name)
 {
-    ChildSearch search = {class_name, NULL, 0};
+    ChildSearch search = {class_name, NULL, 0, {}};
     EnumChildWindows(parent, MatchChild, (LPARAM)&search);
     return search;
 }

@@ -44,10 +44,11 @@ def group_keys(s):
     s.wait_until("the caret at the start", lambda: s.ask("selection")[1:] == ["0", "0"])
     # Wine's edit control selects everything on Ctrl+A by itself, so under Wine this
     # shows the user's result but can't tell the pane's own handling of the key apart.
+    modified = s.modified()
     s.keys("ctrl+a")
-    selection = s.wait_until("the whole text selected",
-                             lambda: s.ask("selection")[1:] == ["0", str(len(first))] and s.ask("selection"))
-    s.check("ctrl+a selects the whole report", selection[1:] == ["0", str(len(first))], repr(selection))
+    s.wait_until("ctrl+a to select the whole report", lambda: s.ask("selection")[1:] == ["0", str(len(first))])
+    s.check_bytes("ctrl+a leaves the text as it was", s.pane(), first)
+    s.check("ctrl+a leaves the modified flag as it was", s.modified() == modified)
 
     for keys in ["F1", "ctrl+F1"]:
         s.keys(keys)
@@ -131,6 +132,7 @@ def group_drop(s):
     s.wait_until("the window maximised", lambda: s.ask("zoomed")[1] == "1")
     drop(files[2:], "drop on the maximised window")
     s.wait_pane(both + s.cli_report(windows[2]), "maximised: third report appended")
-    s.wait_until("the window shown normally", lambda: s.ask("zoomed")[1] == "0")
-    s.check("maximised: back to normal size", s.ask("zoomed")[1] == "0")
+    # The window is shown normally before the analysis starts, so by the time the
+    # report stands in the pane it is no longer maximised.
+    s.check("maximised: back to normal size once the report is there", s.ask("zoomed")[1] == "0")
     s.quit_program()

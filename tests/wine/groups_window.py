@@ -211,8 +211,10 @@ def group_toolbar(s):
     check_images("started with face colour 255 200 120", expected_face=(255, 200, 120))
     s.screenshot("own-face", crop=s.geometry()["window"])
 
+    # The old toolbar goes last in a rebuild, so once it is gone the rebuild is over.
+    before = set(s.toolbar_handles())
     s.ask("button-face", 120, 200, 255)
-    s.wait_until("one toolbar after the colour change", lambda: s.toolbars() == 1)
+    s.wait_until("the toolbar made again after the colour change", lambda: not before & set(s.toolbar_handles()))
     s.check("one toolbar after a system colour change", s.toolbars() == 1)
     check_images("after the colour change")
     for _ in range(3):

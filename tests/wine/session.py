@@ -272,6 +272,10 @@ class Session:
     def toolbars(self):
         return int(self.ask("toolbars")[1])
 
+    def toolbar_handles(self):
+        """The window handle of each toolbar, which tells a rebuilt toolbar from the old."""
+        return self.ask("toolbars")[2:]
+
     def any_dialog(self):
         reply = self.ask("any-dialog")
         return hex_bytes(reply[2]).decode("latin-1") if reply[1] == "1" else None
