@@ -84,6 +84,10 @@ void StartReading(const WCHAR *status)
     ShowWindow(g_app.main_window, SW_SHOWNORMAL);
     UpdateWindow(g_app.main_window);
     SetStatusText(status);
+    /* The wait cursor lasts through the analysis because no message is handled
+       meanwhile, so nothing puts the class cursor back. ShowCursor(TRUE) here and in
+       EndReading only raises the display count, which keeps the cursor shown; that
+       the count is never lowered again hides nothing. */
     SetCursor(LoadCursorW(NULL, (LPCWSTR)IDC_WAIT));
     ShowCursor(TRUE);
 }
@@ -168,6 +172,10 @@ void NewReport(void)
         ClearReport();
 }
 
+/* The window's title is the program's one record of the text file: Save As puts the
+   file's path there, and Save writes to whatever path the title holds, so that later
+   saves rewrite the same file. While the title is the program's name, no file has
+   been chosen yet. */
 bool SaveText(void)
 {
     WCHAR title[TITLE_BUFFER_SIZE];

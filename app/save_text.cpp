@@ -47,7 +47,10 @@ static bool WriteEncodedText(HANDLE file, const WCHAR *text, int count)
 }
 
 /* The pane's text without the terminating zero. The copies are the only allocations
-   of the program. */
+   of the program, and BSTRs, as its copy of the text has always been: the allocators
+   take the count that each copy is measured in (characters here, bytes for the
+   encoded text) and give NULL when the memory isn't there, which ends in the message
+   that the text was not saved. */
 static bool WritePaneText(HANDLE file)
 {
     int length = GetWindowTextLengthW(g_controls.report_pane);
