@@ -113,6 +113,7 @@ def main():
     find_xargs = f"find '{tree}' -name '*.sav' -print0 | xargs -0 -P {cores} -n 64 cksum"
     commands = [
         ("morvanik-cli -r", [cli, *jobs, "-r", tree], False),
+        ("morvanik-cli -j 1 -r", [cli, "-j", "1", "-r", tree], False),
         ("rhash -r --crc32", ["rhash", "-r", "--crc32", tree], False),
         (f"find | xargs -P {cores} cksum", find_xargs, True),
         ("morvanik-cli --manifest -r", [cli, *jobs, "--manifest", manifest, "-r", tree], False),
