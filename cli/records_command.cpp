@@ -172,7 +172,7 @@ static Json MissingObject(const MissingValues &missing, int encoding)
     return object;
 }
 
-static Json VariableObject(const DictionaryVariable &variable, int encoding)
+static Json VariableObject(const SavDictionary &dictionary, const DictionaryVariable &variable, int encoding)
 {
     Json object = Json::object();
     object["position"] = variable.position + 1;
@@ -192,7 +192,7 @@ static Json VariableObject(const DictionaryVariable &variable, int encoding)
     object["print_format"] = FormatObject(variable.print_format);
     object["write_format"] = FormatObject(variable.write_format);
     Json labels = Json::array();
-    for (const ValueLabel &label : variable.value_labels) {
+    for (const ValueLabel &label : VariableValueLabels(&dictionary, &variable)) {
         Json value = variable.type == VARIABLE_NUMERIC ? Json(label.number) : Json(TextOf(label.text, encoding));
         labels.push_back(Json{{"value", value}, {"label", TextOf(label.label, encoding)}});
     }
@@ -258,7 +258,7 @@ static Json DictionaryObject(const std::string &path, int code, const SavDiction
     object["facts"] = FactsObject(dictionary.facts, encoding);
     Json variables = Json::array();
     for (const DictionaryVariable &variable : dictionary.variables)
-        variables.push_back(VariableObject(variable, encoding));
+        variables.push_back(VariableObject(dictionary, variable, encoding));
     object["variables"] = variables;
     object["case_units"] = dictionary.case_units;
     object["complete"] = dictionary.stop == DICTIONARY_COMPLETE;

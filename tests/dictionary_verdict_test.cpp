@@ -88,7 +88,11 @@ void NewMissing(SavDictionary *b)
     b->variables[2].missing.code = 1;
     b->variables[2].missing.values = {-1};
 }
-void NewValueLabel(SavDictionary *b) { b->variables[2].value_labels.push_back({1, "", "low"}); }
+void NewValueLabel(SavDictionary *b)
+{
+    b->value_label_sets.push_back({{1, "", "low"}});
+    b->variables[2].value_label_sets.push_back(0);
+}
 void Weighted(SavDictionary *b) { b->facts.weight_index = 4; }
 void FileLabel(SavDictionary *b) { b->facts.file_label = "Survey"; }
 void Document(SavDictionary *b) { b->facts.documents = {"added"}; }

@@ -231,11 +231,14 @@ TEST(RecordReader, VariablesJoinTheirRecords)
     EXPECT_EQ(age.print_format.type, 5);
     EXPECT_EQ(age.print_format.width, 8);
     EXPECT_EQ(age.print_format.decimals, 2);
-    ASSERT_EQ(age.value_labels.size(), 2u);
-    EXPECT_EQ(age.value_labels[1].number, 2);
-    EXPECT_EQ(age.value_labels[1].label, "two, a longer label");
+    std::vector<ValueLabel> labels = VariableValueLabels(&dictionary, &age);
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[1].number, 2);
+    EXPECT_EQ(labels[1].label, "two, a longer label");
     /* Unit 43 is SCORE, the last. */
-    EXPECT_EQ(dictionary.variables[3].value_labels.size(), 2u);
+    EXPECT_EQ(VariableValueLabels(&dictionary, &dictionary.variables[3]).size(), 2u);
+    /* One set, shared by the two variables the record pair names. */
+    EXPECT_EQ(dictionary.value_label_sets.size(), 1u);
     /* 7.11 gives three words per segment; the very long string takes its first's. */
     EXPECT_TRUE(note.display.present);
     EXPECT_EQ(note.display.width, 32);
@@ -260,6 +263,31 @@ TEST(RecordReader, VariablesAreFoundByNameInAnyCapitals)
         const DictionaryVariable *found = FindVariable(&dictionary, row.name);
         EXPECT_EQ(found == NULL ? -1 : found->position, row.position) << row.name;
     }
+}
+
+/* One record pair may label every variable of a large file: its labels are kept once,
+   so that the memory follows the file's bytes rather than labels times variables. */
+TEST(RecordReader, ALabelSetNamingManyVariablesIsKeptOnce)
+{
+    DictionaryBuilder builder;
+    std::vector<int32_t> units;
+    for (int32_t i = 0; i < 1000; i++) {
+        builder.Variable(0, "V" + std::to_string(i), "");
+        units.push_back(i + 1);
+    }
+    std::vector<std::pair<double, std::string>> labels;
+    for (int i = 0; i < 50; i++)
+        labels.push_back(std::make_pair((double)i, "label " + std::to_string(i)));
+    builder.ValueLabels(labels, units);
+    Bytes file = builder.File();
+    SavDictionary dictionary;
+    ReadDictionaryBytes(file.data(), file.size(), &dictionary);
+    ASSERT_EQ(dictionary.stop, DICTIONARY_COMPLETE) << dictionary.stop_reason;
+    ASSERT_EQ(dictionary.value_label_sets.size(), 1u);
+    EXPECT_EQ(dictionary.value_label_sets[0].size(), 50u);
+    for (const DictionaryVariable &variable : dictionary.variables)
+        ASSERT_EQ(variable.value_label_sets, std::vector<int32_t>{0}) << variable.name;
+    EXPECT_EQ(VariableValueLabels(&dictionary, &dictionary.variables[999])[49].label, "label 49");
 }
 
 /* A change to the rich dictionary's bytes, and where and why the walk must stop. */

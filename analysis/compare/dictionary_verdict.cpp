@@ -47,7 +47,7 @@ static std::string PositionText(const DictionaryVariable &variable)
 static std::map<std::string, std::string> LabelsByValue(const Side &side, const DictionaryVariable &variable)
 {
     std::map<std::string, std::string> labels;
-    for (const ValueLabel &label : variable.value_labels) {
+    for (const ValueLabel &label : VariableValueLabels(side.dictionary, &variable)) {
         std::string value =
             variable.type == VARIABLE_NUMERIC ? NumberText(label.number) : QuotedText(Decoded(side, label.text));
         labels[value] = QuotedText(Decoded(side, label.label));
@@ -142,13 +142,29 @@ static bool SameMissing(const MissingValues &a, const MissingValues &b)
     return true;
 }
 
-static bool SameLabels(const std::vector<ValueLabel> &a, const std::vector<ValueLabel> &b)
+static bool SameLabelSet(const std::vector<ValueLabel> &a, const std::vector<ValueLabel> &b)
 {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); i++)
         if (!SameDouble(a[i].number, b[i].number) || a[i].text != b[i].text || a[i].label != b[i].label)
             return false;
+    return true;
+}
+
+/* The sets of the two variables, set by set; the same sets are often shared by
+   thousands of variables, so this compares their bytes without making copies. */
+static bool SameLabels(const SavDictionary *da, const DictionaryVariable &a, const SavDictionary *db,
+                       const DictionaryVariable &b)
+{
+    if (a.value_label_sets.size() != b.value_label_sets.size())
+        return false;
+    for (size_t i = 0; i < a.value_label_sets.size(); i++) {
+        size_t x = (size_t)a.value_label_sets[i], y = (size_t)b.value_label_sets[i];
+        if (x >= da->value_label_sets.size() || y >= db->value_label_sets.size() ||
+            !SameLabelSet(da->value_label_sets[x], db->value_label_sets[y]))
+            return false;
+    }
     return true;
 }
 
@@ -164,11 +180,12 @@ static bool SameAttributes(const std::vector<Attribute> &a, const std::vector<At
 
 /* The same bytes in every property: nothing to tell between them in texts of the same
    encoding, so the property texts, costly for many variables, need not be made. */
-static bool SameDefinition(const DictionaryVariable &a, const DictionaryVariable &b)
+static bool SameDefinition(const SavDictionary *da, const DictionaryVariable &a, const SavDictionary *db,
+                           const DictionaryVariable &b)
 {
     return a.type == b.type && a.width == b.width && a.label == b.label && SameMissing(a.missing, b.missing) &&
            SameFormat(a.print_format, b.print_format) && SameFormat(a.write_format, b.write_format) &&
-           SameLabels(a.value_labels, b.value_labels) && a.display.present == b.display.present &&
+           SameLabels(da, a, db, b) && a.display.present == b.display.present &&
            a.display.measure == b.display.measure && a.display.width == b.display.width &&
            a.display.alignment == b.display.alignment && SameAttributes(a.attributes, b.attributes);
 }
@@ -201,7 +218,7 @@ static void CompareVariables(DictionaryVerdict *verdict, const Side &a, const Si
     for (const VariablePair &pair : matching.pairs) {
         const DictionaryVariable &x = a.dictionary->variables[pair.a];
         const DictionaryVariable &y = b.dictionary->variables[pair.b];
-        if (!same_encoding || !SameDefinition(x, y))
+        if (!same_encoding || !SameDefinition(a.dictionary, x, b.dictionary, y))
             CompareVariable(verdict, a, x, b, y);
     }
 }

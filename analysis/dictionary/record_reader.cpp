@@ -2,6 +2,7 @@
 
 
 #include "dictionary/record_walk.h"
+#include "dictionary/walk_state.h"
 #include "platform/fault_guard.h"
 #include "platform/file_access.h"
 #include "sav/sav_analysis.h"
@@ -102,4 +103,23 @@ const DictionaryVariable *FindVariable(const SavDictionary *dictionary, const st
     }
     std::unordered_map<std::string, int32_t>::const_iterator found = dictionary->folded_names.find(folded);
     return found == dictionary->folded_names.end() ? NULL : &dictionary->variables[(size_t)found->second];
+}
+
+std::vector<ValueLabel> VariableValueLabels(const SavDictionary *dictionary, const DictionaryVariable *variable)
+{
+    std::vector<ValueLabel> labels;
+    for (int32_t index : variable->value_label_sets) {
+        if (index < 0 || (size_t)index >= dictionary->value_label_sets.size())
+            continue;
+        for (const ValueLabel &label : dictionary->value_label_sets[(size_t)index]) {
+            ValueLabel own = ValueLabel();
+            if (variable->type == VARIABLE_NUMERIC)
+                own.number = label.number;
+            else
+                own.text = StringValueAtWidth(label.text, variable->width);
+            own.label = label.label;
+            labels.push_back(std::move(own));
+        }
+    }
+    return labels;
 }

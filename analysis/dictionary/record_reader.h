@@ -79,7 +79,9 @@ struct MissingValues {
     std::vector<std::string> texts;
 };
 
-/* One value label; number for a numeric variable, text (padding kept off) for a string. */
+/* One value label: number for a numeric variable, text for a string (its trailing blanks
+   kept off; in a set, as the record holds it, which VariableValueLabels cuts to the
+   variable's width). */
 struct ValueLabel {
     double number;
     std::string text;
@@ -114,7 +116,7 @@ struct DictionaryVariable {
     MissingValues missing;
     VariableFormat print_format;
     VariableFormat write_format;
-    std::vector<ValueLabel> value_labels;   /* in file order */
+    std::vector<int32_t> value_label_sets;  /* indexes into the dictionary's sets, in file order */
     DisplayParameters display;
     std::vector<Attribute> attributes;
 };
@@ -169,6 +171,9 @@ struct SavDictionary {
     DictionaryFacts facts;
     std::vector<SavRecord> records;       /* in file order, up to the stop */
     std::vector<DictionaryVariable> variables;
+    /* The value labels, a set for each record pair (3 and 4) and each long string's labels
+       (7.21): shared by the variables that name them, since one pair may label thousands. */
+    std::vector<std::vector<ValueLabel> > value_label_sets;
     int32_t case_units;           /* 8-byte units per case, counted from the variable records */
     int stop;                     /* DictionaryStop */
     uint64_t stop_offset;         /* where the walk stopped, when it stopped early */
@@ -193,6 +198,10 @@ void ReadDictionaryView(const unsigned char *view, uint64_t size, SavDictionary 
  * bytes could not be read while mapped); the walk's own findings are in *dictionary.
  */
 int ReadDictionaryFile(const char *path, SavDictionary *dictionary);
+
+/* The value labels of a variable, its sets joined in order: the numbers of a numeric
+   variable, the texts of a string at its width. */
+std::vector<ValueLabel> VariableValueLabels(const SavDictionary *dictionary, const DictionaryVariable *variable);
 
 /* The variable named name, matched case-insensitively (the first of two that share a
    name); NULL when none is. */

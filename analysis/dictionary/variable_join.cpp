@@ -31,9 +31,7 @@ static std::string WithoutTrailingBlanks(const std::string &text)
     return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
-/* A string value of 8 bytes as a variable of the given width holds it: writers fill
-   the bytes past the width with anything (PSPP with NULs), and trailing blanks don't count. */
-static std::string StringValue(const std::string &bytes, int32_t width)
+std::string StringValueAtWidth(const std::string &bytes, int32_t width)
 {
     return WithoutTrailingBlanks(bytes.substr(0, (size_t)width));
 }
@@ -99,7 +97,7 @@ static void MakeVariables(WalkState *walk, std::vector<size_t> *first_part)
         } else {
             variable.missing.values.clear();
             for (std::string &text : variable.missing.texts)
-                text = StringValue(text, variable.width);
+                text = StringValueAtWidth(text, variable.width);
         }
         first_part->push_back(i);
         i += joined;
@@ -140,27 +138,32 @@ static void ApplyDisplay(WalkState *walk, const std::vector<size_t> &first_part,
     }
 }
 
+/* Each record pair becomes one shared set; the variables it names, by the unit where
+   they start, refer to it. A unit that starts no variable is passed over. */
 static void ApplyValueLabels(WalkState *walk)
 {
-    std::vector<DictionaryVariable> &variables = walk->dictionary->variables;
-    std::vector<int32_t> variable_at_unit((size_t)walk->dictionary->case_units, -1);
+    SavDictionary *dictionary = walk->dictionary;
+    std::vector<DictionaryVariable> &variables = dictionary->variables;
+    std::vector<int32_t> variable_at_unit((size_t)dictionary->case_units, -1);
     for (const DictionaryVariable &variable : variables)
         variable_at_unit[(size_t)variable.first_unit] = variable.position;
+    dictionary->value_label_sets.reserve(walk->label_sets.size());
     for (const LabelSet &set : walk->label_sets) {
+        int32_t index = (int32_t)dictionary->value_label_sets.size();
+        dictionary->value_label_sets.emplace_back();
+        std::vector<ValueLabel> &labels = dictionary->value_label_sets.back();
+        labels.reserve(set.values.size());
+        for (size_t i = 0; i < set.values.size(); i++) {
+            ValueLabel label = ValueLabel();
+            ReadF64At((const unsigned char *)set.values[i].data(), set.values[i].size(), 0, &label.number);
+            label.text = WithoutTrailingBlanks(set.values[i]);
+            label.label = set.labels[i];
+            labels.push_back(std::move(label));
+        }
         for (int32_t unit : set.units) {
-            if (unit < 1 || unit > walk->dictionary->case_units || variable_at_unit[(size_t)unit - 1] < 0)
+            if (unit < 1 || unit > dictionary->case_units || variable_at_unit[(size_t)unit - 1] < 0)
                 continue;
-            DictionaryVariable &variable = variables[(size_t)variable_at_unit[(size_t)unit - 1]];
-            variable.value_labels.reserve(variable.value_labels.size() + set.values.size());
-            for (size_t i = 0; i < set.values.size(); i++) {
-                ValueLabel label = ValueLabel();
-                if (variable.type == VARIABLE_NUMERIC)
-                    ReadF64At((const unsigned char *)set.values[i].data(), set.values[i].size(), 0, &label.number);
-                else
-                    label.text = StringValue(set.values[i], variable.width);
-                label.label = set.labels[i];
-                variable.value_labels.push_back(std::move(label));
-            }
+            variables[(size_t)variable_at_unit[(size_t)unit - 1]].value_label_sets.push_back(index);
         }
     }
 }
@@ -184,26 +187,35 @@ static bool ReadCounted(ByteReader *reader, std::string *text)
     return bytes != NULL;
 }
 
-/* 7.21: per variable its name, width and labels, each value and label length-prefixed. */
+/* 7.21: per variable its name, width and labels, each value and label length-prefixed;
+   each variable's labels a set of their own. */
 static void ApplyLongStringLabels(WalkState *walk, const std::unordered_map<std::string, int32_t> &by_name)
 {
     const std::string &data = walk->long_string_labels;
+    SavDictionary *dictionary = walk->dictionary;
     ByteReader reader = MakeByteReader((const unsigned char *)data.data(), data.size(), 0);
     while (reader.offset < reader.size) {
         std::string name;
         int32_t width, count;
         if (!ReadCounted(&reader, &name) || !ReadI32(&reader, &width) || !ReadI32(&reader, &count) || count < 0)
             return;
-        DictionaryVariable *variable = VariableNamed(walk, by_name, name);
-        for (int32_t i = 0; i < count; i++) {
+        std::vector<ValueLabel> labels;
+        bool whole = true;
+        for (int32_t i = 0; i < count && whole; i++) {
             ValueLabel label = ValueLabel();
             std::string value;
-            if (!ReadCounted(&reader, &value) || !ReadCounted(&reader, &label.label))
-                return;
+            whole = ReadCounted(&reader, &value) && ReadCounted(&reader, &label.label);
             label.text = WithoutTrailingBlanks(value);
-            if (variable != NULL)
-                variable->value_labels.push_back(label);
+            if (whole)
+                labels.push_back(std::move(label));
         }
+        DictionaryVariable *variable = VariableNamed(walk, by_name, name);
+        if (variable != NULL && !labels.empty()) {
+            variable->value_label_sets.push_back((int32_t)dictionary->value_label_sets.size());
+            dictionary->value_label_sets.push_back(std::move(labels));
+        }
+        if (!whole)
+            return;
     }
 }
 

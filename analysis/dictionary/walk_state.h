@@ -65,6 +65,10 @@ void JoinVariables(WalkState *walk);
    end or the '/' that ends one variable's attributes in 7.18. Returns where it stopped. */
 size_t ParseAttributes(const std::string &text, size_t at, std::vector<Attribute> *attributes);
 
+/* A string value as a variable of the given width holds it: writers fill the bytes past
+   the width with anything (PSPP with NULs), and trailing blanks don't count. */
+std::string StringValueAtWidth(const std::string &bytes, int32_t width);
+
 /* The text without its trailing blanks (and NULs, which some writers pad with). */
 std::string WithoutPadding(const unsigned char *bytes, size_t count);
 
