@@ -27,4 +27,11 @@ valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --errors-for-leak
     > "$work/compare.txt" || status=$?
 # --compare says 1 when the files differ, which these do; 99 is valgrind's.
 [ "$status" -le 1 ] || exit "$status"
+# The record reader on each file, as text and as JSON.
+for file in "$@"; do
+    for form in "" --json; do
+        valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect \
+            --track-origins=yes --quiet "$cli" --records "$file" $form > "$work/records.txt"
+    done
+done
 echo "valgrind found no error in morvanik-cli over $# files"
