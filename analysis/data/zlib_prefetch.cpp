@@ -13,7 +13,7 @@
 /* Inflated blocks held at once, at most, in bytes; at least two slots whatever the
    block size, so that one is read while the next is inflated. */
 static const uint64_t kRingBytes = 24u << 20;
-enum { FEWEST_SLOTS = 2 };
+enum { FEWEST_SLOTS = 2, MOST_SLOTS = 64 };
 
 static std::atomic<int> g_inflate_threads{0};
 
@@ -52,6 +52,8 @@ static size_t SlotCount(const ZlibLayout *layout)
     uint64_t slots = kRingBytes / block;
     if (slots < FEWEST_SLOTS)
         slots = FEWEST_SLOTS;
+    if (slots > MOST_SLOTS)
+        slots = MOST_SLOTS;
     if (slots > layout->block_count)
         slots = layout->block_count > 0 ? layout->block_count : 1;
     return (size_t)slots;
