@@ -59,8 +59,14 @@ void CompareSavFiles(const char *path_a, const char *path_b, const char *line_en
        compared while the regions' CRCs run, each on threads of its own; when a file
        can't be analysed the values go unused. */
     ValuesSource sources[2];
-    for (int i = 0; i < 2; i++)
-        comparison->result[i] = OpenValuesSource(paths[i], &sources[i]);
+    {
+        /* Mapping a large file populates its page tables, which takes a while: both at once. */
+        std::future<void> open_b =
+            RunBeside([&] { comparison->result[1] = OpenValuesSource(paths[1], &sources[1]); });
+        comparison->result[0] = OpenValuesSource(paths[0], &sources[0]);
+        if (open_b.valid())
+            open_b.get();
+    }
     bool both_open = comparison->result[0] == SAV_OK && comparison->result[1] == SAV_OK;
     std::future<void> values;
     if (both_open)
@@ -101,8 +107,10 @@ void CompareSavFiles(const char *path_a, const char *path_b, const char *line_en
         AppendNote(kHeaderNote, line_end, text);
 
     AppendValuesVerdict(&comparison->values, line_end, text);
-    for (int i = 0; i < 2; i++)
-        CloseValuesSource(&sources[i]);
+    std::future<void> close_b = RunBeside([&] { CloseValuesSource(&sources[1]); });
+    CloseValuesSource(&sources[0]);
+    if (close_b.valid())
+        close_b.get();
     /* The content: the definitions, and the values whatever their storage. */
     comparison->content_readable = comparison->content_readable && comparison->values.compared;
     comparison->content_equal = comparison->definitions_equal && comparison->values.equal;
