@@ -5,15 +5,6 @@
 #include <utility>
 #include <string>
 
-static std::string Folded(const std::string &name)
-{
-    std::string folded = name;
-    for (char &c : folded)
-        if (c >= 'a' && c <= 'z')
-            c = (char)(c - 'a' + 'A');
-    return folded;
-}
-
 static bool SameTypeAndWidth(const DictionaryVariable &a, const DictionaryVariable &b)
 {
     return a.type == b.type && a.width == b.width;
@@ -59,7 +50,7 @@ void MatchVariables(const SavDictionary *a, const SavDictionary *b, VariableMatc
     std::vector<size_t> next_in_b(b->variables.size(), none);
     for (size_t i = b->variables.size(); i-- > 0;) {
         std::pair<std::unordered_map<std::string, size_t>::iterator, bool> slot =
-            first_in_b.insert(std::make_pair(Folded(b->variables[i].name), i));
+            first_in_b.insert(std::make_pair(FoldedName(b->variables[i].name), i));
         if (!slot.second) {
             next_in_b[i] = slot.first->second;
             slot.first->second = i;
@@ -69,7 +60,7 @@ void MatchVariables(const SavDictionary *a, const SavDictionary *b, VariableMatc
     std::vector<size_t> a_unmatched;
     matching->pairs.reserve(a->variables.size());
     for (size_t i = 0; i < a->variables.size(); i++) {
-        std::unordered_map<std::string, size_t>::iterator found = first_in_b.find(Folded(a->variables[i].name));
+        std::unordered_map<std::string, size_t>::iterator found = first_in_b.find(FoldedName(a->variables[i].name));
         if (found == first_in_b.end() || found->second == none) {
             a_unmatched.push_back(i);
             continue;

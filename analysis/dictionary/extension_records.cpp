@@ -8,9 +8,7 @@ enum {
     MACHINE_FLOAT_VALUES = 3,
     CASE_COUNT_WORDS = 2,
     INTEGER_SIZE = 4,
-    DOUBLE_SIZE = 8,
-    DISPLAY_SHORT = 2,        /* measure and alignment only */
-    DISPLAY_FULL = 3          /* measure, width, alignment */
+    DOUBLE_SIZE = 8
 };
 
 static std::string TextOf(const unsigned char *data, uint64_t length)

@@ -82,7 +82,7 @@ int ReadDictionaryFile(const char *path, SavDictionary *dictionary)
     return code;
 }
 
-static std::string Folded(const std::string &name)
+std::string FoldedName(const std::string &name)
 {
     std::string folded = name;
     for (char &c : folded)
@@ -93,11 +93,11 @@ static std::string Folded(const std::string &name)
 
 const DictionaryVariable *FindVariable(const SavDictionary *dictionary, const std::string &name)
 {
-    std::string folded = Folded(name);
+    std::string folded = FoldedName(name);
     /* A dictionary put together by hand has no index: it is looked through. */
     if (dictionary->folded_names.empty()) {
         for (const DictionaryVariable &variable : dictionary->variables)
-            if (Folded(variable.name) == folded)
+            if (FoldedName(variable.name) == folded)
                 return &variable;
         return NULL;
     }

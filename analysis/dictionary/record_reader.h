@@ -203,6 +203,10 @@ int ReadDictionaryFile(const char *path, SavDictionary *dictionary);
    variable, the texts of a string at its width. */
 std::vector<ValueLabel> VariableValueLabels(const SavDictionary *dictionary, const DictionaryVariable *variable);
 
+/* A name as variables are matched by it, the statistics packages' way: its ASCII
+   letters in capitals, every other byte as it is. */
+std::string FoldedName(const std::string &name);
+
 /* The variable named name, matched case-insensitively (the first of two that share a
    name); NULL when none is. */
 const DictionaryVariable *FindVariable(const SavDictionary *dictionary, const std::string &name);

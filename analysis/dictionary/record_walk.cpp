@@ -20,7 +20,6 @@ enum {
     TERMINATION_SIZE = 8,
     LABEL_ALIGNMENT = 4,
     CONTINUATION = -1,
-    LONGEST_SHORT_STRING = 255,
     MISSING_RANGE = -2,
     MISSING_RANGE_AND_ONE = -3,
     MOST_DISCRETE_MISSING = 3,
@@ -384,7 +383,6 @@ void WalkDictionary(const unsigned char *view, uint64_t size, bool mapped, uint6
     InitGuardedBytes(&walk.source, view, size, mapped, expected_end);
     walk.dictionary = dictionary;
     walk.continuations_due = 0;
-    walk.display_per_variable = 0;
     walk.stopped = false;
     if (size < SAV_MINIMUM_FILE_SIZE)
         return StopWalk(&walk, DICTIONARY_NOT_SAV, 0, "the file is too short for a system file's header");

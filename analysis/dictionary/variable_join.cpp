@@ -9,21 +9,11 @@
 #include "sav/byte_reader.h"
 
 enum {
-    LONGEST_SHORT_STRING = 255,
     SEGMENT_STEP = 252,         /* bytes of a very long string each full segment holds */
     DISPLAY_SHORT = 2,
     DISPLAY_FULL = 3,
     NO_DISPLAY_WIDTH = -1
 };
-
-static std::string Folded(const std::string &name)
-{
-    std::string folded = name;
-    for (char &c : folded)
-        if (c >= 'a' && c <= 'z')
-            c = (char)(c - 'a' + 'A');
-    return folded;
-}
 
 static std::string WithoutTrailingBlanks(const std::string &text)
 {
@@ -171,7 +161,7 @@ static void ApplyValueLabels(WalkState *walk)
 static DictionaryVariable *VariableNamed(WalkState *walk, const std::unordered_map<std::string, int32_t> &by_name,
                                          const std::string &name)
 {
-    std::unordered_map<std::string, int32_t>::const_iterator found = by_name.find(Folded(name));
+    std::unordered_map<std::string, int32_t>::const_iterator found = by_name.find(FoldedName(name));
     return found == by_name.end() ? NULL : &walk->dictionary->variables[(size_t)found->second];
 }
 
@@ -274,7 +264,7 @@ void JoinVariables(WalkState *walk)
     std::unordered_map<std::string, int32_t> &by_name = walk->dictionary->folded_names;
     by_name.reserve(walk->dictionary->variables.size());
     for (const DictionaryVariable &variable : walk->dictionary->variables)
-        by_name.insert(std::make_pair(Folded(variable.name), variable.position));
+        by_name.insert(std::make_pair(FoldedName(variable.name), variable.position));
     ApplyLongStringLabels(walk, by_name);
     ApplyLongStringMissing(walk, by_name);
     ApplyVariableAttributes(walk, by_name);

@@ -11,6 +11,7 @@
 
 enum {
     VALUE_SIZE = 8,           /* a case unit, a missing value, a label's value */
+    LONGEST_SHORT_STRING = 255,   /* the widest string one variable record holds */
     SHORT_NAME_SIZE = 8,
     DOCUMENT_LINE_SIZE = 80,
     FILE_LABEL_OFFSET = 109,
@@ -40,7 +41,6 @@ struct WalkState {
     std::string long_string_labels;
     std::string long_string_missing;
     std::vector<int32_t> display;
-    int32_t display_per_variable;
     bool stopped;
 };
 
