@@ -214,7 +214,7 @@ def group_console(p):
         run = p.run("-", stdin=sample)
     check(run.stdout == b"\r\n-\r\n\r\n" + report_body(crlf), "- from a redirect: %r" % run.stdout[:80])
     # A reader that goes away early (| more, quit) ends the tool quietly.
-    tool = subprocess.Popen([WINE, p.args.cli] + [path] * 3000, env=p.env, stdout=subprocess.PIPE,
+    tool = subprocess.Popen([p.args.wine, p.args.cli] + [path] * 3000, env=p.env, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, cwd=p.drive_c)
     tool.stdout.read(100)
     tool.stdout.close()
