@@ -42,6 +42,25 @@ static int Sameness(bool equal)
     return equal ? SAME_YES : SAME_NO;
 }
 
+static bool SameRegion(uint32_t crc_a, uint32_t length_a, uint32_t crc_b, uint32_t length_b)
+{
+    return crc_a == crc_b && length_a == length_b;
+}
+
+static void AnalyseRegions(const FolderPairing &pairing, FileComparison *comparison)
+{
+    const std::string *paths[2] = {&pairing.path_a, &pairing.path_b};
+    for (int i = 0; i < 2; i++)
+        comparison->result[i] = AnalyzeSavFileWithOptions(paths[i]->c_str(), SAV_ACCEPT_ZLIB, &comparison->analysis[i]);
+    if (comparison->result[0] != SAV_OK || comparison->result[1] != SAV_OK)
+        return;
+    const SavAnalysis &a = comparison->analysis[0], &b = comparison->analysis[1];
+    comparison->header_equal = SameRegion(a.crc_header, SAV_HEADER_SIZE, b.crc_header, SAV_HEADER_SIZE);
+    comparison->dictionary_equal = SameRegion(a.crc_dictionary, a.dictionary_length, b.crc_dictionary,
+                                              b.dictionary_length);
+    comparison->data_equal = SameRegion(a.crc_data, a.data_length, b.crc_data, b.data_length);
+}
+
 FolderCompareRow CompareFolderPairing(const FolderPairing &pairing, bool content)
 {
     FolderCompareRow row;
@@ -50,9 +69,14 @@ FolderCompareRow CompareFolderPairing(const FolderPairing &pairing, bool content
         row.status = pairing.path_b.empty() ? PAIR_ONLY_IN_A : PAIR_ONLY_IN_B;
         return row;
     }
-    std::string text;
+    /* The regions alone need only the two analyses; the content needs the whole comparison. */
     FileComparison comparison;
-    CompareSavFiles(pairing.path_a.c_str(), pairing.path_b.c_str(), "\n", &text, &comparison);
+    if (content) {
+        std::string text;
+        CompareSavFiles(pairing.path_a.c_str(), pairing.path_b.c_str(), "\n", &text, &comparison);
+    } else {
+        AnalyseRegions(pairing, &comparison);
+    }
     if (comparison.result[0] != SAV_OK || comparison.result[1] != SAV_OK) {
         row.status = PAIR_FAILED;
         row.message_a = SavResultMessage(comparison.result[0]);

@@ -129,6 +129,13 @@ TEST(CliFolderCompare, OneLinePerFileThenTheSummary)
                        "sub/edited.sav: differs: data\n"
                        "5 files: 1 equal, 2 differ, 1 only in A, 1 only in B, 0 failed\n");
 
+    CliRun content = RunCli({"-r", "--compare", "a", "b", "--content"}, root);
+    EXPECT_EQ(content.status, 1) << content.err;
+    EXPECT_NE(content.out.find("resaved.sav: differs: header (only the creation date and time); content equal\n"),
+              std::string::npos) << content.out;
+    EXPECT_NE(content.out.find("sub/edited.sav: differs: data; content differs\n"), std::string::npos) << content.out;
+    EXPECT_NE(content.out.find("same.sav: equal\n"), std::string::npos) << content.out;
+
     /* Without -r the subfolders are left out, as for a folder of files to report. */
     CliRun top = RunCli({"--compare", "a", "b"}, root);
     EXPECT_EQ(top.out.find("sub/edited.sav"), std::string::npos) << top.out;

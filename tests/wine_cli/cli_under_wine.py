@@ -223,6 +223,36 @@ def group_console(p):
     check(err == b"", "a closed pipe: %r" % err[:200])
 
 
+def group_manifest(p):
+    """A manifest written by morvanik-cli on Linux (linux_manifest.csv, of the sample at
+    sub/example.sav and top.sav) checks the same files on Windows, and the Windows tool
+    writes the same bytes; a manifest whose paths lead out of its folder the Windows way
+    is refused before any file is opened."""
+    p.write(FOLDER + "\\a\\sub\\example.sav")
+    p.write(FOLDER + "\\a\\top.sav")
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "linux_manifest.csv"), "rb") as f:
+        linux = f.read()
+    p.write(FOLDER + "\\a\\manifest.csv", linux)
+    run = p.run("--check", FOLDER + "\\a\\manifest.csv")
+    check(run.returncode == 0, "--check of the Linux manifest: status %d, %r" % (run.returncode, run.stderr[:200]))
+    check(run.stdout == b"sub/example.sav: OK\r\ntop.sav: OK\r\n2 files: 2 OK, 0 changed, 0 missing, 0 failed\r\n",
+          "--check of the Linux manifest: %r" % run.stdout[:300])
+    run = p.run("--manifest", "win.csv", "-r", ".", cwd=FOLDER + "\\a")
+    check(run.returncode == 0, "--manifest on Windows: status %d, %r" % (run.returncode, run.stderr[:200]))
+    with open(p.unix(FOLDER + "\\a\\win.csv"), "rb") as f:
+        check(f.read() == linux, "the Windows manifest isn't the Linux one, byte for byte")
+    p.write(FOLDER + "\\secret.sav")
+    header = linux.split(b"\r\n")[0]
+    row = linux.split(b"\r\n")[2]
+    for name, path, reason in [(b"backslashes", b"..\\secret.sav", b"backslash"),
+                               (b"a drive", b"C:/w/secret.sav", b"drive"),
+                               (b"up", b"../secret.sav", b"goes up")]:
+        p.write(FOLDER + "\\a\\hostile.csv", header + b"\r\n" + row.replace(b"top.sav", path) + b"\r\n")
+        run = p.run("--check", FOLDER + "\\a\\hostile.csv")
+        check(run.returncode == 2 and run.stdout == b"" and reason in run.stderr,
+              "a manifest naming %s: status %d, %r, %r" % (name, run.returncode, run.stdout[:100], run.stderr[:200]))
+
+
 GROUPS = {name[len("group_"):]: function for name, function in globals().items() if name.startswith("group_")}
 
 
