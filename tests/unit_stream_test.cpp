@@ -27,15 +27,15 @@ struct Decoded {
     DataFault fault = {};
 };
 
-/* Everything the stream gives, a few cases per call so that calls meet inside groups. */
-Decoded DecodeAll(const Bytes &file, int32_t compression, int64_t case_units, int64_t case_count)
+/* Everything the stream gives, step cases per call: by default a few, so that calls
+   meet inside groups. */
+Decoded DecodeAll(const Bytes &file, int32_t compression, int64_t case_units, int64_t case_count, int64_t step = 3)
 {
     DataLayout layout = {compression, kBias, kDataStart, file.size(), case_units, case_count};
     Decoded out;
     UnitStream stream;
     out.opened = OpenUnitStream(file.data(), file.size(), &layout, &stream);
     if (out.opened) {
-        const int64_t step = 3;
         std::vector<unsigned char> units((size_t)(step * case_units) * UNIT_SIZE);
         std::vector<unsigned char> kinds((size_t)(step * case_units));
         for (;;) {
@@ -123,6 +123,26 @@ TEST(UnitStream, EveryLayoutGivesTheSameUnits)
         EXPECT_TRUE(decoded.finished) << row.name << ": " << decoded.fault.text;
         EXPECT_EQ(decoded.cases, 3) << row.name;
         ExpectUnits(row.name, decoded, kUnits, row.compression);
+    }
+}
+
+/* Long enough for the decoder's way through whole groups: a group of padding alone in the
+   middle (allowed, though writers don't), an end code and bytes after it that don't count. */
+TEST(UnitStream, PaddingAndTheEndCodeBetweenWholeGroups)
+{
+    std::vector<FixtureUnit> units;
+    for (int copy = 0; copy < 6; copy++)
+        units.insert(units.end(), kUnits.begin(), kUnits.end());
+    Bytecode bytecode = EncodeBytecode(units, kBias, true);
+    Bytes data = bytecode.bytes;
+    data.insert(data.begin() + (long)bytecode.group_start.at(2), 8, 0);
+    data.insert(data.end(), 100, 0xFF);
+    for (int32_t compression : {DATA_BYTECODE, DATA_ZLIB}) {
+        Bytes file = compression == DATA_BYTECODE ? FileWith(data) : ZlibFile(data, 0x3FF000);
+        Decoded decoded = DecodeAll(file, compression, kCaseUnits, (int64_t)units.size() / kCaseUnits, 100);
+        const char *row = compression == DATA_BYTECODE ? "bytecode" : "zlib";
+        EXPECT_TRUE(decoded.finished) << row << ": " << decoded.fault.text;
+        ExpectUnits(row, decoded, units, compression);
     }
 }
 

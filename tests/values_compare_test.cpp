@@ -131,6 +131,42 @@ TEST(ValuesCompare, ANumericCommandInAStringUnitIsDamageNamedByCase)
     EXPECT_EQ(c.cases[1], 1);
 }
 
+/* Thirteen cases of a number and an 8-byte string, bytecode with bias 0: four cases to a
+   group, each a command 1 and a raw unit; in case damaged the raw unit gives way to the
+   numeric command 2. The check looks at eight units at a time and at the rest (the last
+   case's two) one by one, so the damage is put in both parts. */
+TEST(ValuesCompare, DamageIsFoundWhereverItStandsInABatch)
+{
+    for (int damaged : {1, 7, 13}) {
+        SavFixture fixture;
+        fixture.records = {SavVariableRecord()};
+        for (const SavVariableRecord &record : StringVariable(8))
+            fixture.records.push_back(record);
+        for (int group = 0; group < 4; group++) {
+            Bytes commands, raws;
+            for (int c = group * 4 + 1; c <= group * 4 + 4 && c <= 13; c++) {
+                commands.push_back(1);
+                commands.push_back(c == damaged ? 2 : 253);
+                if (c != damaged)
+                    for (char byte : std::string("ab      "))
+                        raws.push_back((unsigned char)byte);
+            }
+            commands.resize(8, 0);
+            fixture.data.insert(fixture.data.end(), commands.begin(), commands.end());
+            fixture.data.insert(fixture.data.end(), raws.begin(), raws.end());
+        }
+        Bytes file = BuildSav(fixture);
+        ValuesSource source;
+        OpenValuesBytes(file.data(), file.size(), &source);
+        ValuesFingerprint fingerprint;
+        FingerprintValues(&source, &fingerprint);
+        CloseValuesSource(&source);
+        EXPECT_EQ(fingerprint.fault.kind, DATA_FAULT_UNIT_KIND) << "case " << damaged << ": " << fingerprint.fault.text;
+        EXPECT_EQ(fingerprint.fault.case_number, damaged) << fingerprint.fault.text;
+        EXPECT_EQ(fingerprint.cases, damaged - 1) << "case " << damaged;
+    }
+}
+
 /* The canonical form written out by hand for one case: the names, then each value. */
 TEST(ValuesFingerprint, IsTheCrcOfTheCanonicalForm)
 {

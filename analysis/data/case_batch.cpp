@@ -29,6 +29,7 @@ bool OpenCaseBatch(const ValuesSource *source, CaseBatch *batch)
         batch->units.resize((size_t)((uint64_t)batch->capacity * case_units * UNIT_SIZE));
         batch->kinds.resize((size_t)((uint64_t)batch->capacity * case_units));
         batch->unit_is_string.assign((size_t)case_units, 1);
+        batch->batch_is_string.resize(batch->kinds.size());
         batch->unit_variable.assign((size_t)case_units, -1);
     } catch (const std::bad_alloc &) {
         SetDataFault(&batch->fault, DATA_FAULT_MEMORY, 0, source->layout.data_start, -1,
@@ -57,6 +58,9 @@ bool OpenCaseBatch(const ValuesSource *source, CaseBatch *batch)
             }
         }
     }
+    for (int64_t c = 0; c < batch->capacity; c++)
+        memcpy(batch->batch_is_string.data() + (uint64_t)c * case_units, batch->unit_is_string.data(),
+               (size_t)case_units);
     return true;
 }
 
@@ -71,26 +75,30 @@ static unsigned WrongKind(unsigned char kind, unsigned char is_string)
 }
 
 /* The first unit in count cases whose kind its variable can't hold; -1 when none. The
-   whole batch is looked at without a branch first, since damage is rare. */
+   whole batch is looked at first as one flat run beside the pattern of string units laid
+   out for every case of a batch, without a branch, since damage is rare. */
 static int64_t FindWrongKind(const CaseBatch *batch, int64_t count)
 {
-    uint64_t case_units = (uint64_t)batch->source->layout.case_units;
+    uint64_t units = (uint64_t)count * (uint64_t)batch->source->layout.case_units;
     const unsigned char *kinds = batch->kinds.data();
-    const unsigned char *is_string = batch->unit_is_string.data();
-    unsigned any = 0;
-    for (int64_t c = 0; c < count; c++) {
-        const unsigned char *row = kinds + (uint64_t)c * case_units;
-        for (uint64_t u = 0; u < case_units; u++)
-            any |= WrongKind(row[u], is_string[u]);
+    const unsigned char *is_string = batch->batch_is_string.data();
+    /* Eight units a word: WrongKind on every byte at once. A bit shifted down from the
+       next byte lands in bit 7, which the mask leaves out. */
+    const uint64_t ones = 0x0101010101010101ull;
+    uint64_t any = 0;
+    uint64_t i = 0;
+    for (; i + sizeof(uint64_t) <= units; i += sizeof(uint64_t)) {
+        uint64_t kind = LoadU64(kinds + i), string = LoadU64(is_string + i);
+        uint64_t t = kind ^ string ^ ones;
+        any |= t & ((t >> 1) | string) & ones;
     }
+    for (; i < units; i++)
+        any |= WrongKind(kinds[i], is_string[i]);
     if (any == 0)
         return -1;
-    for (int64_t c = 0; c < count; c++) {
-        const unsigned char *row = kinds + (uint64_t)c * case_units;
-        for (uint64_t u = 0; u < case_units; u++)
-            if (WrongKind(row[u], is_string[u]))
-                return (int64_t)((uint64_t)c * case_units + u);
-    }
+    for (uint64_t i = 0; i < units; i++)
+        if (WrongKind(kinds[i], is_string[i]))
+            return (int64_t)i;
     return -1;
 }
 
@@ -142,6 +150,7 @@ void CloseCaseBatch(CaseBatch *batch)
     CloseUnitStream(&batch->stream);
     std::vector<unsigned char>().swap(batch->units);
     std::vector<unsigned char>().swap(batch->kinds);
+    std::vector<unsigned char>().swap(batch->batch_is_string);
 }
 
 double CaseNumber(const CaseBatch *batch, int64_t i, const DictionaryVariable *variable)

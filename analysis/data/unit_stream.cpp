@@ -202,6 +202,16 @@ static void MakeCommandTable(double bias, CommandTable *table)
     StoreU64(DoubleBits(-DBL_MAX), table->unit[COMMAND_SYSMIS]);
 }
 
+/* Whether any of the eight commands in word is padding (0) or the end code (252): the
+   test for a zero byte, on the word and on the word with 252 in every byte taken out. */
+static bool HoldsPaddingOrEnd(uint64_t word)
+{
+    const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const uint64_t ends = ones * COMMAND_END;
+    uint64_t other = word ^ ends;
+    return (((word - ones) & ~word) | ((other - ones) & ~other)) & highs;
+}
+
 /* Why the stream stopped before its limit. */
 enum StreamStop { STOP_NONE, STOP_END, STOP_FAULT };
 
@@ -253,10 +263,7 @@ static int DecodeBytecode(UnitStream *stream, const CommandTable *table, unsigne
         while (offsets == NULL && stream->command_index == NO_GROUP && limit - u >= GROUP_SIZE &&
                stream->end - stream->begin >= CARRY_SIZE) {
             const unsigned char *group = stream->buffer.data() + stream->begin;
-            bool plain = true;
-            for (int i = 0; i < GROUP_SIZE; i++)
-                plain = plain && table->step[group[i]] < STEP_SKIP;
-            if (!plain)
+            if (HoldsPaddingOrEnd(LoadU64(group)))
                 break;
             /* Without a branch on the kind: raw and command units mix as the data go. */
             const unsigned char *raw = group + GROUP_SIZE;
