@@ -37,9 +37,12 @@ static const ManifestColumn kColumns[] = {
     {"dictionary_length", KIND_U32, true, nullptr, &ManifestEntry::dictionary_length, nullptr},
     {"data_start", KIND_U32, false, nullptr, &ManifestEntry::data_start, nullptr},
     {"data_length", KIND_U32, true, nullptr, &ManifestEntry::data_length, nullptr},
+    {"tail_distance", KIND_I32, false, nullptr, nullptr, &ManifestEntry::tail_distance},
     {"variable_count", KIND_I32, false, nullptr, nullptr, &ManifestEntry::variable_count},
+    {"case_units", KIND_I32, false, nullptr, nullptr, &ManifestEntry::case_units},
     {"case_count", KIND_I32, false, nullptr, nullptr, &ManifestEntry::case_count},
     {"compression", KIND_I32, false, nullptr, nullptr, &ManifestEntry::compression},
+    {"weight_index", KIND_I32, false, nullptr, nullptr, &ManifestEntry::weight_index},
     {"product_name", KIND_TEXT, false, &ManifestEntry::product_name, nullptr, nullptr},
     {"creation_date", KIND_TEXT, false, &ManifestEntry::creation_date, nullptr, nullptr},
     {"creation_time", KIND_TEXT, false, &ManifestEntry::creation_time, nullptr, nullptr},
@@ -71,9 +74,12 @@ ManifestEntry MakeManifestEntry(const std::string &relative_path, int code, cons
     entry.dictionary_length = analysis->dictionary_length;
     entry.data_start = analysis->data_start;
     entry.data_length = analysis->data_length;
+    entry.tail_distance = analysis->tail_distance;
     entry.variable_count = analysis->variable_count;
+    entry.case_units = analysis->header.case_units;
     entry.case_count = analysis->header.case_count;
     entry.compression = analysis->header.compression;
+    entry.weight_index = analysis->header.weight_index;
     entry.product_name = HeaderText(analysis->header.product_name, sizeof analysis->header.product_name);
     entry.creation_date = HeaderText(analysis->header.creation_date, sizeof analysis->header.creation_date);
     entry.creation_time = HeaderText(analysis->header.creation_time, sizeof analysis->header.creation_time);

@@ -32,9 +32,12 @@ struct ManifestEntry {
     uint32_t dictionary_length = 0;
     uint32_t data_start = 0;
     uint32_t data_length = 0;
+    int32_t tail_distance = 0;
     int32_t variable_count = 0;
+    int32_t case_units = 0;
     int32_t case_count = 0;
     int32_t compression = 0;
+    int32_t weight_index = 0;
     std::string product_name;
     std::string creation_date;
     std::string creation_time;

@@ -16,13 +16,13 @@ namespace {
 
 const char kHeader[] =
     "manifest_version,path,path_hex,result,message,file_size,crc_header,crc_header_undated,crc_dictionary,"
-    "crc_data,dictionary_length,data_start,data_length,variable_count,case_count,compression,product_name,"
-    "creation_date,creation_time,dictionary_fingerprint,values_fingerprint\r\n";
+    "crc_data,dictionary_length,data_start,data_length,tail_distance,variable_count,case_units,case_count,"
+    "compression,weight_index,product_name,creation_date,creation_time,dictionary_fingerprint,values_fingerprint\r\n";
 
 /* A row of the manifest above for path, its other cells fixed. */
 std::string Row(const std::string &path_cell)
 {
-    return "1," + path_cell + ",,0,,1036,B373B4D6,86C24D72,895643C2,145304E6,684,860,176,5,5,1,p,d,t,,\r\n";
+    return "1," + path_cell + ",,0,,1036,B373B4D6,86C24D72,895643C2,145304E6,684,860,176,0,5,7,5,1,7,p,d,t,,\r\n";
 }
 
 bool Read(const std::string &text, std::vector<ManifestEntry> *entries, ManifestProblem *problem)
@@ -57,7 +57,7 @@ TEST(ManifestReader, RefusesDamagedAndHostileManifestsWithTheLine)
         {"quote inside a bare cell", header + "1,b\"c.sav" + good.substr(7), 2, "quote inside"},
         {"text after a closing quote", header + "1,\"b.sav\"x,,0\r\n", 2, "after a closing quote"},
         {"lone carriage return", header + "1,b.sav\r,\r\n", 2, "carriage return"},
-        {"too few cells", header + good + "1,b.sav,,0\r\n", 3, "4 cells where the first row has 21"},
+        {"too few cells", header + good + "1,b.sav,,0\r\n", 3, "4 cells where the first row has 24"},
         {"newer version", header + "2" + good.substr(1), 2, "manifest version 2 is newer"},
         {"no version", header + "x" + good.substr(1), 2, "manifest_version holds no version"},
         {"result out of range", header + "1,a.sav,,9" + good.substr(10), 2, "no result code"},
@@ -109,7 +109,7 @@ TEST(ManifestReader, TakesWhatEditorsDo)
              Row("a.sav").substr(0, Row("a.sav").size() - 2) + ",hello\r\n\r\n",
          1},
         {"a file that failed, with its numbers empty", std::string(kHeader) +
-                                                       "1,a.sav,,4,ERROR 4  Seems not to be a SPSS file,,,,,,,,,,,,,,,,\r\n",
+                                                       "1,a.sav,,4,ERROR 4  Seems not to be a SPSS file,,,,,,,,,,,,,,,,,,,\r\n",
          1},
     };
     for (const Row_ &row : rows) {

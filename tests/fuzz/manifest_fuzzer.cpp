@@ -34,8 +34,9 @@ static bool SameNumbers(const ManifestEntry &a, const ManifestEntry &b)
     return a.file_size == b.file_size && a.crc_header == b.crc_header &&
            a.crc_header_undated == b.crc_header_undated && a.crc_dictionary == b.crc_dictionary &&
            a.crc_data == b.crc_data && a.dictionary_length == b.dictionary_length &&
-           a.data_start == b.data_start && a.data_length == b.data_length && a.variable_count == b.variable_count &&
-           a.case_count == b.case_count && a.compression == b.compression;
+           a.data_start == b.data_start && a.data_length == b.data_length && a.tail_distance == b.tail_distance &&
+           a.variable_count == b.variable_count && a.case_units == b.case_units && a.case_count == b.case_count &&
+           a.compression == b.compression && a.weight_index == b.weight_index;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
