@@ -9,6 +9,7 @@
 #include "manifest_entry.h"
 #include "manifest_file.h"
 #include "manifest_path.h"
+#include "standard_input.h"
 
 struct ManifestRun {
     const std::vector<std::string> *relative;   /* of each file analysed, by its index */
@@ -38,7 +39,9 @@ int RunManifestCommand(const std::vector<std::string> &files, const std::string 
     int status = EXIT_ALL_ANALYSED;
     for (const std::string &file : files) {
         std::string path_in_manifest;
-        const char *refusal = RelativeManifestPath(FullPathOf(file), folder, &path_in_manifest);
+        /* Standard input has no name that a later check could find again. */
+        const char *refusal = IsStandardInput(file) ? "standard input has no path in the manifest's folder"
+                                                    : RelativeManifestPath(FullPathOf(file), folder, &path_in_manifest);
         if (refusal != NULL) {
             WriteErrorLine(file + ": " + refusal + " (" + folder + ")\n");
             status = EXIT_SOME_FAILED;

@@ -132,6 +132,10 @@ TEST(CliManifest, FilesOutsideTheManifestsFolderAreRefused)
     std::string manifest = ReadAll(root + "/archive/m.csv");
     EXPECT_NE(manifest.find("\r\n1,in.sav,"), std::string::npos) << manifest;
     EXPECT_EQ(manifest.find("out.sav"), std::string::npos) << manifest;
+
+    CliRun piped = RunCli({"--manifest", "archive/m.csv", "archive/in.sav", "-"}, root);
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.err, "-: standard input has no path in the manifest's folder (" + root + "/archive/)\n");
 }
 
 /* A manifest that can't be used whole is not used at all: nothing is opened, status 2. */
