@@ -13,6 +13,13 @@ WINE_FROM_CACHE = $(shell sed -n 's/^$(1):FILEPATH=//p' $(WINDOWS)/CMakeCache.tx
 WINE = $(call WINE_FROM_CACHE,MORVANIK_WINE)
 WINESERVER = $(call WINE_FROM_CACHE,MORVANIK_WINESERVER)
 WINE_ENV = WINE=$(WINE) WINESERVER=$(WINESERVER) WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Debian's Wine has no preloader to hold its fixed Windows addresses before Linux lays
+# out the process, and Linux may start the loader's heap anywhere in the gigabyte above
+# it: about one start in four thousand, the heap covers the page Wine needs at 0x7FFE0000
+# and the program ends with status 1 before it runs, silently under WINEDEBUG=-all. Every
+# Wine process started under this command gets the fixed layout, where the heap starts
+# right above the loader. Wine still places the Windows modules itself.
+WINE_LAYOUT := setarch -R
 PACKAGE := build/package
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
@@ -69,9 +76,9 @@ windows:
 # Under Wine on a virtual display, in a Wine prefix made afresh for each run; the
 # Wine server of that prefix is ended whatever the outcome.
 test-windows: windows
-	$(WINE_ENV) sh tools/wine-prefix.sh $(WINDOWS)/wineprefix
+	$(WINE_ENV) $(WINE_LAYOUT) sh tools/wine-prefix.sh $(WINDOWS)/wineprefix
 	status=0; \
-	$(WINE_ENV) WINEPREFIX=$(CURDIR)/$(WINDOWS)/wineprefix xvfb-run -a -s "-screen 0 1024x768x24" \
+	$(WINE_ENV) WINEPREFIX=$(CURDIR)/$(WINDOWS)/wineprefix $(WINE_LAYOUT) xvfb-run -a -s "-screen 0 1024x768x24" \
 	    ctest --test-dir $(WINDOWS) --output-on-failure -j$(JOBS) || status=$$?; \
 	WINEPREFIX=$(CURDIR)/$(WINDOWS)/wineprefix $(WINESERVER) -k 2>/dev/null; \
 	exit $$status
@@ -89,8 +96,8 @@ run: deps
 .PHONY: run-built
 run-built: native windows
 	@if [ -n "$$DISPLAY" ]; then \
-	    [ -d "$(RUN_PREFIX)" ] || $(WINE_ENV) sh tools/wine-prefix.sh "$(RUN_PREFIX)"; \
-	    $(WINE_ENV) WINEPREFIX="$(RUN_PREFIX)" $(WINE) $(WINDOWS)/app/morvanik.exe "$(FILE)"; \
+	    [ -d "$(RUN_PREFIX)" ] || $(WINE_ENV) $(WINE_LAYOUT) sh tools/wine-prefix.sh "$(RUN_PREFIX)"; \
+	    $(WINE_ENV) WINEPREFIX="$(RUN_PREFIX)" $(WINE_LAYOUT) $(WINE) $(WINDOWS)/app/morvanik.exe "$(FILE)"; \
 	else \
 	    echo "No display (DISPLAY is not set), so the window can't open. Run on a desktop,"; \
 	    echo "or on a virtual display:  xvfb-run make run"; \

@@ -2,6 +2,7 @@
 // what the reader refuses. No process is run, so these run in the Windows tree too.
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -36,15 +37,17 @@ std::string Row(const Cells &cells, const char *line_end)
     return row + line_end;
 }
 
-/* The rows of text as the reader gives them, the inert marks taken off; the error, if any. */
+/* The rows of text as the reader gives them, the inert marks taken off; the error, if any.
+   The text goes through a file named for this process, not tmpfile(): Wine's tmpfile()
+   frees the name it picked before it opens it, so test programs running side by side in
+   one prefix can open the same file and read each other's rows. */
 std::vector<Cells> ReadRows(const std::string &text, std::string *problem, long *line)
 {
     std::vector<Cells> rows;
-    FILE *in = tmpfile();
+    std::string path = WriteTempFile("csv-rows-" + std::to_string(getpid()) + ".csv", Bytes(text.begin(), text.end()));
+    FILE *in = fopen(path.c_str(), "rb");
     if (in == NULL)
         return rows;
-    fwrite(text.data(), 1, text.size(), in);
-    rewind(in);
     CsvStreamReader reader;
     StartCsvStream(&reader, in, RECORD_LIMIT);
     Cells cells;
@@ -55,6 +58,7 @@ std::vector<Cells> ReadRows(const std::string &text, std::string *problem, long 
         rows.push_back(cells);
     }
     fclose(in);
+    remove(path.c_str());
     return rows;
 }
 
