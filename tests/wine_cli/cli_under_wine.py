@@ -271,6 +271,9 @@ def main():
         GROUPS[args.group](prefix)
     finally:
         prefix.close()
+    # A prefix is most of a gigabyte: a passing group's goes, a failing one's stays to look at.
+    if not failures:
+        shutil.rmtree(prefix.path, ignore_errors=True)
     print("%s: %s" % (args.group, "%d failures" % len(failures) if failures else "passed"))
     return 1 if failures else 0
 
