@@ -7,7 +7,6 @@
 #include "platform/file_access.h"
 #include "sav/sav_analysis.h"
 #include "sav/termination_scan.h"
-#include "sav/test_seams.h"
 
 /* The report's scan for the first 999, 0, over at most the sizes the report takes.
    It holds no memory, so it may run on the mapping under the guard. */
@@ -62,17 +61,9 @@ int ReadDictionaryFile(const char *path, SavDictionary *dictionary)
 {
     *dictionary = SavDictionary();
     SavFile file = {};
-    int code = SavFileOpen(path, &file);
+    int code = OpenSavFile(path, UINT64_MAX, &file);
     if (code == SAV_OK)
-        code = SavFileGetSize(&file);
-    if (code == SAV_OK && file.size < SAV_MINIMUM_FILE_SIZE)
-        code = SAV_ERROR_SIZE;
-    if (code == SAV_OK)
-        code = SavFileMap(&file);
-#ifdef MORVANIK_TEST_SEAMS
-    if (code == SAV_OK && g_after_map_seam != NULL)
-        g_after_map_seam(path);
-#endif
+        code = MapSavFile(path, &file);
     if (code == SAV_OK) {
         ReadDictionary(file.view, file.size, true, dictionary);
         if (dictionary->stop == DICTIONARY_READ_FAULT)

@@ -248,15 +248,33 @@ int AnalyzeSavBytes(const unsigned char *bytes, uint64_t size, SavAnalysis *anal
     return AnalyzeMapped(bytes, (uint32_t)size, bytes, analysis);
 }
 
+int OpenSavFile(const char *path, uint64_t largest, SavFile *file)
+{
+    int code = SavFileOpen(path, file);
+    if (code == SAV_OK)
+        code = SavFileGetSize(file);
+    if (code == SAV_OK && (file->size < SAV_MINIMUM_FILE_SIZE || file->size > largest))
+        code = SAV_ERROR_SIZE;
+    return code;
+}
+
+int MapSavFile(const char *path, SavFile *file)
+{
+    int code = SavFileMap(file);
+#ifdef MORVANIK_TEST_SEAMS
+    if (code == SAV_OK && g_after_map_seam != NULL)
+        g_after_map_seam(path);
+#else
+    (void)path;
+#endif
+    return code;
+}
+
 static int AnalyzeFile(const char *path, int options, const SavBesideWork *beside, SavAnalysis *analysis)
 {
     SavFile file = {};
     unsigned char header_copy[SAV_HEADER_COPY_SIZE];
-    int code = SavFileOpen(path, &file);
-    if (code == SAV_OK)
-        code = SavFileGetSize(&file);
-    if (code == SAV_OK && IsTooSmallOrLarge(file.size))
-        code = SAV_ERROR_SIZE;
+    int code = OpenSavFile(path, kLargestFileSize, &file);
     /* The header facts come from a copy read before mapping, and it has always been
        173 bytes: the last 3 of the header, the end of its file label, hold no fact.
        A file that can't give them stops with the read error before it is mapped. */
@@ -265,11 +283,7 @@ static int AnalyzeFile(const char *path, int options, const SavBesideWork *besid
     if (code == SAV_OK && !HasMagic(header_copy, options))
         code = SAV_ERROR_MAGIC;
     if (code == SAV_OK)
-        code = SavFileMap(&file);
-#ifdef MORVANIK_TEST_SEAMS
-    if (code == SAV_OK && g_after_map_seam != NULL)
-        g_after_map_seam(path);
-#endif
+        code = MapSavFile(path, &file);
     bool beside_started = code == SAV_OK && beside != NULL;
     if (beside_started)
         beside->start(file.view, file.size, beside->context);

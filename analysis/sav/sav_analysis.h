@@ -81,6 +81,13 @@ int AnalyzeSavFileBeside(const char *path, const SavBesideWork *beside, SavAnaly
 struct SavFile;
 int AnalyzeSavMappedFile(const SavFile *file, int options, SavAnalysis *analysis);
 
+/* The steps every reader of a file by path takes. OpenSavFile opens path and learns
+   its size, refusing a file smaller than SAV_MINIMUM_FILE_SIZE or larger than largest;
+   MapSavFile maps what it opened. Each returns SAV_OK or the code of the step that
+   failed; the caller releases file (SavFileRelease) whatever they return. */
+int OpenSavFile(const char *path, uint64_t largest, SavFile *file);
+int MapSavFile(const char *path, SavFile *file);
+
 /* The same analysis over bytes already in memory: the whole file, size bytes. */
 int AnalyzeSavBytes(const unsigned char *bytes, uint64_t size, SavAnalysis *analysis);
 
