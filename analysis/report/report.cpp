@@ -109,21 +109,21 @@ static void AddLayoutPiece(Piece *piece, const SavAnalysis *analysis)
     AddText(piece, analysis->header.compression == 1 ? "\r\ndata are compressed\r\n" : "\r\ndata are uncompressed\r\n");
 }
 
+/* "CRC32 of <region>  1A2B3C4D (length: n bytes)", after a line end. */
+static void AddChecksumLine(Piece *piece, const char *label, uint32_t crc, uint32_t length)
+{
+    AddText(piece, label);
+    AddHex8(piece, crc);
+    AddText(piece, " (length: ");
+    AddUnsigned(piece, length);
+    AddText(piece, " bytes)");
+}
+
 static void AddChecksumPiece(Piece *piece, const SavAnalysis *analysis)
 {
-    AddText(piece, "\r\nCRC32 of header      ");
-    AddHex8(piece, analysis->crc_header);
-    AddText(piece, " (length: 176 bytes)");
-    AddText(piece, "\r\nCRC32 of dictionary  ");
-    AddHex8(piece, analysis->crc_dictionary);
-    AddText(piece, " (length: ");
-    AddUnsigned(piece, analysis->dictionary_length);
-    AddText(piece, " bytes)");
-    AddText(piece, "\r\nCRC32 of data        ");
-    AddHex8(piece, analysis->crc_data);
-    AddText(piece, " (length: ");
-    AddUnsigned(piece, analysis->data_length);
-    AddText(piece, " bytes)");
+    AddChecksumLine(piece, "\r\nCRC32 of header      ", analysis->crc_header, SAV_HEADER_SIZE);
+    AddChecksumLine(piece, "\r\nCRC32 of dictionary  ", analysis->crc_dictionary, analysis->dictionary_length);
+    AddChecksumLine(piece, "\r\nCRC32 of data        ", analysis->crc_data, analysis->data_length);
     AddText(piece, "\r\n\r\nfile offset of begin data        ");
     AddHex8(piece, analysis->data_start);
     AddText(piece, "\r\ndistance end data from end file  ");
