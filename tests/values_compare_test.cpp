@@ -59,6 +59,16 @@ Compared CompareBytes(const Bytes &a, const Bytes &b)
     return out;
 }
 
+ValuesFingerprint FingerprintOf(const Bytes &file)
+{
+    ValuesSource source;
+    OpenValuesBytes(file.data(), file.size(), &source);
+    ValuesFingerprint fingerprint;
+    FingerprintValues(&source, &fingerprint);
+    CloseValuesSource(&source);
+    return fingerprint;
+}
+
 std::string Differences(const ValuesComparison &comparison)
 {
     std::string text;
@@ -155,12 +165,7 @@ TEST(ValuesCompare, DamageIsFoundWhereverItStandsInABatch)
             fixture.data.insert(fixture.data.end(), commands.begin(), commands.end());
             fixture.data.insert(fixture.data.end(), raws.begin(), raws.end());
         }
-        Bytes file = BuildSav(fixture);
-        ValuesSource source;
-        OpenValuesBytes(file.data(), file.size(), &source);
-        ValuesFingerprint fingerprint;
-        FingerprintValues(&source, &fingerprint);
-        CloseValuesSource(&source);
+        ValuesFingerprint fingerprint = FingerprintOf(BuildSav(fixture));
         EXPECT_EQ(fingerprint.fault.kind, DATA_FAULT_UNIT_KIND) << "case " << damaged << ": " << fingerprint.fault.text;
         EXPECT_EQ(fingerprint.fault.case_number, damaged) << fingerprint.fault.text;
         EXPECT_EQ(fingerprint.cases, damaged - 1) << "case " << damaged;
@@ -176,12 +181,7 @@ TEST(ValuesFingerprint, IsTheCrcOfTheCanonicalForm)
     for (const SavVariableRecord &record : StringVariable(8))
         fixture.records.push_back(record);
     fixture.data = EncodeUncompressed({Number(-0.0), Text("hi      ")});
-    Bytes file = BuildSav(fixture);
-    ValuesSource source;
-    OpenValuesBytes(file.data(), file.size(), &source);
-    ValuesFingerprint fingerprint;
-    FingerprintValues(&source, &fingerprint);
-    CloseValuesSource(&source);
+    ValuesFingerprint fingerprint = FingerprintOf(BuildSav(fixture));
     ASSERT_TRUE(fingerprint.computed) << fingerprint.problem;
     const unsigned char number[] = {'N', 0, 0, 0, 0, 0, 0, 0, 0};          /* +0, little-endian */
     const unsigned char text[] = {'S', 2, 0, 0, 0, 'h', 'i'};               /* length, then the bytes */
