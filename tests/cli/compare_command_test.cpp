@@ -8,21 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "cli_fixture.h"
 #include "run_cli.h"
 #include "sav/sav_analysis.h"
 #include "sav_fixture.h"
 
 namespace {
-
-SavFixture BaseFixture()
-{
-    SavFixture fixture;
-    fixture.records = {SavVariableRecord(), SavVariableRecord()};
-    fixture.records[1].label_flag = 1;
-    fixture.records[1].label = "income";
-    fixture.data = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 252};
-    return fixture;
-}
 
 struct CompareRow {
     const char *name;
@@ -110,9 +101,9 @@ TEST(CliCompare, RegionByRegion)
          "definitions equal: the records state the same variables and facts in other words", false, same},
         {"header and data", NewTimeAndData, "differs", "equal", "differs", 1, "", true, one_byte},
     };
-    std::string a = WriteTempFile("compare-a.sav", BuildSav(BaseFixture()));
+    std::string a = WriteTempFile("compare-a.sav", BuildSav(Survey()));
     for (const CompareRow &row : rows) {
-        SavFixture fixture = BaseFixture();
+        SavFixture fixture = Survey();
         row.change(&fixture);
         std::string b = WriteTempFile(std::string("compare-b-") + row.name + ".sav", BuildSav(fixture));
         CliRun run = RunCli({"--compare", a, b});
@@ -152,9 +143,9 @@ TEST(CliCompare, ContentAsksForTheSameDefinitionsAndData)
         {"a data byte", NewDataByte, 1},
         {"a dictionary that can't be walked", UnknownRecordType, 2},
     };
-    std::string a = WriteTempFile("content-a.sav", BuildSav(BaseFixture()));
+    std::string a = WriteTempFile("content-a.sav", BuildSav(Survey()));
     for (const Row &row : rows) {
-        SavFixture fixture = BaseFixture();
+        SavFixture fixture = Survey();
         row.change(&fixture);
         std::string b = WriteTempFile(std::string("content-b-") + row.name + ".sav", BuildSav(fixture));
         CliRun run = RunCli({"--compare", a, b, "--content"});
@@ -166,10 +157,10 @@ TEST(CliCompare, ContentAsksForTheSameDefinitionsAndData)
 
 TEST(CliCompare, LinesGiveCrcsLengthsAndTheOffsetsWhereLengthsDiffer)
 {
-    SavFixture fixture_b = BaseFixture();
+    SavFixture fixture_b = Survey();
     ExtraDictionaryRecord(&fixture_b);
     LongerData(&fixture_b);
-    Bytes bytes_a = BuildSav(BaseFixture());
+    Bytes bytes_a = BuildSav(Survey());
     Bytes bytes_b = BuildSav(fixture_b);
     SavAnalysis a, b;
     ASSERT_EQ(AnalyzeSavBytes(bytes_a.data(), bytes_a.size(), &a), SAV_OK);
@@ -218,8 +209,8 @@ TEST(CliCompare, LinesGiveCrcsLengthsAndTheOffsetsWhereLengthsDiffer)
 
 TEST(CliCompare, AFileThatFailsGivesStatusTwoAndItsMessage)
 {
-    std::string good = WriteTempFile("compare-good.sav", BuildSav(BaseFixture()));
-    SavFixture wrong_magic = BaseFixture();
+    std::string good = WriteTempFile("compare-good.sav", BuildSav(Survey()));
+    SavFixture wrong_magic = Survey();
     wrong_magic.magic = "$FL1";
     std::string bad = WriteTempFile("compare-bad.sav", BuildSav(wrong_magic));
     std::string missing = testing::TempDir() + "compare-missing.sav";

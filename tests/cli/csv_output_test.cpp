@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "csv_record.h"
+#include "cli_fixture.h"
 #include "run_cli.h"
 #include "sav_fixture.h"
 
@@ -91,18 +92,6 @@ TEST(CliCsv, AHeaderRowAndOneRowPerFileWithTheByteOrderMark)
     EXPECT_EQ(run.out.find('\r'), std::string::npos) << "CR in the default (Linux) output";
 }
 
-/* Two upper-case hexadecimal digits a byte, as the _hex cells hold them. */
-std::string PlainHex(const std::string &bytes)
-{
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += kDigits[c >> 4];
-        hex += kDigits[c & 0xF];
-    }
-    return hex;
-}
-
 /* A Linux name that isn't UTF-8: readable text in path, its exact bytes in path_hex. */
 TEST(CliCsv, APathThatIsNotUtf8HasItsBytesBeside)
 {
@@ -110,10 +99,7 @@ TEST(CliCsv, APathThatIsNotUtf8HasItsBytesBeside)
     ASSERT_FALSE(directory.empty());
     std::string name = "\xE9t\xE9.sav";
     Bytes bytes = BuildSav(SavFixture());
-    FILE *file = fopen((directory + "/" + name).c_str(), "wb");
-    ASSERT_NE(file, (FILE *)NULL);
-    fwrite(bytes.data(), 1, bytes.size(), file);
-    fclose(file);
+    WriteFileAt(directory + "/" + name, bytes);
     CliRun run = RunCli({"--csv", name, "ok.sav"}, directory);
     std::string problem;
     std::vector<Cells> rows = ReadRows(run.out, &problem);

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "folder_compare.h"
+#include "cli_fixture.h"
 #include "run_cli.h"
 #include "sav_fixture.h"
 
@@ -71,25 +72,6 @@ TEST(FolderCompare, ExitStatusAsForTwoFiles)
         EXPECT_EQ(FolderCompareStatus(row.rows, row.content), row.status) << row.name;
 }
 
-SavFixture Survey()
-{
-    SavFixture fixture;
-    fixture.records = {SavVariableRecord(), SavVariableRecord()};
-    fixture.records[1].label_flag = 1;
-    fixture.records[1].label = "income";
-    fixture.data = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 252};
-    return fixture;
-}
-
-void WriteAt(const std::string &path, const SavFixture &fixture)
-{
-    Bytes bytes = BuildSav(fixture);
-    FILE *file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    fwrite(bytes.data(), 1, bytes.size(), file);
-    fclose(file);
-}
-
 /* Last month's delivery against this month's. */
 std::string MakeDeliveries()
 {
@@ -103,14 +85,14 @@ std::string MakeDeliveries()
     edited.data[2] ^= 0x10;
     SavFixture broken = base;
     broken.magic = "$FL9";
-    WriteAt(root + "/a/same.sav", base);
-    WriteAt(root + "/b/same.sav", base);
-    WriteAt(root + "/a/resaved.sav", base);
-    WriteAt(root + "/b/resaved.sav", resaved);
-    WriteAt(root + "/a/sub/edited.sav", base);
-    WriteAt(root + "/b/sub/edited.sav", edited);
-    WriteAt(root + "/a/gone.sav", base);
-    WriteAt(root + "/b/new.sav", base);
+    WriteFileAt(root + "/a/same.sav", BuildSav(base));
+    WriteFileAt(root + "/b/same.sav", BuildSav(base));
+    WriteFileAt(root + "/a/resaved.sav", BuildSav(base));
+    WriteFileAt(root + "/b/resaved.sav", BuildSav(resaved));
+    WriteFileAt(root + "/a/sub/edited.sav", BuildSav(base));
+    WriteFileAt(root + "/b/sub/edited.sav", BuildSav(edited));
+    WriteFileAt(root + "/a/gone.sav", BuildSav(base));
+    WriteFileAt(root + "/b/new.sav", BuildSav(base));
     return root;
 }
 
@@ -142,7 +124,7 @@ TEST(CliFolderCompare, OneLinePerFileThenTheSummary)
 
     SavFixture broken = Survey();
     broken.magic = "$FL9";
-    WriteAt(root + "/b/same.sav", broken);
+    WriteFileAt(root + "/b/same.sav", BuildSav(broken));
     CliRun failed = RunCli({"--compare", "a", "b"}, root);
     EXPECT_EQ(failed.status, 2);
     EXPECT_NE(failed.out.find("same.sav: ERROR 4  Seems not to be a SPSS file (B)\n"), std::string::npos)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "cli_fixture.h"
 #include "run_cli.h"
 #include "sav/sav_analysis.h"
 #include "sav_fixture.h"
@@ -32,17 +33,6 @@ SavFixture EightBitFixture()
     fixture.records.push_back(SavVariableRecord());
     fixture.data = {1, 2, 3, 4, 5, 252, 0, 0};
     return fixture;
-}
-
-std::string HexOf(const std::string &bytes)
-{
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += kDigits[c >> 4];
-        hex += kDigits[c & 0xF];
-    }
-    return hex;
 }
 
 TEST(CliJson, EveryFieldOfAnAnalysisWithEightBitHeaderTexts)
@@ -74,7 +64,7 @@ TEST(CliJson, EveryFieldOfAnAnalysisWithEightBitHeaderTexts)
     std::string product_text = std::string(kProductText) + std::string(60 - (sizeof kProductBytes - 1), ' ');
     const json &header = file["header"];
     EXPECT_EQ(header["product_name"], product_text);
-    EXPECT_EQ(header["product_name_hex"], HexOf(product_bytes));
+    EXPECT_EQ(header["product_name_hex"], PlainHex(product_bytes));
     EXPECT_EQ(header["case_units"], 3);
     EXPECT_EQ(header["compression"], 1);
     EXPECT_EQ(header["compression_name"], "bytecode");
@@ -177,10 +167,7 @@ TEST(CliJson, PathIsTheFullFormAndArgumentAsGiven)
         {"\xE9t\xE9.sav", "\xC3\xA9t\xC3\xA9.sav", true},
     };
     for (const auto &row : rows) {
-        FILE *file = fopen((directory + "/" + row.name).c_str(), "wb");
-        ASSERT_NE(file, (FILE *)NULL);
-        fwrite(bytes.data(), 1, bytes.size(), file);
-        fclose(file);
+        WriteFileAt(directory + "/" + row.name, bytes);
         CliRun run = RunCli({"--json", "./" + row.name}, directory);
         ASSERT_EQ(run.status, 0) << run.err;
         json document = json::parse(run.out);
@@ -190,8 +177,8 @@ TEST(CliJson, PathIsTheFullFormAndArgumentAsGiven)
         EXPECT_EQ(object.contains("argument_hex"), row.hex) << HexBytes(row.name);
         EXPECT_EQ(object.contains("path_hex"), row.hex) << HexBytes(row.name);
         if (row.hex) {
-            EXPECT_EQ(object["argument_hex"], HexOf("./" + row.name));
-            EXPECT_EQ(object["path_hex"], HexOf(directory + "/" + row.name));
+            EXPECT_EQ(object["argument_hex"], PlainHex("./" + row.name));
+            EXPECT_EQ(object["path_hex"], PlainHex(directory + "/" + row.name));
         }
     }
 }

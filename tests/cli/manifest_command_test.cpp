@@ -11,28 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "cli_fixture.h"
 #include "run_cli.h"
 #include "sav_fixture.h"
 
 namespace {
-
-SavFixture Survey()
-{
-    SavFixture fixture;
-    fixture.records = {SavVariableRecord(), SavVariableRecord()};
-    fixture.records[1].label_flag = 1;
-    fixture.records[1].label = "income";
-    fixture.data = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 252};
-    return fixture;
-}
-
-void WriteAt(const std::string &path, const Bytes &bytes)
-{
-    FILE *file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    fwrite(bytes.data(), 1, bytes.size(), file);
-    fclose(file);
-}
 
 std::string ReadAll(const std::string &path)
 {
@@ -56,7 +39,7 @@ std::vector<std::string> MakeDelivery(const std::string &root)
     for (size_t i = 0; i < names.size(); i++) {
         SavFixture fixture = Survey();
         fixture.data[0] = (unsigned char)i;
-        WriteAt(root + "/" + names[i], BuildSav(fixture));
+        WriteFileAt(root + "/" + names[i], BuildSav(fixture));
     }
     return names;
 }
@@ -104,7 +87,7 @@ TEST(CliManifest, CheckNamesWhatChangedInEachFile)
         SavFixture fixture = Survey();
         fixture.data[0] = (unsigned char)(std::find(names.begin(), names.end(), change.path) - names.begin());
         change.change(&fixture);
-        WriteAt(moved + "/" + change.path, BuildSav(fixture));
+        WriteFileAt(moved + "/" + change.path, BuildSav(fixture));
     }
     unlink((moved + "/e.sav").c_str());
     CliRun changed = RunCli({"--check", "manifest.csv"}, moved);
@@ -123,8 +106,8 @@ TEST(CliManifest, FilesOutsideTheManifestsFolderAreRefused)
 {
     std::string root = MakeTempDirectory("outside");
     mkdir((root + "/archive").c_str(), 0755);
-    WriteAt(root + "/archive/in.sav", BuildSav(Survey()));
-    WriteAt(root + "/out.sav", BuildSav(Survey()));
+    WriteFileAt(root + "/archive/in.sav", BuildSav(Survey()));
+    WriteFileAt(root + "/out.sav", BuildSav(Survey()));
     CliRun run = RunCli({"--manifest", "archive/m.csv", "archive/in.sav", "out.sav"}, root);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "out.sav: the file lies outside the manifest's folder (" + root + "/archive/)\n");
@@ -143,8 +126,8 @@ TEST(CliManifest, AnUnreadableManifestStopsTheCheckBeforeAnyFile)
 {
     std::string root = MakeTempDirectory("hostile");
     mkdir((root + "/archive").c_str(), 0755);
-    WriteAt(root + "/archive/in.sav", BuildSav(Survey()));
-    WriteAt(root + "/secret.sav", BuildSav(Survey()));
+    WriteFileAt(root + "/archive/in.sav", BuildSav(Survey()));
+    WriteFileAt(root + "/secret.sav", BuildSav(Survey()));
     ASSERT_EQ(RunCli({"--manifest", "m.csv", "in.sav"}, root + "/archive").status, 0);
     std::string good = ReadAll(root + "/archive/m.csv");
     std::string good_row = good.substr(good.find("\r\n") + 2);
@@ -162,7 +145,7 @@ TEST(CliManifest, AnUnreadableManifestStopsTheCheckBeforeAnyFile)
         {"not a manifest", "hello\r\n", "m.csv: line 1: no column manifest_version in the first row: not a manifest\n"},
     };
     for (const Row &row : rows) {
-        WriteAt(root + "/archive/m.csv", Bytes(row.text.begin(), row.text.end()));
+        WriteFileAt(root + "/archive/m.csv", Bytes(row.text.begin(), row.text.end()));
         CliRun run = RunCli({"--check", "m.csv"}, root + "/archive");
         EXPECT_EQ(run.status, 2) << row.name;
         EXPECT_EQ(run.out, "") << row.name;
@@ -185,7 +168,7 @@ TEST(CliManifest, ShardsMergedGiveTheManifestOfTheWholeTree)
     for (size_t i = 0; i < names.size(); i++) {
         SavFixture fixture = Survey();
         fixture.data[1] = (unsigned char)(i * 3);
-        WriteAt(root + "/" + names[i], BuildSav(fixture));
+        WriteFileAt(root + "/" + names[i], BuildSav(fixture));
     }
     std::vector<std::string> whole = {"--manifest", "whole.csv"};
     whole.insert(whole.end(), names.rbegin(), names.rend());
@@ -239,14 +222,14 @@ SavFixture ThreeNumbers(bool compressed, double last)
 TEST(CliManifest, ContentTellsTheSameValuesStoredDifferently)
 {
     std::string root = MakeTempDirectory("content");
-    WriteAt(root + "/a.sav", BuildSav(ThreeNumbers(false, 3)));
-    WriteAt(root + "/b.sav", BuildSav(ThreeNumbers(false, 3)));
+    WriteFileAt(root + "/a.sav", BuildSav(ThreeNumbers(false, 3)));
+    WriteFileAt(root + "/b.sav", BuildSav(ThreeNumbers(false, 3)));
     ASSERT_EQ(RunCli({"--manifest", "m.csv", "--content", "a.sav", "b.sav"}, root).status, 0);
     std::string manifest = ReadAll(root + "/m.csv");
     EXPECT_NE(manifest.find(",CRC-32:"), std::string::npos) << manifest;
 
-    WriteAt(root + "/a.sav", BuildSav(ThreeNumbers(true, 3)));
-    WriteAt(root + "/b.sav", BuildSav(ThreeNumbers(true, 4)));
+    WriteFileAt(root + "/a.sav", BuildSav(ThreeNumbers(true, 3)));
+    WriteFileAt(root + "/b.sav", BuildSav(ThreeNumbers(true, 4)));
     CliRun bytes = RunCli({"--check", "m.csv"}, root);
     EXPECT_EQ(bytes.status, 1);
     EXPECT_EQ(bytes.out, "a.sav: changed: header, data\nb.sav: changed: header, data\n"
@@ -256,7 +239,7 @@ TEST(CliManifest, ContentTellsTheSameValuesStoredDifferently)
     EXPECT_EQ(content.out, "a.sav: changed: header, data; same variables and values, stored differently\n"
                            "b.sav: changed: header, data; the values differ\n"
                            "2 files: 0 OK, 2 changed (1 of them with the same content), 0 missing, 0 failed\n");
-    WriteAt(root + "/b.sav", BuildSav(ThreeNumbers(true, 3)));
+    WriteFileAt(root + "/b.sav", BuildSav(ThreeNumbers(true, 3)));
     EXPECT_EQ(RunCli({"--check", "m.csv", "--content"}, root).status, 0);
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "cli_fixture.h"
 #include "run_cli.h"
 #include "sav_fixture.h"
 
@@ -26,17 +27,9 @@ Bytes SeededSav(int seed)
     return BuildSav(fixture);
 }
 
-void WriteFile(const std::string &path, const Bytes &bytes)
-{
-    FILE *file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, (FILE *)NULL) << path;
-    fwrite(bytes.data(), 1, bytes.size(), file);
-    fclose(file);
-}
-
 void WriteText(const std::string &path, const std::string &text)
 {
-    WriteFile(path, Bytes(text.begin(), text.end()));
+    WriteFileAt(path, Bytes(text.begin(), text.end()));
 }
 
 /* The arguments of the files of a --json run, in order. */
@@ -78,7 +71,7 @@ std::string MakeDelivery()
                                  "/nested/inner/e.sav"};
     int seed = 1;
     for (const char *file : files)
-        WriteFile(root + file, SeededSav(seed++));
+        WriteFileAt(root + file, SeededSav(seed++));
     symlink("b.sav", (root + "/link.sav").c_str());
     symlink("sub", (root + "/link-to-sub").c_str());
     return root;
@@ -153,7 +146,7 @@ TEST(CliFilesFrom, ListedPathsFollowTheArgumentsInOrder)
     std::string root = MakeDelivery();
     std::string list = root + "/list.txt";
     /* CR LF and LF lines, blank lines, a folder among the files, a path with a blank. */
-    WriteFile(root + "/with blank.sav", SeededSav(40));
+    WriteFileAt(root + "/with blank.sav", SeededSav(40));
     WriteText(list, root + "/z.Sav\r\n\r\n" + root + "/sub\n" + root + "/with blank.sav\n\n" + root + "/a.zsav");
     std::vector<std::string> listed = {root + "/z.Sav", root + "/sub/c.sav", root + "/with blank.sav",
                                        root + "/a.zsav"};
@@ -237,9 +230,9 @@ std::vector<std::string> MixedFiles()
     for (int i = 0; i < 60; i++) {
         std::string path = root + "/f" + std::to_string(i) + ".sav";
         if (i % 7 == 3)
-            WriteFile(path, Bytes(200, (unsigned char)i));
+            WriteFileAt(path, Bytes(200, (unsigned char)i));
         else if (i % 11 != 5)
-            WriteFile(path, SeededSav(i));
+            WriteFileAt(path, SeededSav(i));
         files.push_back(path);
         if (i % 13 == 0)
             files.push_back(files[i / 2]);
