@@ -11,7 +11,6 @@ that manifest. Prints figures only: the goals are shown beside them, nothing fai
 """
 import argparse
 import os
-import platform
 import random
 import shutil
 import statistics
@@ -20,8 +19,8 @@ import subprocess
 import sys
 import time
 
-HEADER_SIZE = 176
-TERMINATION = struct.pack("<ii", 999, 0)
+from bench_support import TERMINATION, processor_name, sav_header
+
 FILES_PER_FOLDER = 100
 
 
@@ -34,17 +33,11 @@ def small_sav(number, rng):
     """An uncompressed file of a few variables and a few dozen cases, its data random."""
     variables = 3 + number % 5
     cases = 20 + number % 40
-    header = bytearray(HEADER_SIZE)
-    header[0:4] = b"$FL2"
-    header[4:64] = b"@(#) SPSS DATA FILE MORVANIK ARCHIVE BENCHMARK".ljust(60)
-    struct.pack_into("<iiiii", header, 64, 2, variables, 0, 0, cases)
-    struct.pack_into("<d", header, 84, 100.0)
-    header[92:101] = b"18 Dec 26"
-    header[101:109] = b"12:00:00"
-    header[109:173] = f"file {number}".encode("ascii").ljust(64)
+    header = sav_header(b"@(#) SPSS DATA FILE MORVANIK ARCHIVE BENCHMARK", variables, cases, 100.0,
+                        f"file {number}".encode("ascii"))
     dictionary = b"".join(variable_record(f"V{i}") for i in range(variables))
     data = rng.randbytes(variables * cases * 8)
-    return bytes(header) + dictionary + TERMINATION + data
+    return header + dictionary + TERMINATION + data
 
 
 def write_tree(tree, count):
@@ -81,17 +74,6 @@ def run_once(command, shell=False):
     if status != 0:
         raise SystemExit(f"exit status {status}: {command}")
     return elapsed
-
-
-def processor_name():
-    try:
-        with open("/proc/cpuinfo") as info:
-            for line in info:
-                if line.startswith("model name"):
-                    return line.split(":", 1)[1].strip()
-    except OSError:
-        pass
-    return platform.processor() or "unknown"
 
 
 def main():

@@ -11,30 +11,24 @@ goals are shown beside them, nothing fails on a time.
 """
 import argparse
 import os
-import platform
 import statistics
 import struct
 import subprocess
 import sys
 import time
 
-HEADER_SIZE = 176
+from bench_support import TERMINATION, processor_name, sav_header
+
 RECORD_SIZE = 32
-TERMINATION = struct.pack("<ii", 999, 0)
 CHUNK = 16 << 20
 
 
 def sav_prefix():
     """Header and dictionary of an uncompressed file with one numeric variable."""
-    header = bytearray(HEADER_SIZE)
-    header[0:4] = b"$FL2"
-    header[4:64] = b"@(#) SPSS DATA FILE MORVANIK WHOLE-FILE BENCHMARK".ljust(60)
-    struct.pack_into("<iiiii", header, 64, 2, 1, 0, 0, -1)
-    header[92:101] = b"18 Dec 26"
-    header[101:109] = b"12:00:00"
+    header = sav_header(b"@(#) SPSS DATA FILE MORVANIK WHOLE-FILE BENCHMARK", 1, -1)
     record = struct.pack("<iiii", 2, 0, 0, 0) + struct.pack("<ii", 0, 0) + b"X       "
     assert len(record) == RECORD_SIZE
-    return bytes(header) + record + TERMINATION
+    return header + record + TERMINATION
 
 
 def write_file(path, size, write_size):
@@ -56,17 +50,6 @@ def run_once(command, stdout):
     start = time.perf_counter()
     subprocess.run(command, stdout=stdout, stderr=subprocess.DEVNULL, check=True)
     return time.perf_counter() - start
-
-
-def processor_name():
-    try:
-        with open("/proc/cpuinfo") as info:
-            for line in info:
-                if line.startswith("model name"):
-                    return line.split(":", 1)[1].strip()
-    except OSError:
-        pass
-    return platform.processor() or "unknown"
 
 
 def main():
