@@ -99,6 +99,16 @@ void Document(SavDictionary *b) { b->facts.documents = {"added"}; }
 void Encoding(SavDictionary *b) { b->facts.encoding = "windows-1252"; }
 void Attribute(SavDictionary *b) { b->variables[0].attributes.push_back({"Question", {"How old?"}}); }
 
+/* The verdict on a against a copy of it after change. */
+DictionaryVerdict VerdictAfter(const SavDictionary &a, void (*change)(SavDictionary *b))
+{
+    SavDictionary b = a;
+    change(&b);
+    DictionaryVerdict verdict;
+    CompareDictionaries(&a, &b, &verdict);
+    return verdict;
+}
+
 TEST(DictionaryVerdict, EachChangeIsNamedWithBothValues)
 {
     const VerdictRow rows[] = {
@@ -123,10 +133,7 @@ TEST(DictionaryVerdict, EachChangeIsNamedWithBothValues)
     };
     SavDictionary a = Base();
     for (const VerdictRow &row : rows) {
-        SavDictionary b = Base();
-        row.change(&b);
-        DictionaryVerdict verdict;
-        CompareDictionaries(&a, &b, &verdict);
+        DictionaryVerdict verdict = VerdictAfter(a, row.change);
         EXPECT_EQ(Lines(verdict), row.differences) << row.name;
         EXPECT_EQ(verdict.content_equal, std::string(row.differences).empty()) << row.name;
         EXPECT_FALSE(verdict.writer_differs) << row.name;
@@ -158,10 +165,7 @@ TEST(DictionaryVerdict, DefaultsAndTheWriterAreNoDifference)
     SavDictionary a = Base();
     a.variables[3].display = {true, 3, 8, 1};
     for (const VerdictRow &row : rows) {
-        SavDictionary b = a;
-        row.change(&b);
-        DictionaryVerdict verdict;
-        CompareDictionaries(&a, &b, &verdict);
+        DictionaryVerdict verdict = VerdictAfter(a, row.change);
         EXPECT_EQ(Lines(verdict), row.differences) << row.name;
         EXPECT_TRUE(verdict.content_equal) << row.name;
     }
