@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 
 #include "compare/property_text.h"
@@ -142,14 +143,14 @@ static bool SameMissing(const MissingValues &a, const MissingValues &b)
     return true;
 }
 
+static bool SameLabel(const ValueLabel &a, const ValueLabel &b)
+{
+    return SameDouble(a.number, b.number) && a.text == b.text && a.label == b.label;
+}
+
 static bool SameLabelSet(const std::vector<ValueLabel> &a, const std::vector<ValueLabel> &b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); i++)
-        if (!SameDouble(a[i].number, b[i].number) || a[i].text != b[i].text || a[i].label != b[i].label)
-            return false;
-    return true;
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameLabel);
 }
 
 /* The sets of the two variables, set by set; the same sets are often shared by
@@ -168,14 +169,14 @@ static bool SameLabels(const SavDictionary *da, const DictionaryVariable &a, con
     return true;
 }
 
+static bool SameAttribute(const Attribute &a, const Attribute &b)
+{
+    return a.name == b.name && a.values == b.values;
+}
+
 static bool SameAttributes(const std::vector<Attribute> &a, const std::vector<Attribute> &b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); i++)
-        if (a[i].name != b[i].name || a[i].values != b[i].values)
-            return false;
-    return true;
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameAttribute);
 }
 
 /* The same bytes in every property: nothing to tell between them in texts of the same
