@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "csv_record.h"
 #include "cli_fixture.h"
+#include "csv_record.h"
+#include "csv_rows.h"
 #include "run_cli.h"
 #include "sav_fixture.h"
 
@@ -13,26 +14,11 @@ namespace {
 
 typedef std::vector<std::string> Cells;
 
-/* The rows of the tool's CSV, read as --check reads a manifest, the inert marks taken off. */
+/* The rows of the tool's CSV, read as --check reads a manifest. */
 std::vector<Cells> ReadRows(const std::string &text, std::string *problem)
 {
-    std::vector<Cells> rows;
-    FILE *in = tmpfile();
-    if (in == NULL)
-        return rows;
-    fwrite(text.data(), 1, text.size(), in);
-    rewind(in);
-    CsvStreamReader reader;
-    StartCsvStream(&reader, in, text.size() + 1);
-    Cells cells;
     long line = 0;
-    while (ReadCsvStreamRecord(&reader, &cells, problem, &line) == CSV_STREAM_RECORD) {
-        for (std::string &cell : cells)
-            cell = LiveCell(cell);
-        rows.push_back(cells);
-    }
-    fclose(in);
-    return rows;
+    return ReadCsvRows(text, text.size() + 1, problem, &line);
 }
 
 TEST(CliCsv, AHeaderRowAndOneRowPerFileWithTheByteOrderMark)

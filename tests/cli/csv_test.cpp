@@ -1,8 +1,5 @@
 // The CSV writer and reader: RFC 4180 quoting, cells made inert for spreadsheets, and
 // what the reader refuses. No process is run, so these run in the Windows tree too.
-#include <stdio.h>
-#include <string.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "csv_record.h"
+#include "csv_rows.h"
 #include "sav_fixture.h"
 
 namespace {
@@ -35,31 +33,6 @@ std::string Row(const Cells &cells, const char *line_end)
         AppendCsvCell(&row, InertCell(cells[i]));
     }
     return row + line_end;
-}
-
-/* The rows of text as the reader gives them, the inert marks taken off; the error, if any.
-   The text goes through a file named for this process, not tmpfile(): Wine's tmpfile()
-   frees the name it picked before it opens it, so test programs running side by side in
-   one prefix can open the same file and read each other's rows. */
-std::vector<Cells> ReadRows(const std::string &text, std::string *problem, long *line)
-{
-    std::vector<Cells> rows;
-    std::string path = WriteTempFile("csv-rows-" + std::to_string(getpid()) + ".csv", Bytes(text.begin(), text.end()));
-    FILE *in = fopen(path.c_str(), "rb");
-    if (in == NULL)
-        return rows;
-    CsvStreamReader reader;
-    StartCsvStream(&reader, in, RECORD_LIMIT);
-    Cells cells;
-    CsvStreamStatus status;
-    while ((status = ReadCsvStreamRecord(&reader, &cells, problem, line)) == CSV_STREAM_RECORD) {
-        for (std::string &cell : cells)
-            cell = LiveCell(cell);
-        rows.push_back(cells);
-    }
-    fclose(in);
-    remove(path.c_str());
-    return rows;
 }
 
 TEST(Csv, RowsAreQuotedWhereNeededAndFormulasMadeInert)
@@ -88,7 +61,7 @@ TEST(Csv, RowsAreQuotedWhereNeededAndFormulasMadeInert)
         for (const std::string &text : texts) {
             std::string problem;
             long line = 0;
-            std::vector<Cells> back = ReadRows(text, &problem, &line);
+            std::vector<Cells> back = ReadCsvRows(text, RECORD_LIMIT, &problem, &line);
             EXPECT_EQ(problem, "") << HexBytes(text);
             ASSERT_FALSE(back.empty()) << HexBytes(text);
             for (const Cells &cells : back)
@@ -114,7 +87,7 @@ TEST(Csv, ReaderRefusesBrokenRowsWithTheirLineNumber)
     for (const auto &row : rows) {
         std::string problem;
         long line = 0;
-        ReadRows(row.text, &problem, &line);
+        ReadCsvRows(row.text, RECORD_LIMIT, &problem, &line);
         EXPECT_EQ(problem, row.problem) << row.name;
         EXPECT_EQ(line, row.line) << row.name;
     }
