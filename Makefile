@@ -12,7 +12,7 @@ WINDOWS := build/windows
 WINE_FROM_CACHE = $(shell sed -n 's/^$(1):FILEPATH=//p' $(WINDOWS)/CMakeCache.txt 2>/dev/null)
 WINE = $(call WINE_FROM_CACHE,MORVANIK_WINE)
 WINESERVER = $(call WINE_FROM_CACHE,MORVANIK_WINESERVER)
-WINE_ENV = WINE=$(WINE) WINESERVER=$(WINESERVER) WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+WINE_ENV = WINE=$(WINE) WINESERVER=$(WINESERVER) WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # Debian's Wine has no preloader to hold its fixed Windows addresses before Linux lays
 # out the process, and Linux may start the loader's heap anywhere in the gigabyte above
 # it: about one start in four thousand, the heap covers the page Wine needs at 0x7FFE0000

@@ -94,7 +94,7 @@ def unpack(zip_path, folder):
 
 def wine_environment(prefix):
     environment = dict(os.environ)
-    environment.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    environment.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
     return environment
 
 

@@ -100,7 +100,7 @@ class Session:
 
     def environment(self, display=True):
         env = dict(os.environ)
-        env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+        env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
         # Wine reads the Unix file names in the locale's character set: in UTF-8, as
         # the tests write them, whatever locale the run was started in.
         env["LC_ALL"] = "C.UTF-8"
