@@ -95,7 +95,7 @@ static bool AnalyseSmallFile(const std::string &path, SavAnalysis *analysis, std
     *code = AnalyzeSavBytes(bytes.data(), bytes.size(), analysis);
     if (*code == SAV_OK && data_warning != NULL) {
         DataCheck check;
-        CheckDataEnd(bytes.data(), bytes.size(), &check);
+        CheckDataEndOfBytes(bytes.data(), bytes.size(), &check);
         *data_warning = check.cut_short ? check.missing : std::string();
     }
     return true;

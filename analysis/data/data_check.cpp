@@ -80,11 +80,16 @@ static void SetMissing(DataCheck *check, const char *format, long long a, long l
     check->missing = text;
 }
 
-void CheckDataEnd(const unsigned char *view, uint64_t size, DataCheck *check)
+/* Bytes of a mapping (mapped true) are read under the guard; bytes in the caller's own
+   memory can't lose a page, and the guard's cost is left out. */
+static void CheckData(const unsigned char *view, uint64_t size, bool mapped, DataCheck *check)
 {
     *check = DataCheck();
     SavDictionary dictionary;
-    ReadDictionaryView(view, size, &dictionary);
+    if (mapped)
+        ReadDictionaryView(view, size, &dictionary);
+    else
+        ReadDictionaryBytes(view, size, &dictionary);
     if (dictionary.stop != DICTIONARY_COMPLETE || dictionary.case_units <= 0)
         return;
     DataLayout layout = DataLayoutOf(&dictionary, size);
@@ -99,7 +104,9 @@ void CheckDataEnd(const unsigned char *view, uint64_t size, DataCheck *check)
     } else if (layout.compression == DATA_BYTECODE) {
         BytecodeCount count = {view, size, layout.data_start, 0, false};
         uint64_t fault_offset = 0;
-        if (!RunWithFaultGuard(view, size, CountBytecode, &count, &fault_offset))
+        if (!mapped)
+            CountBytecode(&count);
+        else if (!RunWithFaultGuard(view, size, CountBytecode, &count, &fault_offset))
             return;
         units = count.units;
         cut = count.cut;
@@ -120,6 +127,16 @@ void CheckDataEnd(const unsigned char *view, uint64_t size, DataCheck *check)
         SetMissing(check, whole == 1 ? "the data end after %lld case, though the file says it holds %lld"
                                      : "the data end after %lld cases, though the file says it holds %lld",
                    whole, (long long)layout.case_count);
+}
+
+void CheckDataEnd(const unsigned char *view, uint64_t size, DataCheck *check)
+{
+    CheckData(view, size, true, check);
+}
+
+void CheckDataEndOfBytes(const unsigned char *bytes, uint64_t size, DataCheck *check)
+{
+    CheckData(bytes, size, false, check);
 }
 
 /* Starting and joining a thread costs tens of microseconds, as long as the CRCs of a

@@ -22,6 +22,9 @@ struct DataCheck {
 /* Checks the data of the size bytes at view (a mapping). */
 void CheckDataEnd(const unsigned char *view, uint64_t size, DataCheck *check);
 
+/* The same check of size bytes in memory the caller holds (a buffer, never a mapping). */
+void CheckDataEndOfBytes(const unsigned char *bytes, uint64_t size, DataCheck *check);
+
 /* The window's analysis of the file at path, with the check run beside it on a thread
    of its own (a file under a mebibyte: after the CRCs, on the same thread). */
 int AnalyzeSavFileCheckingData(const char *path, SavAnalysis *analysis, DataCheck *check);

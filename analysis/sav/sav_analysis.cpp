@@ -201,8 +201,9 @@ static void RunMapped(void *context)
 }
 
 /* Steps from the termination scan on, over the whole file in memory: mapped by the
-   path form, handed over by the span form. */
-static int AnalyzeMapped(const unsigned char *bytes, uint32_t size, const unsigned char *header_copy,
+   path form (mapped true), handed over by the span form. Bytes in the caller's own
+   memory can't lose a page, so they are read without the guard and what it costs. */
+static int AnalyzeMapped(const unsigned char *bytes, uint32_t size, const unsigned char *header_copy, bool mapped,
                          SavAnalysis *analysis)
 {
     MappedRun run;
@@ -219,7 +220,9 @@ static int AnalyzeMapped(const unsigned char *bytes, uint32_t size, const unsign
      * they aren't counted.
      */
     uint64_t fault_offset = 0;
-    if (!RunWithFaultGuard(bytes, size, RunMapped, &run, &fault_offset))
+    if (!mapped)
+        RunMapped(&run);
+    else if (!RunWithFaultGuard(bytes, size, RunMapped, &run, &fault_offset))
         run.code = SAV_ERROR_CRC;
     if (run.code == SAV_OK)
         *analysis = run.result;
@@ -245,7 +248,7 @@ int AnalyzeSavBytes(const unsigned char *bytes, uint64_t size, SavAnalysis *anal
         return SAV_ERROR_SIZE;
     if (!HasMagic(bytes, 0))
         return SAV_ERROR_MAGIC;
-    return AnalyzeMapped(bytes, (uint32_t)size, bytes, analysis);
+    return AnalyzeMapped(bytes, (uint32_t)size, bytes, false, analysis);
 }
 
 int OpenSavFile(const char *path, uint64_t largest, SavFile *file)
@@ -288,7 +291,7 @@ static int AnalyzeFile(const char *path, int options, const SavBesideWork *besid
     if (beside_started)
         beside->start(file.view, file.size, beside->context);
     if (code == SAV_OK)
-        code = AnalyzeMapped(file.view, (uint32_t)file.size, header_copy, analysis);
+        code = AnalyzeMapped(file.view, (uint32_t)file.size, header_copy, true, analysis);
     if (beside_started)
         beside->finish(beside->context);
     SavFileRelease(&file);
@@ -320,5 +323,5 @@ int AnalyzeSavMappedFile(const SavFile *file, int options, SavAnalysis *analysis
         return SAV_ERROR_READ;
     if (!HasMagic(header_copy, options))
         return SAV_ERROR_MAGIC;
-    return AnalyzeMapped(file->view, (uint32_t)file->size, header_copy, analysis);
+    return AnalyzeMapped(file->view, (uint32_t)file->size, header_copy, true, analysis);
 }

@@ -88,7 +88,8 @@ int AnalyzeSavMappedFile(const SavFile *file, int options, SavAnalysis *analysis
 int OpenSavFile(const char *path, uint64_t largest, SavFile *file);
 int MapSavFile(const char *path, SavFile *file);
 
-/* The same analysis over bytes already in memory: the whole file, size bytes. */
+/* The same analysis over bytes already in memory: the whole file, size bytes, in memory
+   the caller holds (a buffer, never a mapping: they are read without the fault guard). */
 int AnalyzeSavBytes(const unsigned char *bytes, uint64_t size, SavAnalysis *analysis);
 
 /* "ERROR n  ..." for codes 1 to 8; an empty text for anything else. */
