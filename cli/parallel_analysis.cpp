@@ -10,9 +10,21 @@
 #include "standard_input.h"
 
 /* Files analysed ahead of the one being delivered, at most; bounds the memory of a
-   run whose first file is slow. */
+   run whose first file is slow. A job that got that far sleeps until delivery has come
+   half the way, so that it is woken once per so many files, not once per file. */
 static const size_t kMostAhead = 4096;
+static const size_t kResumeAhead = kMostAhead / 2;
+static const size_t kNobody = (size_t)-1;
 
+/*
+ * A thread sleeps only after saying what it waits for, and the thread that could end the
+ * wait takes the lock and notifies only when someone said so: a wake-up per file, with its
+ * futex calls and task switches, was most of what the delivering thread did, and it did
+ * them one file after another. Each side stores its own fact before it reads the other's,
+ * all sequentially consistent, so of a sleeper and the thread that would wake it at least
+ * one sees the other; the sleeper says it and tests under the lock, and the waker takes
+ * the lock before notifying, so no wake-up comes between the test and the sleep.
+ */
 struct SharedRun {
     const std::vector<std::string> *files;
     const AnalysisSettings *settings;
@@ -21,8 +33,11 @@ struct SharedRun {
     std::atomic<size_t> next_file{0};
     std::atomic<size_t> delivered{0};
     std::atomic<bool> stopped{false};
+    std::atomic<size_t> awaited{kNobody};     /* the file the delivering thread sleeps for */
+    std::atomic<size_t> resume_at{kNobody};   /* the least delivered count a sleeping job waits for */
     std::mutex lock;
-    std::condition_variable changed;
+    std::condition_variable file_ready;       /* the delivering thread sleeps on it */
+    std::condition_variable caught_up;        /* the jobs far ahead sleep on it */
 };
 
 int DefaultJobCount()
@@ -42,25 +57,52 @@ static void Analyse(SharedRun *run, size_t index)
         run->settings->also(*outcome);
 }
 
+/* Far ahead of delivery: sleeps until it has come within kResumeAhead of index. */
+static void WaitForDelivery(SharedRun *run, size_t index)
+{
+    const size_t resume_at = index + 1 - kResumeAhead;
+    std::unique_lock<std::mutex> hold(run->lock);
+    for (;;) {
+        if (run->resume_at.load() > resume_at)
+            run->resume_at.store(resume_at);
+        if (run->stopped.load() || index < run->delivered.load() + kResumeAhead)
+            return;
+        run->caught_up.wait(hold);
+    }
+}
+
+/* Wakes every job far ahead; those still too far say so again. */
+static void WakeJobs(SharedRun *run)
+{
+    {
+        std::lock_guard<std::mutex> hold(run->lock);
+        run->resume_at.store(kNobody);
+    }
+    run->caught_up.notify_all();
+}
+
+static void WakeDelivery(SharedRun *run)
+{
+    {
+        std::lock_guard<std::mutex> hold(run->lock);
+    }
+    run->file_ready.notify_all();
+}
+
 static void Work(SharedRun *run)
 {
     for (;;) {
         size_t index = run->next_file.fetch_add(1);
         if (index >= run->files->size() || run->stopped.load())
             return;
-        {
-            /* Far ahead of delivery: wait until it catches up. */
-            std::unique_lock<std::mutex> hold(run->lock);
-            run->changed.wait(hold, [&] { return run->stopped.load() || index < run->delivered.load() + kMostAhead; });
-        }
+        if (index >= run->delivered.load() + kMostAhead)
+            WaitForDelivery(run, index);
         if (run->stopped.load())
             return;
         Analyse(run, index);
-        {
-            std::lock_guard<std::mutex> hold(run->lock);
-            run->ready[index].store(true);
-        }
-        run->changed.notify_all();
+        run->ready[index].store(true);
+        if (run->awaited.load() == index)
+            WakeDelivery(run);
     }
 }
 
@@ -89,34 +131,31 @@ void AnalyseFiles(const std::vector<std::string> &files, const AnalysisSettings 
     for (size_t index = 0; index < files.size(); index++) {
         if (workers.empty()) {
             Analyse(&run, index);
-        } else {
+        } else if (!run.ready[index].load()) {
             std::unique_lock<std::mutex> hold(run.lock);
+            run.awaited.store(index);
             while (!run.ready[index].load()) {
                 /* Wake up now and then to keep the progress line moving. */
-                run.changed.wait_for(hold, std::chrono::milliseconds(ProgressLine::kUpdateMilliseconds));
+                run.file_ready.wait_for(hold, std::chrono::milliseconds(ProgressLine::kUpdateMilliseconds));
                 hold.unlock();
                 progress.Update();
                 hold.lock();
             }
+            run.awaited.store(kNobody);
         }
         progress.BeforeOutput();
         bool more = deliver(&run.outcomes[index], context);
-        {
-            std::lock_guard<std::mutex> hold(run.lock);
-            run.delivered.store(index + 1);
-            if (!more)
-                run.stopped.store(true);
-        }
-        run.changed.notify_all();
+        run.delivered.store(index + 1);
+        if (!more)
+            run.stopped.store(true);
+        if (!more || index + 1 >= run.resume_at.load())
+            WakeJobs(&run);
         progress.Done(index);
         if (!more)
             break;
     }
-    {
-        std::lock_guard<std::mutex> hold(run.lock);
-        run.stopped.store(true);
-    }
-    run.changed.notify_all();
+    run.stopped.store(true);
+    WakeJobs(&run);
     for (std::thread &worker : workers)
         worker.join();
     progress.Clear();
