@@ -5,6 +5,8 @@
 #include <string.h>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "exit_status.h"
 #include "file_system.h"
@@ -68,7 +70,7 @@ static bool WalkFolder(const std::string &path, const std::string &relative, boo
             if (recursive && !WalkFolder(entry_path, entry_relative, recursive, files, error))
                 return false;
         } else if (entry.is_file && IsSavName(entry.name)) {
-            files->push_back(FolderFile{entry_path, entry_relative});
+            files->push_back(FolderFile{std::move(entry_path), std::move(entry_relative)});
         }
     }
     return true;
@@ -82,7 +84,7 @@ bool ListFolderFiles(const std::string &path, bool recursive, std::vector<Folder
     /* std::string compares as unsigned bytes: the order of the UTF-8 bytes. */
     std::sort(found.begin(), found.end(),
               [](const FolderFile &a, const FolderFile &b) { return a.relative < b.relative; });
-    files->insert(files->end(), found.begin(), found.end());
+    files->insert(files->end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     return true;
 }
 
@@ -150,8 +152,8 @@ static int AddInput(const std::string &input, bool recursive, std::vector<std::s
                        input + "\n");
         return EXIT_SOME_FAILED;
     }
-    for (const FolderFile &file : found)
-        files->push_back(file.path);
+    for (FolderFile &file : found)
+        files->push_back(std::move(file.path));
     return EXIT_ALL_ANALYSED;
 }
 

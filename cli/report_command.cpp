@@ -1,5 +1,8 @@
 #include "report_command.h"
 
+#include <utility>
+#include <vector>
+
 #include "console_output.h"
 #include "exit_status.h"
 #include "failure_message.h"
@@ -22,25 +25,46 @@ static void CollectPiece(const char *text, void *context)
 
 enum { REPORT_PATH_PIECES = 1, NAMED_REPORT_PATH_PIECES = 3 };
 
+/* A report in the output's line ends, made by the job that analysed the file so that
+   the delivering thread, which runs one file after another, only writes it. */
+struct MadeReport {
+    std::string path_part;
+    std::string rest;
+};
+
+static void MakeReport(const FileOutcome &outcome, MadeReport *report)
+{
+    const std::string &path = *outcome.path;
+    /* The window's report where its path buffer holds the full path; past that, and
+       for standard input, the report names the file in full. */
+    std::string shown = ShownPath(path);
+    ReportText made = {REPORT_PATH_PIECES, 0, "", ""};
+    if (!IsStandardInput(path) && path.size() < REPORT_PATH_SIZE && shown.size() < FULL_PATH_SIZE) {
+        FormatReport(&outcome.analysis, path.c_str(), CollectPiece, &made);
+    } else {
+        made.path_pieces = NAMED_REPORT_PATH_PIECES;
+        FormatNamedReport(&outcome.analysis, shown.c_str(), CollectPiece, &made);
+    }
+    report->path_part = WithOutputLineEnds(made.path_part, "\r\n");
+    report->rest = WithOutputLineEnds(made.rest, "\r\n");
+}
+
+struct ReportRun {
+    int status;
+    std::vector<MadeReport> reports;   /* by the file's index; emptied once written */
+};
+
 static bool DeliverReport(const FileOutcome *outcome, void *context)
 {
-    int *status = (int *)context;
+    ReportRun *run = (ReportRun *)context;
     const std::string &path = *outcome->path;
     if (outcome->code != SAV_OK) {
         WriteFailure(outcome->code, path.c_str());
-        *status = EXIT_SOME_FAILED;
+        run->status = EXIT_SOME_FAILED;
     } else {
-        /* The window's report where its path buffer holds the full path; past that, and
-           for standard input, the report names the file in full. */
-        std::string shown = ShownPath(path);
-        ReportText report = {REPORT_PATH_PIECES, 0, "", ""};
-        if (!IsStandardInput(path) && path.size() < REPORT_PATH_SIZE && shown.size() < FULL_PATH_SIZE) {
-            FormatReport(&outcome->analysis, path.c_str(), CollectPiece, &report);
-        } else {
-            report.path_pieces = NAMED_REPORT_PATH_PIECES;
-            FormatNamedReport(&outcome->analysis, shown.c_str(), CollectPiece, &report);
-        }
-        WritePathText(WithOutputLineEnds(report.path_part, "\r\n"), WithOutputLineEnds(report.rest, "\r\n"));
+        MadeReport written;
+        std::swap(written, run->reports[outcome->index]);
+        WritePathText(written.path_part, written.rest);
         /* A download that stopped: the report stays the window's, the warning goes beside it. */
         if (!outcome->data_warning.empty())
             WriteErrorLine("warning: " + path + ": cut short: " + outcome->data_warning + "\n");
@@ -50,9 +74,15 @@ static bool DeliverReport(const FileOutcome *outcome, void *context)
 
 int RunReportCommand(const std::vector<std::string> &files, const AnalysisSettings &settings)
 {
-    int status = EXIT_ALL_ANALYSED;
+    ReportRun run;
+    run.status = EXIT_ALL_ANALYSED;
+    run.reports.resize(files.size());
     AnalysisSettings checked = settings;
     checked.check_data = true;
-    AnalyseFiles(files, checked, DeliverReport, &status);
-    return status;
+    checked.also = [&run](const FileOutcome &outcome) {
+        if (outcome.code == SAV_OK)
+            MakeReport(outcome, &run.reports[outcome.index]);
+    };
+    AnalyseFiles(files, checked, DeliverReport, &run);
+    return run.status;
 }
