@@ -5,11 +5,15 @@
 #include <string.h>
 
 #include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
 #include <iterator>
 #include <utility>
 
 #include "exit_status.h"
 #include "file_system.h"
+#include "parallel_analysis.h"
 #include "console_output.h"
 #include "standard_input.h"
 
@@ -53,33 +57,98 @@ static std::string JoinPath(const std::string &folder, const std::string &name)
     return folder + kPathSeparator + name;
 }
 
-/* Walks the folder at path, relative to the listed folder, depth first. */
-static bool WalkFolder(const std::string &path, const std::string &relative, bool recursive,
-                       std::vector<FolderFile> *files, std::string *error)
-{
-    std::vector<FolderEntry> entries;
+/* A folder met on the walk: what it holds, or why it couldn't be read. */
+struct ListedFolder {
+    std::string path;
+    std::string relative;
+    bool read;
     std::string reason;
-    if (!ReadFolder(path, &entries, &reason)) {
-        *error = "Cannot read the folder (" + reason + "): " + path;
+    std::vector<FolderEntry> entries;
+    std::vector<size_t> subfolders;   /* indexes of its entries' folders, in the entries' order */
+};
+
+static void ReadListedFolder(ListedFolder *folder)
+{
+    folder->read = ReadFolder(folder->path, &folder->entries, &folder->reason);
+}
+
+/* Reads the folders from first on, with up to jobs at once: in a tree of many folders
+   the reading, one folder after another, was what the jobs of -j waited for. */
+static void ReadListedFolders(std::vector<ListedFolder> *folders, size_t first, int jobs)
+{
+    size_t count = folders->size() - first;
+    size_t threads = (size_t)jobs < count ? (size_t)jobs : count;
+    std::atomic<size_t> next{first};
+    auto read_next = [folders, &next]() {
+        for (size_t at = next.fetch_add(1); at < folders->size(); at = next.fetch_add(1))
+            ReadListedFolder(&(*folders)[at]);
+    };
+    std::vector<std::thread> readers;
+    for (size_t i = 1; i < threads; i++) {
+        try {
+            readers.emplace_back(read_next);
+        } catch (const std::system_error &) {
+            break;   /* no thread to spare: this one reads the rest */
+        }
+    }
+    read_next();
+    for (std::thread &reader : readers)
+        reader.join();
+}
+
+/* Reads the tree at path a level at a time, each level's folders at once. */
+static void ReadTree(const std::string &path, bool recursive, int jobs, std::vector<ListedFolder> *folders)
+{
+    folders->push_back(ListedFolder{path, "", false, "", {}, {}});
+    size_t level = 0;
+    while (level < folders->size()) {
+        ReadListedFolders(folders, level, jobs);
+        size_t next_level = folders->size();
+        for (size_t at = level; at < next_level && recursive; at++) {
+            for (const FolderEntry &entry : (*folders)[at].entries) {
+                if (!entry.is_folder)
+                    continue;
+                const ListedFolder &parent = (*folders)[at];
+                std::string relative = parent.relative.empty() ? entry.name : parent.relative + "/" + entry.name;
+                ListedFolder child = {JoinPath(parent.path, entry.name), relative, false, "", {}, {}};
+                (*folders)[at].subfolders.push_back(folders->size());
+                folders->push_back(std::move(child));
+            }
+        }
+        level = next_level;
+    }
+}
+
+/* The files of the folder at index at and, with recursive, of its subfolders, depth
+   first; the first folder on the way that couldn't be read ends the walk. */
+static bool GatherFiles(const std::vector<ListedFolder> &folders, size_t at, bool recursive,
+                        std::vector<FolderFile> *files, std::string *error)
+{
+    const ListedFolder &folder = folders[at];
+    if (!folder.read) {
+        *error = "Cannot read the folder (" + folder.reason + "): " + folder.path;
         return false;
     }
-    for (const FolderEntry &entry : entries) {
-        std::string entry_path = JoinPath(path, entry.name);
-        std::string entry_relative = relative.empty() ? entry.name : relative + "/" + entry.name;
+    size_t subfolder = 0;
+    for (const FolderEntry &entry : folder.entries) {
         if (entry.is_folder) {
-            if (recursive && !WalkFolder(entry_path, entry_relative, recursive, files, error))
+            if (recursive && !GatherFiles(folders, folder.subfolders[subfolder++], recursive, files, error))
                 return false;
         } else if (entry.is_file && IsSavName(entry.name)) {
-            files->push_back(FolderFile{std::move(entry_path), std::move(entry_relative)});
+            std::string relative = folder.relative.empty() ? entry.name : folder.relative + "/" + entry.name;
+            files->push_back(FolderFile{JoinPath(folder.path, entry.name), std::move(relative)});
         }
     }
     return true;
 }
 
-bool ListFolderFiles(const std::string &path, bool recursive, std::vector<FolderFile> *files, std::string *error)
+bool ListFolderFiles(const std::string &path, bool recursive, std::vector<FolderFile> *files, std::string *error,
+                     int jobs)
 {
+    std::vector<ListedFolder> folders;
+    ReadTree(path, recursive, jobs > 0 ? jobs : DefaultJobCount(), &folders);
     std::vector<FolderFile> found;
-    if (!WalkFolder(path, "", recursive, &found, error))
+    if (!GatherFiles(folders, 0, recursive, &found, error))
         return false;
     /* std::string compares as unsigned bytes: the order of the UTF-8 bytes. */
     std::sort(found.begin(), found.end(),
@@ -134,7 +203,7 @@ static bool ReadList(const std::string &name, std::string *text, std::string *er
 }
 
 /* A FILE or FOLDER argument, or a list's entry, added to *files. */
-static int AddInput(const std::string &input, bool recursive, std::vector<std::string> *files)
+static int AddInput(const std::string &input, bool recursive, int jobs, std::vector<std::string> *files)
 {
     if (IsStandardInput(input) || !IsFolder(input)) {
         files->push_back(input);
@@ -142,7 +211,7 @@ static int AddInput(const std::string &input, bool recursive, std::vector<std::s
     }
     std::vector<FolderFile> found;
     std::string error;
-    if (!ListFolderFiles(input, recursive, &found, &error)) {
+    if (!ListFolderFiles(input, recursive, &found, &error, jobs)) {
         WriteErrorLine(error + "\n");
         return EXIT_SOME_FAILED;
     }
@@ -184,12 +253,12 @@ int CollectInputFiles(const InputRequest &request, std::vector<std::string> *fil
         }
     }
     for (const std::string &argument : request.arguments) {
-        if (AddInput(argument, request.recursive, files) != EXIT_ALL_ANALYSED)
+        if (AddInput(argument, request.recursive, request.jobs, files) != EXIT_ALL_ANALYSED)
             status = EXIT_SOME_FAILED;
     }
     for (const std::vector<std::string> &list : lists) {
         for (const std::string &entry : list) {
-            if (AddInput(entry, request.recursive, files) != EXIT_ALL_ANALYSED)
+            if (AddInput(entry, request.recursive, request.jobs, files) != EXIT_ALL_ANALYSED)
                 status = EXIT_SOME_FAILED;
         }
     }

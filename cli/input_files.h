@@ -22,9 +22,11 @@ bool IsSavName(const std::string &name);
  * The .sav and .zsav files of the folder at path (with recursive, those of its
  * subfolders too; links to folders are not followed), sorted by their relative paths'
  * UTF-8 bytes, so the order is the same on every system. Appends them to *files; false
- * with a sentence in *error when a folder can't be read.
+ * with a sentence in *error when a folder can't be read. Up to jobs folders are read at
+ * once (0: one per core).
  */
-bool ListFolderFiles(const std::string &path, bool recursive, std::vector<FolderFile> *files, std::string *error);
+bool ListFolderFiles(const std::string &path, bool recursive, std::vector<FolderFile> *files, std::string *error,
+                     int jobs = 1);
 
 /* The paths listed in text, one a line (LF or CR LF); blank lines are left out. */
 std::vector<std::string> SplitPathList(const std::string &text);
@@ -34,6 +36,7 @@ struct InputRequest {
     std::vector<std::string> arguments;    /* FILE and FOLDER arguments, in order */
     std::vector<std::string> lists;        /* --files-from files ("-": standard input) */
     bool recursive = false;
+    int jobs = 1;                          /* folders read at once (0: one per core) */
 };
 
 /*

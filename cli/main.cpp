@@ -56,6 +56,7 @@ static int RunFilesCommand(const CliOptions &options)
     request.arguments = ExpandWildcards(options.operands);
     request.lists = options.files_from;
     request.recursive = options.recursive;
+    request.jobs = options.jobs;
     std::vector<std::string> files;
     int collected = CollectInputFiles(request, &files);
     if (collected == EXIT_USAGE)
