@@ -2,6 +2,9 @@
 
 #include <stdio.h>
 
+#include <utility>
+#include <vector>
+
 #include "check_verdict.h"
 #include "console_output.h"
 #include "content_fingerprint.h"
@@ -12,22 +15,30 @@
 
 struct CheckRun {
     const std::vector<ManifestEntry> *entries;
-    const std::vector<std::string> *fingerprints;   /* with content: where a file needs one */
+    std::vector<CheckVerdict> *verdicts;   /* by the file's index; emptied once written */
     bool content;
     const char *line_end;
     unsigned long count[CHECK_FAILED + 1];
 };
 
+/* Made by the job that analysed the file, so that the delivering thread, which runs one
+   file after another, only counts and writes. Only a file whose bytes changed needs its
+   values fingerprinted, so -j takes those fingerprints in parallel too. */
+static CheckVerdict JudgeOutcome(const ManifestEntry &recorded, const FileOutcome &outcome, bool content)
+{
+    const std::string &path = *outcome.path;
+    bool missing = outcome.code == SAV_ERROR_OPEN && IsAbsent(path.c_str());
+    ManifestEntry now = MakeManifestEntry(recorded.path, outcome.code, &outcome.analysis);
+    if (content)
+        now.values_fingerprint = NeedsContentFingerprints(recorded, now) ? ValuesFingerprintText(path) : std::string();
+    return JudgeCheckedFile(recorded, now, missing, content);
+}
+
 static bool DeliverVerdict(const FileOutcome *outcome, void *context)
 {
     CheckRun *run = (CheckRun *)context;
     const ManifestEntry &recorded = (*run->entries)[outcome->index];
-    const std::string &path = *outcome->path;
-    bool missing = outcome->code == SAV_ERROR_OPEN && IsAbsent(path.c_str());
-    ManifestEntry now = MakeManifestEntry(recorded.path, outcome->code, &outcome->analysis);
-    if (run->content)
-        now.values_fingerprint = (*run->fingerprints)[outcome->index];
-    CheckVerdict verdict = JudgeCheckedFile(recorded, now, missing, run->content);
+    CheckVerdict verdict = std::move((*run->verdicts)[outcome->index]);
     run->count[verdict.kind]++;
     WritePathText(recorded.path + ": ", verdict.text + run->line_end);
     return !OutputFailed();
@@ -56,20 +67,13 @@ int RunCheckCommand(const std::string &manifest_path, bool content, const Analys
     std::vector<std::string> paths;
     for (const ManifestEntry &entry : entries)
         paths.push_back(PathInFolder(folder, entry.path));
-    /* Only a file whose bytes changed needs its values fingerprinted, and the job that
-       analysed it takes the fingerprint, so -j runs them in parallel too. */
-    std::vector<std::string> fingerprints(entries.size());
-    AnalysisSettings with_content = settings;
-    if (content) {
-        with_content.also = [&fingerprints, &entries](const FileOutcome &outcome) {
-            const ManifestEntry &recorded = entries[outcome.index];
-            ManifestEntry now = MakeManifestEntry(recorded.path, outcome.code, &outcome.analysis);
-            if (NeedsContentFingerprints(recorded, now))
-                fingerprints[outcome.index] = ValuesFingerprintText(*outcome.path);
-        };
-    }
-    CheckRun run = {&entries, &fingerprints, content, line_end, {0, 0, 0, 0, 0}};
-    AnalyseFiles(paths, with_content, DeliverVerdict, &run);
+    std::vector<CheckVerdict> verdicts(entries.size());
+    AnalysisSettings judged = settings;
+    judged.also = [&verdicts, &entries, content](const FileOutcome &outcome) {
+        verdicts[outcome.index] = JudgeOutcome(entries[outcome.index], outcome, content);
+    };
+    CheckRun run = {&entries, &verdicts, content, line_end, {0, 0, 0, 0, 0}};
+    AnalyseFiles(paths, judged, DeliverVerdict, &run);
     WriteBytes(Summary(run, entries.size()));
     size_t ok = run.count[CHECK_OK] + (content ? run.count[CHECK_SAME_CONTENT] : 0);
     return ok == entries.size() ? EXIT_ALL_ANALYSED : EXIT_DIFFERENT;
