@@ -45,6 +45,22 @@ static void SkipByteOrderMark(CsvStreamReader *reader)
         reader->position += mark_size;
 }
 
+/* A byte that ends a run of cell bytes: one that the record's states look at. */
+static bool EndsCellRun(char byte, bool quoted)
+{
+    return byte == '"' || byte == '\n' || (!quoted && (byte == ',' || byte == '\r'));
+}
+
+/* How many of the buffered bytes from the position on, at most most, only join the cell. */
+static size_t CellRun(const CsvStreamReader *reader, bool quoted, size_t most)
+{
+    size_t end = reader->buffered - reader->position < most ? reader->buffered : reader->position + most;
+    size_t at = reader->position;
+    while (at < end && !EndsCellRun(reader->buffer[at], quoted))
+        at++;
+    return at - reader->position;
+}
+
 static CsvStreamStatus Malformed(const char *what, long line, std::string *problem, long *problem_line)
 {
     *problem = what;
@@ -73,6 +89,17 @@ CsvStreamStatus ReadCsvStreamRecord(CsvStreamReader *reader, std::vector<std::st
     bool was_quoted = false;    /* the current cell was quoted and is closed */
     long quote_line = 0;
     for (;;) {
+        /* Runs of bytes that only join the cell are taken at once: a manifest of many files
+           is mostly such bytes, and --check reads the whole of it before the first file. */
+        if (!was_quoted) {
+            size_t run = CellRun(reader, quoted, reader->record_limit - record_size);
+            if (run > 0) {
+                cell.append(reader->buffer + reader->position, run);
+                reader->position += run;
+                record_size += run;
+                continue;
+            }
+        }
         int byte = TakeByte(reader);
         if (byte != CSV_NO_BYTE && ++record_size > reader->record_limit) {
             std::string what = "the row is longer than " + std::to_string(reader->record_limit) + " bytes";
