@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "csv_record.h"
 #include "manifest_columns.h"
@@ -58,7 +59,7 @@ bool ReadManifest(FILE *in, std::vector<ManifestEntry> *entries, ManifestProblem
             return Stop(row_line, "the path is listed already, on line " + std::to_string(seen.first->second),
                         problem);
         entry.line = row_line;
-        entries->push_back(entry);
+        entries->push_back(std::move(entry));
     }
     if (ferror(in))
         return Stop(reader->line, "the manifest could not be read", problem);
