@@ -20,7 +20,8 @@ struct OptionRow {
     char short_name;        /* 0: none */
     const char *long_name;  /* without its "--" */
     const char *argument;   /* the names of its arguments, blank between them; NULL: a switch */
-    const char *needs;      /* what must follow it, for the error when it is missing */
+    bool operands;          /* its arguments are the operands, wherever they stand: the files of a command */
+    const char *needs;      /* what it needs, for the error when it is missing */
     const char *help;       /* "\n" begins a further line */
     StoreOption store;
 };
@@ -137,32 +138,32 @@ static bool StoreJobs(CliOptions *options, const char *name, const Values &value
 }
 
 static const OptionRow kOptions[] = {
-    {'r', "recursive", NULL, NULL, "in each FOLDER, the files of its subfolders too", StoreRecursive},
-    {0, "files-from", "FILE", "the name of a file that lists paths",
+    {'r', "recursive", NULL, false, NULL, "in each FOLDER, the files of its subfolders too", StoreRecursive},
+    {0, "files-from", "FILE", false, "the name of a file that lists paths",
      "the paths listed in FILE too, one a line (-: the list\ncomes from standard input)", StoreFilesFrom},
-    {'j', "jobs", "N", "the number of files to analyse at once",
+    {'j', "jobs", "N", false, "the number of files to analyse at once",
      "analyse N files at once (default: one per core); the\noutput is the same as with -j 1, byte for byte;\nwith --compare of two files, the threads that inflate\nzlib blocks",
      StoreJobs},
-    {0, "compare", "A B", "two files or two folders, A and B",
+    {0, "compare", "A B", true, "two files or two folders, A and B",
      "compare two files region by region, their definitions\nand their values (.zsav too), or two folders file by\nfile", StoreCompare},
-    {0, "content", NULL, NULL,
+    {0, "content", NULL, false, NULL,
      "with --compare: exit 0 only for the same variables,\ndefinitions and values, however stored; with\n--manifest: record the values' fingerprints; with\n--check: name the files stored differently with the\nsame values",
      StoreContent},
-    {0, "manifest", "MANIFEST", "the name of the manifest to write",
+    {0, "manifest", "MANIFEST", false, "the name of the manifest to write",
      "record the files' checksums in MANIFEST, by their\npaths relative to its folder", StoreManifest},
-    {0, "check", "MANIFEST", "the name of a manifest", "check the files MANIFEST lists against it", StoreCheck},
-    {0, "merge", "MANIFEST...", "the manifests to join", "join the manifests of shards into one (with -o)",
+    {0, "check", "MANIFEST", false, "the name of a manifest", "check the files MANIFEST lists against it", StoreCheck},
+    {0, "merge", "MANIFEST...", false, "the manifests to join", "join the manifests of shards into one (with -o)",
      StoreMerge},
-    {'o', "output", "MANIFEST", "the name of the merged manifest", "the merged manifest of --merge", StoreOutput},
-    {0, "records", "FILE", "the name of a file", "list the dictionary's records and variables of FILE",
+    {'o', "output", "MANIFEST", false, "the name of the merged manifest", "the merged manifest of --merge", StoreOutput},
+    {0, "records", "FILE", true, "the name of a file", "list the dictionary's records and variables of FILE",
      StoreRecords},
-    {0, "json", NULL, NULL, "write the analyses as one JSON document", StoreJson},
-    {0, "csv", NULL, NULL, "write the analyses as CSV, one row per file", StoreCsv},
-    {0, "lf", NULL, NULL, "end text lines in LF (the default on Linux and macOS)", StoreLf},
-    {0, "crlf", NULL, NULL, "end text lines in CR LF (the default on Windows)", StoreCrLf},
-    {'q', "quiet", NULL, NULL, "no progress line on standard error", StoreQuiet},
-    {'h', "help", NULL, NULL, "this help and nothing else", StoreHelp},
-    {0, "version", NULL, NULL, "the version and nothing else", StoreVersion},
+    {0, "json", NULL, false, NULL, "write the analyses as one JSON document", StoreJson},
+    {0, "csv", NULL, false, NULL, "write the analyses as CSV, one row per file", StoreCsv},
+    {0, "lf", NULL, false, NULL, "end text lines in LF (the default on Linux and macOS)", StoreLf},
+    {0, "crlf", NULL, false, NULL, "end text lines in CR LF (the default on Windows)", StoreCrLf},
+    {'q', "quiet", NULL, false, NULL, "no progress line on standard error", StoreQuiet},
+    {'h', "help", NULL, false, NULL, "this help and nothing else", StoreHelp},
+    {0, "version", NULL, false, NULL, "the version and nothing else", StoreVersion},
 };
 
 static const char *const kUsageLines[] = {
@@ -180,7 +181,8 @@ static const char kAbout[] =
     "Checksums the header, dictionary and data of SPSS system files (.sav, .zsav)\n"
     "and prints the report of each that the MORVANIK window shows, in the order the\n"
     "files are named. A FOLDER stands for its .sav and .zsav files, sorted by their\n"
-    "paths; a FILE of - is read from standard input.\n";
+    "paths; a FILE of - is read from standard input. Options and files go in any\n"
+    "order; after --, every argument is a file, even one that begins with -.\n";
 
 static const char *const kExamples[] = {
     "morvanik-cli survey.sav survey-2.sav > reports.txt",
@@ -344,19 +346,29 @@ static const OptionRow *FindShort(char name)
     return NULL;
 }
 
-/*
- * The option at arguments[*next - 1], as typed in name, with an attached value (after
- * "=" or "-j4") or NULL: takes the values it needs from the following arguments and
- * stores them.
- */
+/* An option or "--"; the lone "-" is a file, standard input. */
 static bool IsOption(const std::string &argument)
 {
     return argument.size() > 1 && argument[0] == '-';
 }
 
+/* A command whose files are the operands, with the value attached to it, if any. */
+struct OperandCommand {
+    const OptionRow *row;
+    std::string name;
+    Values values;
+};
+
+/*
+ * The option at arguments[*next - 1], as typed in name, with an attached value (after
+ * "=" or "-j4") or NULL: takes the values it needs from the following arguments and
+ * stores them. A value never begins with "-" but for "-" itself, so that an option never
+ * swallows the next one and the options go in any order. A command whose files are the
+ * operands joins *commands, to get them once every argument is read.
+ */
 static bool TakeOption(const OptionRow *row, const std::string &name, const char *attached,
                        const std::vector<std::string> &arguments, size_t *next, CliOptions *options,
-                       std::string *error)
+                       std::vector<OperandCommand> *commands, std::string *error)
 {
     size_t count = CountValues(row);
     if (count == 0 && attached != NULL) {
@@ -366,18 +378,39 @@ static bool TakeOption(const OptionRow *row, const std::string &name, const char
     Values values;
     if (attached != NULL)
         values.push_back(attached);
-    if (count == kEveryValue) {
-        while (*next < arguments.size() && !IsOption(arguments[*next]))
-            values.push_back(arguments[(*next)++]);
-    } else {
-        while (values.size() < count && *next < arguments.size())
-            values.push_back(arguments[(*next)++]);
+    if (row->operands) {
+        commands->push_back({row, name, values});
+        return true;
     }
+    while (values.size() < count && *next < arguments.size() && !IsOption(arguments[*next]))
+        values.push_back(arguments[(*next)++]);
     if (count != 0 && (values.empty() || (count != kEveryValue && values.size() < count))) {
         *error = name + " must be followed by " + row->needs + ".";
         return false;
     }
     return row->store(options, name.c_str(), values, error);
+}
+
+/* Each command gets the first operands it needs; the rest stay files, for CheckOptions
+   to judge. */
+static bool GiveOperands(std::vector<OperandCommand> *commands, CliOptions *options, std::string *error)
+{
+    Values *operands = &options->operands;
+    for (OperandCommand &command : *commands) {
+        size_t count = CountValues(command.row);
+        size_t taken = command.values.size() < count ? count - command.values.size() : 0;
+        if (taken > operands->size())
+            taken = operands->size();
+        command.values.insert(command.values.end(), operands->begin(), operands->begin() + taken);
+        operands->erase(operands->begin(), operands->begin() + taken);
+        if (command.values.size() < count) {
+            *error = command.name + " needs " + command.row->needs + ".";
+            return false;
+        }
+        if (!command.row->store(options, command.name.c_str(), command.values, error))
+            return false;
+    }
+    return true;
 }
 
 /* Conflicts between options, and what must be there. */
@@ -450,6 +483,7 @@ bool ParseCommandLine(const std::vector<std::string> &arguments, CliOptions *opt
 {
     size_t next = 0;
     bool only_operands = false;
+    std::vector<OperandCommand> commands;
     while (next < arguments.size()) {
         const std::string &argument = arguments[next++];
         const char *text = argument.c_str();
@@ -497,8 +531,11 @@ bool ParseCommandLine(const std::vector<std::string> &arguments, CliOptions *opt
             }
             attached = attached[1] != '\0' ? attached + 1 : NULL;
         }
-        if (!TakeOption(row, name, attached, arguments, &next, options, error))
+        if (!TakeOption(row, name, attached, arguments, &next, options, &commands, error))
             return false;
     }
+    /* --help and --version win over what else is wrong. */
+    if (!options->help && !options->version && !GiveOperands(&commands, options, error))
+        return false;
     return CheckOptions(options, error);
 }

@@ -11,8 +11,9 @@
  *
  * To add an option: a field here, and a row in kOptions with its names, the names of its
  * arguments (NULL for a switch; a name ending in "..." takes every argument up to the
- * next option), its help text and the function that stores it. The help is made from
- * the rows; conflicts between options are checked in CheckOptions.
+ * next option), whether they are the operands (the files of --compare, wherever they
+ * stand) or the arguments that follow it, its help text and the function that stores it.
+ * The help is made from the rows; conflicts between options are checked in CheckOptions.
  */
 struct CliOptions {
     std::vector<std::string> operands;      /* FILE and FOLDER arguments, in order */

@@ -276,7 +276,7 @@ TEST(CliUsage, OptionsAndUsageErrors)
         {"unknown short option", {"-x", file}, 2, "", "morvanik-cli: there is no option -x."},
         {"unknown among switches", {"-rx", file}, 2, "", "there is no option -x."},
         {"json without file", {"--json"}, 2, "", "no file given"},
-        {"compare with one file", {"--compare", file}, 2, "", "--compare must be followed by two files or two folders, A and B."},
+        {"compare with one file", {"--compare", file}, 2, "", "--compare needs two files or two folders, A and B."},
         {"compare with a third file", {"--compare", file, file, file}, 2, "",
          "--compare compares two files, A and B, and takes no further file"},
         {"compare of files and json", {"--json", "--compare", file, file}, 2, "",
