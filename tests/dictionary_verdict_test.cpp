@@ -93,6 +93,14 @@ void NewValueLabel(SavDictionary *b)
     b->value_label_sets.push_back({{1, "", "low"}});
     b->variables[2].value_label_sets.push_back(0);
 }
+/* Numbers as a person writes them, never 1e+01. */
+void PlainNumbers(SavDictionary *b)
+{
+    b->variables[2].missing.code = 2;
+    b->variables[2].missing.values = {10, 0.25};
+    b->value_label_sets.push_back({{100, "", "top"}});
+    b->variables[2].value_label_sets.push_back(0);
+}
 void Weighted(SavDictionary *b) { b->facts.weight_index = 4; }
 void FileLabel(SavDictionary *b) { b->facts.file_label = "Survey"; }
 void Document(SavDictionary *b) { b->facts.documents = {"added"}; }
@@ -125,6 +133,8 @@ TEST(DictionaryVerdict, EachChangeIsNamedWithBothValues)
         {"a print format", NewFormat, "score: print format F8.2 / F8.0\n"},
         {"a missing value", NewMissing, "score: missing values none / -1\n"},
         {"a value label", NewValueLabel, "score: value label 1: none / \"low\"\n"},
+        {"numbers in plain notation", PlainNumbers,
+         "score: missing values none / 10, 0.25\nscore: value label 100: none / \"top\"\n"},
         {"a weight", Weighted, "file: weight none / age\n"},
         {"a file label", FileLabel, "file: label \"\" / \"Survey\"\n"},
         {"a document", Document, "file: documents 0 lines / 1 line\n"},

@@ -1,12 +1,7 @@
 #include "compare/property_text.h"
 
-#include <float.h>
-#include <stdio.h>
-#include <stdlib.h>
-
+#include "data/value_text.h"
 #include "dictionary/text_encoding.h"
-
-enum { NUMBER_TEXT_SIZE = 32, SHORTEST_PRECISION = 1, FULL_PRECISION = 17 };
 
 struct FormatName {
     int32_t type;
@@ -33,15 +28,7 @@ static const char *const kAlignments[] = {"left", "right", "centre"};
 
 std::string NumberText(double value)
 {
-    if (value == -DBL_MAX)
-        return "SYSMIS";
-    char text[NUMBER_TEXT_SIZE];
-    for (int precision = SHORTEST_PRECISION; precision <= FULL_PRECISION; precision++) {
-        snprintf(text, sizeof text, "%.*g", precision, value);
-        if (strtod(text, NULL) == value)
-            break;
-    }
-    return text;
+    return IsSystemMissing(value) ? "SYSMIS" : DecimalText(value);
 }
 
 /* Writers put LO and HI as doubles at or next to the largest magnitudes. */

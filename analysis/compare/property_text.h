@@ -8,8 +8,8 @@
 /* A property of a variable or the file, as the verdict shows and compares it. Texts
    are decoded to UTF-8 first, so that equal texts in two encodings give equal values. */
 
-/* The shortest decimal that reads back as the same double; "SYSMIS" for the
-   system-missing value, "HIGHEST"/"LOWEST" for the ends of a range. */
+/* A number as DecimalText writes it; "SYSMIS" for the system-missing value. The ends of
+   a range of missing values are "LOWEST" and "HIGHEST" where a writer puts them. */
 std::string NumberText(double value);
 
 /* The text in double quotes. */

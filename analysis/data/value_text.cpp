@@ -18,10 +18,8 @@ bool IsSystemMissing(double value)
 /* Fixed notation for exponents in this range, as a person writes such numbers. */
 enum { FIXED_LOWEST_EXPONENT = -5, FIXED_HIGHEST_EXPONENT = 16 };
 
-std::string CaseNumberText(double value)
+std::string DecimalText(double value)
 {
-    if (IsSystemMissing(value))
-        return "system-missing";
     char text[NUMBER_TEXT_SIZE];
     int digits = SHORTEST_DIGITS;
     for (; digits < ROUND_TRIP_DIGITS; digits++) {
@@ -39,6 +37,11 @@ std::string CaseNumberText(double value)
         snprintf(text, sizeof text, "%.*g", digits, value);
     }
     return text;
+}
+
+std::string CaseNumberText(double value)
+{
+    return IsSystemMissing(value) ? "system-missing" : DecimalText(value);
 }
 
 static bool IsAscii(const unsigned char *bytes, size_t length)

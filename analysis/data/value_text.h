@@ -5,9 +5,13 @@
 
 #include <string>
 
-/* A value as a person reads it: a number as the shortest decimal that reads back as
-   the same double, "system-missing" for -DBL_MAX; a string quoted, in UTF-8 decoded
-   from the file's encoding (a TextEncoding). */
+/* A number as a person writes it: the shortest decimal that reads back as the same
+   double, in plain notation (10, 0.25, 0.00001) for exponents from -5 to 16, else as
+   1e+17, 2.5e-06. The one number text of the values and the definitions. */
+std::string DecimalText(double value);
+
+/* A value as a person reads it: a number as DecimalText, "system-missing" for -DBL_MAX;
+   a string quoted, in UTF-8 decoded from the file's encoding (a TextEncoding). */
 std::string CaseNumberText(double value);
 std::string CaseStringText(const unsigned char *bytes, size_t length, int encoding);
 
