@@ -1,5 +1,6 @@
 #include "records_command.h"
 
+#include <stdint.h>
 #include <stdio.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "failure_message.h"
 #include "json_text.h"
 #include "report/report.h"
+#include "sav/offset_format.h"
 #include "sav/sav_analysis.h"
 
 typedef nlohmann::ordered_json Json;
@@ -45,18 +47,18 @@ static void AppendEnds(const SavDictionary &dictionary, const char *line_end, st
 {
     char line[RECORDS_LINE_SIZE];
     if (dictionary.stop == DICTIONARY_COMPLETE)
-        snprintf(line, sizeof line, "records end at offset %llu", (unsigned long long)dictionary.structural_end);
+        snprintf(line, sizeof line, "records end at offset " OFFSET_FORMAT, (unsigned long long)dictionary.structural_end);
     else
-        snprintf(line, sizeof line, "records stop at offset %llu: %s", (unsigned long long)dictionary.stop_offset,
+        snprintf(line, sizeof line, "records stop at offset " OFFSET_FORMAT ": %s", (unsigned long long)dictionary.stop_offset,
                  dictionary.stop_reason.c_str());
     AppendLine(text, line, line_end);
     if (!dictionary.scan_found)
         snprintf(line, sizeof line, "termination scan finds no 999, 0");
     else if (dictionary.stop == DICTIONARY_COMPLETE && dictionary.scan_end == dictionary.structural_end)
-        snprintf(line, sizeof line, "termination scan ends the dictionary at offset %llu too",
+        snprintf(line, sizeof line, "termination scan ends the dictionary at offset " OFFSET_FORMAT " too",
                  (unsigned long long)dictionary.scan_end);
     else
-        snprintf(line, sizeof line, "termination scan ends the dictionary at offset %llu, %s",
+        snprintf(line, sizeof line, "termination scan ends the dictionary at offset " OFFSET_FORMAT ", %s",
                  (unsigned long long)dictionary.scan_end,
                  dictionary.stop == DICTIONARY_COMPLETE ? "inside a record: the records end elsewhere"
                                                         : "where the records could not be followed");
@@ -80,11 +82,22 @@ static void AppendNumber(uint64_t value, size_t width, std::string *text)
         text->push_back(digits[--count]);
 }
 
-/* "176         32      1A2B3C4D  variable" */
+/* An offset in the report's form, made by hand for the speed that AppendNumber keeps. */
+static void AppendOffset(uint64_t offset, std::string *text)
+{
+    char digits[OFFSET_TEXT_SIZE];
+    if (offset <= UINT32_MAX)
+        FormatHex8((uint32_t)offset, digits, sizeof digits);
+    else
+        snprintf(digits, sizeof digits, OFFSET_FORMAT, (unsigned long long)offset);
+    text->append(digits);
+}
+
+/* "000000B0        32  1A2B3C4D  variable" */
 static void AppendRecordLine(const SavRecord &record, const char *line_end, std::string *text)
 {
     size_t start = text->size();
-    AppendNumber(record.offset, 0, text);
+    AppendOffset(record.offset, text);
     size_t used = text->size() - start;
     text->append(used < OFFSET_COLUMNS ? OFFSET_COLUMNS - used : 0, ' ');
     text->append("  ");

@@ -246,15 +246,15 @@ TEST(DictionaryVerdict, ADictionaryReadInPartIsNotContentEqual)
     SavDictionary a = Base(), b = Base();
     b.stop = DICTIONARY_PAST_END;
     b.stop_offset = 300;
-    b.stop_reason = "variable record at offset 300 runs past the end of the file";
+    b.stop_reason = "variable record at offset 0000012C runs past the end of the file";
     DictionaryVerdict verdict;
     CompareDictionaries(&a, &b, &verdict);
     EXPECT_FALSE(verdict.readable);
     EXPECT_FALSE(verdict.content_equal);
     std::string text;
     AppendDictionaryVerdict(&a, &b, &verdict, "\n", &text);
-    EXPECT_EQ(text, "dictionary of B read up to offset 300 only: variable record at offset 300 runs past the end of "
-                    "the file\n");
+    EXPECT_EQ(text, "dictionary of B read up to offset 0000012C only: variable record at offset 0000012C runs past "
+                    "the end of the file\n");
 }
 
 }  // namespace

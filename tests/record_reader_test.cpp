@@ -332,8 +332,8 @@ TEST(RecordReader, AWalkStopsWithItsReasonAndOffset)
         EXPECT_EQ(dictionary.stop_offset, record_offset)
             << row.name << ": " << Hex((uint32_t)dictionary.stop_offset) << " " << dictionary.stop_reason;
         EXPECT_FALSE(dictionary.stop_reason.empty()) << row.name;
-        EXPECT_NE(dictionary.stop_reason.find(std::to_string(dictionary.stop_offset)), std::string::npos)
-            << row.name << ": the reason names the offset: " << dictionary.stop_reason;
+        EXPECT_NE(dictionary.stop_reason.find("at offset " + Hex8((uint32_t)dictionary.stop_offset)), std::string::npos)
+            << row.name << ": the reason names the offset as the report writes offsets: " << dictionary.stop_reason;
     }
 }
 

@@ -138,6 +138,9 @@ TEST(ValuesCompare, ANumericCommandInAStringUnitIsDamageNamedByCase)
     EXPECT_EQ(c.fault[1].case_number, 2) << c.fault[1].text;
     uint64_t data_start = bad.size() - fixture.data.size();
     EXPECT_EQ(c.fault[1].offset, data_start + 3) << c.fault[1].text;
+    /* in the report's form of an offset, as the region lines give theirs */
+    EXPECT_NE(std::string(c.fault[1].text).find("at offset " + Hex8((uint32_t)(data_start + 3))), std::string::npos)
+        << c.fault[1].text;
     EXPECT_EQ(c.cases[1], 1);
 }
 

@@ -1,5 +1,6 @@
 #include "compare/dictionary_verdict.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "compare/property_text.h"
 #include "compare/variable_matching.h"
 #include "dictionary/text_encoding.h"
+#include "sav/offset_format.h"
 
 static const char kRoleAttribute[] = "$@Role";
 static const char kDefaultRole[] = "0";   /* input */
@@ -321,10 +323,13 @@ static void AppendLine(const std::string &line, const char *line_end, std::strin
 
 static void AppendStop(const char *file, const SavDictionary *dictionary, const char *line_end, std::string *text)
 {
-    if (dictionary->stop != DICTIONARY_COMPLETE)
-        AppendLine(std::string("dictionary of ") + file + " read up to offset " +
-                       std::to_string(dictionary->stop_offset) + " only: " + dictionary->stop_reason,
-                   line_end, text);
+    if (dictionary->stop == DICTIONARY_COMPLETE)
+        return;
+    char offset[OFFSET_TEXT_SIZE];
+    snprintf(offset, sizeof offset, OFFSET_FORMAT, (unsigned long long)dictionary->stop_offset);
+    AppendLine(std::string("dictionary of ") + file + " read up to offset " + offset + " only: " +
+                   dictionary->stop_reason,
+               line_end, text);
 }
 
 void AppendDictionaryVerdict(const SavDictionary *a, const SavDictionary *b, const DictionaryVerdict *verdict,

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "sav/byte_reader.h"
+#include "sav/offset_format.h"
 
 /* Room for the units of a batch; a case of many variables gets fewer cases per batch,
    never less than one. */
@@ -115,7 +116,7 @@ static void ReportWrongKind(CaseBatch *batch, int64_t unit_in_batch)
     int32_t v = batch->unit_variable[unit];
     const char *name = v >= 0 ? source->dictionary.variables[(size_t)v].name.c_str() : "?";
     bool is_string = batch->unit_is_string[unit] != 0;
-    const char *where = source->layout.compression == DATA_ZLIB ? "byte %llu of the inflated data" : "offset %llu";
+    const char *where = source->layout.compression == DATA_ZLIB ? "byte %llu of the inflated data" : "offset " OFFSET_FORMAT;
     char position[64];
     snprintf(position, sizeof position, where, (unsigned long long)offset);
     SetDataFault(&batch->fault, DATA_FAULT_UNIT_KIND, case_number, offset, -1, "case %lld, variable %s: %s at %s",

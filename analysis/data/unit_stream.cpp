@@ -8,6 +8,7 @@
 
 #include "data/view_copy.h"
 #include "sav/byte_reader.h"
+#include "sav/offset_format.h"
 
 enum {
     GROUP_SIZE = 8,
@@ -45,7 +46,7 @@ static void SetPositionFault(UnitStream *stream, int kind, int64_t case_number, 
                      "%s at byte %llu of the inflated data (zlib block %lu)", what,
                      (unsigned long long)stream_offset, (unsigned long)block);
     } else {
-        SetDataFault(&stream->fault, kind, case_number, stream_offset, -1, "%s at offset %llu", what,
+        SetDataFault(&stream->fault, kind, case_number, stream_offset, -1, "%s at offset " OFFSET_FORMAT, what,
                      (unsigned long long)stream_offset);
     }
 }
@@ -82,7 +83,7 @@ bool OpenUnitStream(const unsigned char *view, uint64_t size, const DataLayout *
     }
     if (layout->data_start > stream->view_size) {
         SetDataFault(&stream->fault, DATA_FAULT_LAYOUT, 0, layout->data_start, -1,
-                     "the data would start at offset %llu, past the end of the file",
+                     "the data would start at offset " OFFSET_FORMAT ", past the end of the file",
                      (unsigned long long)layout->data_start);
         return false;
     }

@@ -6,6 +6,7 @@
 
 #include "data/view_copy.h"
 #include "sav/byte_reader.h"
+#include "sav/offset_format.h"
 
 enum {
     ZLIB_HEADER_SIZE = 24,         /* three int64 */
@@ -20,7 +21,7 @@ enum {
 /* A reading of the header, trailer or descriptors that runs past the file's end. */
 static bool CutShort(DataFault *fault, int kind, uint64_t offset, const char *what)
 {
-    SetDataFault(fault, kind, 0, offset, -1, "the %s at offset %llu runs past the end of the file", what,
+    SetDataFault(fault, kind, 0, offset, -1, "the %s at offset " OFFSET_FORMAT " runs past the end of the file", what,
                  (unsigned long long)offset);
     return false;
 }
@@ -76,8 +77,8 @@ static bool CheckDescriptor(const ZlibLayout *layout, const ZlibBlock *block, ui
     if (problem == NULL)
         return true;
     SetDataFault(fault, DATA_FAULT_ZLIB_DESCRIPTOR, 0, descriptor_offset, (int32_t)index,
-                 "zlib block %lu: its descriptor at offset %llu gives %s (uncompressed offset %llu, size %lu; "
-                 "compressed offset %llu, size %lu)",
+                 "zlib block %lu: its descriptor at offset " OFFSET_FORMAT " gives %s (uncompressed offset " OFFSET_FORMAT
+                 ", size %lu; compressed offset " OFFSET_FORMAT ", size %lu)",
                  (unsigned long)index, (unsigned long long)descriptor_offset, problem,
                  (unsigned long long)block->inflated_offset, (unsigned long)block->inflated_size,
                  (unsigned long long)block->compressed_offset, (unsigned long)block->compressed_size);
@@ -112,7 +113,7 @@ static bool CheckDescriptors(const unsigned char *view, uint64_t size, ZlibLayou
     }
     if (expected_compressed != layout->trailer_offset) {
         SetDataFault(fault, DATA_FAULT_ZLIB_TRAILER, 0, layout->trailer_offset, -1,
-                     "the zlib blocks end at offset %llu, but the trailer is at offset %llu",
+                     "the zlib blocks end at offset " OFFSET_FORMAT ", but the trailer is at offset " OFFSET_FORMAT,
                      (unsigned long long)expected_compressed, (unsigned long long)layout->trailer_offset);
         return false;
     }
@@ -120,11 +121,13 @@ static bool CheckDescriptors(const unsigned char *view, uint64_t size, ZlibLayou
     return true;
 }
 
+/* found and expected are offsets, in the report's form, when offsets is set. */
 static bool LayoutFault(DataFault *fault, int kind, uint64_t offset, const char *text, uint64_t found,
-                        uint64_t expected)
+                        uint64_t expected, bool offsets = false)
 {
-    SetDataFault(fault, kind, 0, offset, -1, "%s: %llu where %llu belongs", text, (unsigned long long)found,
-                 (unsigned long long)expected);
+    SetDataFault(fault, kind, 0, offset, -1,
+                 offsets ? "%s: " OFFSET_FORMAT " where " OFFSET_FORMAT " belongs" : "%s: %llu where %llu belongs", text,
+                 (unsigned long long)found, (unsigned long long)expected);
     return false;
 }
 
@@ -140,12 +143,12 @@ bool ReadZlibLayout(const unsigned char *view, uint64_t size, uint64_t data_star
     layout->trailer_length = LoadU64(header + 16);
     if (layout->header_offset != data_start)
         return LayoutFault(fault, DATA_FAULT_ZLIB_HEADER, data_start, "the zlib header gives its own offset as",
-                           layout->header_offset, data_start);
+                           layout->header_offset, data_start, true);
     uint64_t blocks_start = data_start + ZLIB_HEADER_SIZE;
     if (layout->trailer_offset < blocks_start || layout->trailer_offset > size)
         return LayoutFault(fault, DATA_FAULT_ZLIB_HEADER, data_start,
                            "the zlib header puts the trailer outside the file, at offset", layout->trailer_offset,
-                           size);
+                           size, true);
     if (layout->trailer_length != size - layout->trailer_offset)
         return LayoutFault(fault, DATA_FAULT_ZLIB_HEADER, data_start,
                            "the zlib header's trailer length doesn't reach the end of the file:",
@@ -194,7 +197,7 @@ bool ReadZlibBlock(const unsigned char *view, uint64_t size, const ZlibLayout *l
 static bool BlockFault(DataFault *fault, const ZlibBlock *block, uint32_t index, const char *problem)
 {
     SetDataFault(fault, DATA_FAULT_ZLIB_BLOCK, 0, block->compressed_offset, (int32_t)index,
-                 "zlib block %lu at offset %llu (%lu bytes, %lu inflated) %s", (unsigned long)index,
+                 "zlib block %lu at offset " OFFSET_FORMAT " (%lu bytes, %lu inflated) %s", (unsigned long)index,
                  (unsigned long long)block->compressed_offset, (unsigned long)block->compressed_size,
                  (unsigned long)block->inflated_size, problem);
     return false;

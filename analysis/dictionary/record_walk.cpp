@@ -8,6 +8,7 @@
 
 #include "crc/crc32.h"
 #include "sav/byte_reader.h"
+#include "sav/offset_format.h"
 #include "sav/sav_analysis.h"
 
 enum {
@@ -46,14 +47,14 @@ bool NeedBytes(WalkState *walk, uint64_t offset, uint64_t count, const char *rec
 {
     if (!BytesFit(offset, count, walk->source.size)) {
         StopWalk(walk, DICTIONARY_PAST_END, offset,
-                 "%s at offset %llu runs past the end of the file (%llu bytes needed, %llu left)", record,
+                 "%s at offset " OFFSET_FORMAT " runs past the end of the file (%llu bytes needed, %llu left)", record,
                  (unsigned long long)offset, (unsigned long long)count,
                  (unsigned long long)(offset <= walk->source.size ? walk->source.size - offset : 0));
         return false;
     }
     if (!MakeReadable(&walk->source, offset + count)) {
         StopWalk(walk, DICTIONARY_READ_FAULT, walk->source.fault_offset,
-                 "the file could not be read at offset %llu", (unsigned long long)walk->source.fault_offset);
+                 "the file could not be read at offset " OFFSET_FORMAT, (unsigned long long)walk->source.fault_offset);
         return false;
     }
     return true;
@@ -176,14 +177,14 @@ static void WalkVariableRecord(WalkState *walk, uint64_t offset)
     int32_t label_flag = WordAt(walk, offset + 2 * WORD_SIZE);
     int32_t missing_code = WordAt(walk, offset + 3 * WORD_SIZE);
     if (width < CONTINUATION || width > LONGEST_SHORT_STRING)
-        return StopWalk(walk, DICTIONARY_BAD_RECORD, offset, "variable record at offset %llu has width %d",
+        return StopWalk(walk, DICTIONARY_BAD_RECORD, offset, "variable record at offset " OFFSET_FORMAT " has width %d",
                         (unsigned long long)offset, width);
     if (label_flag != 0 && label_flag != 1)
-        return StopWalk(walk, DICTIONARY_BAD_RECORD, offset, "variable record at offset %llu has label flag %d",
+        return StopWalk(walk, DICTIONARY_BAD_RECORD, offset, "variable record at offset " OFFSET_FORMAT " has label flag %d",
                         (unsigned long long)offset, label_flag);
     if (missing_code < MISSING_RANGE_AND_ONE || missing_code > MOST_DISCRETE_MISSING || missing_code == -1)
         return StopWalk(walk, DICTIONARY_BAD_COUNT, offset,
-                        "variable record at offset %llu has missing-value count %d", (unsigned long long)offset,
+                        "variable record at offset " OFFSET_FORMAT " has missing-value count %d", (unsigned long long)offset,
                         missing_code);
     uint64_t length = VARIABLE_FIXED_SIZE;
     if (label_flag == 1) {
@@ -192,7 +193,7 @@ static void WalkVariableRecord(WalkState *walk, uint64_t offset)
         int32_t label_length = WordAt(walk, offset + VARIABLE_LABEL_LENGTH_OFFSET);
         if (label_length < 0)
             return StopWalk(walk, DICTIONARY_BAD_COUNT, offset,
-                            "variable record at offset %llu has label length %d", (unsigned long long)offset,
+                            "variable record at offset " OFFSET_FORMAT " has label length %d", (unsigned long long)offset,
                             label_length);
         length += WORD_SIZE + RoundUp((uint64_t)label_length, LABEL_ALIGNMENT);
     }
@@ -204,7 +205,7 @@ static void WalkVariableRecord(WalkState *walk, uint64_t offset)
     if (width == CONTINUATION) {
         if (walk->continuations_due == 0)
             return StopWalk(walk, DICTIONARY_BAD_RECORD, offset,
-                            "continuation record at offset %llu follows no string that needs one",
+                            "continuation record at offset " OFFSET_FORMAT " follows no string that needs one",
                             (unsigned long long)offset);
         walk->continuations_due--;
         DictionaryVariable &part = dictionary->variables.back();
@@ -213,7 +214,7 @@ static void WalkVariableRecord(WalkState *walk, uint64_t offset)
     } else {
         if (walk->continuations_due > 0)
             return StopWalk(walk, DICTIONARY_BAD_RECORD, offset,
-                            "variable record at offset %llu comes where %d continuation records are due",
+                            "variable record at offset " OFFSET_FORMAT " comes where %d continuation records are due",
                             (unsigned long long)offset, walk->continuations_due);
         dictionary->variables.emplace_back();
         DictionaryVariable &part = dictionary->variables.back();
@@ -249,7 +250,7 @@ static void WalkValueLabels(WalkState *walk, uint64_t offset)
         return;
     int32_t count = WordAt(walk, offset + WORD_SIZE);
     if (count < 0)
-        return StopWalk(walk, DICTIONARY_BAD_COUNT, offset, "value label record at offset %llu has count %d",
+        return StopWalk(walk, DICTIONARY_BAD_COUNT, offset, "value label record at offset " OFFSET_FORMAT " has count %d",
                         (unsigned long long)offset, count);
     /* Each label takes at least 16 bytes: a count the file can't hold is refused before
        the labels are read one by one. */
@@ -279,11 +280,11 @@ static void WalkValueLabels(WalkState *walk, uint64_t offset)
     int32_t variable_count = WordAt(walk, variables + WORD_SIZE);
     if (type != RECORD_VALUE_LABEL_VARIABLES)
         return StopWalk(walk, DICTIONARY_BAD_RECORD, variables,
-                        "record type %d at offset %llu, where the variables of the value labels must follow",
+                        "record type %d at offset " OFFSET_FORMAT ", where the variables of the value labels must follow",
                         type, (unsigned long long)variables);
     if (variable_count < 0)
         return StopWalk(walk, DICTIONARY_BAD_COUNT, variables,
-                        "value label variables record at offset %llu has count %d", (unsigned long long)variables,
+                        "value label variables record at offset " OFFSET_FORMAT " has count %d", (unsigned long long)variables,
                         variable_count);
     uint64_t length = 2 * WORD_SIZE + (uint64_t)variable_count * WORD_SIZE;
     if (!NeedBytes(walk, variables, length, variables_kind))
@@ -301,7 +302,7 @@ static void WalkDocument(WalkState *walk, uint64_t offset)
         return;
     int32_t lines = WordAt(walk, offset + WORD_SIZE);
     if (lines < 0)
-        return StopWalk(walk, DICTIONARY_BAD_COUNT, offset, "document record at offset %llu has %d lines",
+        return StopWalk(walk, DICTIONARY_BAD_COUNT, offset, "document record at offset " OFFSET_FORMAT " has %d lines",
                         (unsigned long long)offset, lines);
     uint64_t length = 2 * WORD_SIZE + (uint64_t)lines * DOCUMENT_LINE_SIZE;
     if (!NeedBytes(walk, offset, length, kind))
@@ -323,7 +324,7 @@ static void WalkExtension(WalkState *walk, uint64_t offset)
     int32_t count = WordAt(walk, offset + 3 * WORD_SIZE);
     if (size < 0 || count < 0)
         return StopWalk(walk, DICTIONARY_BAD_COUNT, offset,
-                        "extension record 7.%d at offset %llu has element size %d and count %d", subtype,
+                        "extension record 7.%d at offset " OFFSET_FORMAT " has element size %d and count %d", subtype,
                         (unsigned long long)offset, size, count);
     /* Both below 2^31, so the product fits 64 bits. */
     uint64_t length = EXTENSION_HEADER_SIZE + (uint64_t)size * (uint64_t)count;
@@ -363,10 +364,10 @@ static void WalkRecords(WalkState *walk)
             return;
         case RECORD_VALUE_LABEL_VARIABLES:
             return StopWalk(walk, DICTIONARY_BAD_RECORD, offset,
-                            "value label variables record at offset %llu follows no value labels",
+                            "value label variables record at offset " OFFSET_FORMAT " follows no value labels",
                             (unsigned long long)offset);
         default:
-            return StopWalk(walk, DICTIONARY_UNKNOWN_RECORD, offset, "unknown record type %d at offset %llu",
+            return StopWalk(walk, DICTIONARY_UNKNOWN_RECORD, offset, "unknown record type %d at offset " OFFSET_FORMAT,
                             type, (unsigned long long)offset);
         }
         if (walk->stopped)

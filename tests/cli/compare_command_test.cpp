@@ -85,7 +85,7 @@ TEST(CliCompare, RegionByRegion)
         "case 1, V0: 1 / 7\ncase 1, V1: 2 / 1\ncase 2, V0: 3 / 2\ncase 2, V1: 4 / 3\n"
         "case 3, V0: 5 / 4\ncase 3, V1: 6 / 5\ncase 4, V0: 7 / 6\ncase 4, V1: 8 / 7\n"
         "case 5, V0: 9 / 8\ncase 5, V1: 10 / 9\n"
-        "damaged data in B, read up to case 5: the data end after 1 of the case's 2 units at offset 271\n";
+        "damaged data in B, read up to case 5: the data end after 1 of the case's 2 units at offset 0000010F\n";
     const CompareRow rows[] = {
         {"equal files", NoChange, "equal", "equal", "equal", 0, "", false, same},
         {"only the creation time", NewCreationTime, "differs", "equal", "equal", 0, "", true, same},
@@ -197,7 +197,7 @@ TEST(CliCompare, LinesGiveCrcsLengthsAndTheOffsetsWhereLengthsDiffer)
         "case 5, V0: 9 / 8\n"
         "case 5, V1: 10 / 9\n"
         "damaged data in B, read up to case 5: the data end after 1 of the case's 2 units at offset " +
-        std::to_string(b.data_start + 8 + 3) + "\n";
+        Hex8(b.data_start + 8 + 3) + "\n";
     CliRun run = RunCli({"--compare", path_a, path_b});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, expected);

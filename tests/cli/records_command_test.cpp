@@ -30,16 +30,16 @@ TEST(CliRecords, TheTableTheVariablesAndBothEnds)
        8-byte label; the termination record after them ends the dictionary at 292. */
     std::string expected_records =
         "offset      length  CRC32     kind\n"
-        "176             32  ";
+        "000000B0        32  ";
     EXPECT_NE(run.out.find(expected_records), std::string::npos) << run.out;
     const char *lines[] = {
-        "\n208             32  ",
-        "\n240             44  ",
-        "\n284              8  DDDFE98C  termination\n",
+        "\n000000D0        32  ",
+        "\n000000F0        44  ",
+        "\n0000011C         8  DDDFE98C  termination\n",
         "\nvariables 2, encoding none stated\n",
         "\n       1  V0  string 12\n",
         "\n       2  V2  numeric    income\n",
-        "\nrecords end at offset 292\ntermination scan ends the dictionary at offset 292 too\n",
+        "\nrecords end at offset 00000124\ntermination scan ends the dictionary at offset 00000124 too\n",
     };
     for (const char *line : lines)
         EXPECT_NE(run.out.find(line), std::string::npos) << "lacks \"" << line << "\"\n" << run.out;
@@ -79,7 +79,7 @@ TEST(CliRecords, AWalkThatStopsAndAForeignFile)
         int status;
         std::string out_part, err;
     } rows[] = {
-        {"unknown record", stopped, 1, "records stop at offset 284: unknown record type 5 at offset 284\n", ""},
+        {"unknown record", stopped, 1, "records stop at offset 0000011C: unknown record type 5 at offset 0000011C\n", ""},
         {"foreign file", other, 1, "", "ERROR 4  Seems not to be a SPSS file: " + other + "\n"},
     };
     for (const Row &row : rows) {

@@ -11,6 +11,7 @@
 #include "cli_process.h"
 #include "dictionary_records.h"
 #include "interop_files.h"
+#include "sav_fixture.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ std::vector<std::pair<uint64_t, uint64_t>> RecordColumns(const std::string &outp
     at = output.find('\n', at) + 1;
     while (at < output.size() && output[at] != '\n') {
         unsigned long long offset, length;
-        if (sscanf(output.c_str() + at, "%llu %llu", &offset, &length) == 2)
+        if (sscanf(output.c_str() + at, "%llx %llu", &offset, &length) == 2)
             records.push_back(std::make_pair((uint64_t)offset, (uint64_t)length));
         at = output.find('\n', at) + 1;
     }
@@ -47,7 +48,7 @@ TEST(RecordsTrueEnd, TheWalkGoesPastTheFalsePatternToTheRealEnd)
         ASSERT_TRUE(ReadDictionary(file, &expected, &error)) << name << ": " << error;
         std::string output = RunMorvanikCli({"--records", InteropPath(name)}, kToolSeconds).out;
         uint64_t end = expected.termination_offset + TERMINATION_RECORD_SIZE;
-        EXPECT_NE(output.find("records end at offset " + std::to_string(end) + "\n"), std::string::npos)
+        EXPECT_NE(output.find("records end at offset " + Hex8((uint32_t)end) + "\n"), std::string::npos)
             << name << "\n" << output;
         EXPECT_NE(output.find("inside a record: the records end elsewhere"), std::string::npos) << name;
         std::vector<std::pair<uint64_t, uint64_t>> records = RecordColumns(output);
