@@ -7,6 +7,7 @@
 #include <new>
 
 #include "data/view_copy.h"
+#include "platform/fault_guard.h"
 #include "sav/byte_reader.h"
 #include "sav/offset_format.h"
 
@@ -16,7 +17,10 @@ enum {
     /* The bytes of a group not yet decoded when a buffer runs out: its commands and raw
        units at most; they move to the front of the buffer before it is refilled. */
     CARRY_SIZE = GROUP_SIZE + GROUP_SIZE * UNIT_SIZE,
-    CHUNK_SIZE = 1 << 20,
+    /* Bytecode is mostly decoded straight from the mapping; the buffer takes the bytes
+       around what that way can't take (padding, the end, a batch's last units), a few
+       pages at a time. */
+    CHUNK_SIZE = 4 << 10,
     COMMAND_PADDING = 0,
     COMMAND_END = 252,
     COMMAND_RAW = 253,
@@ -203,14 +207,13 @@ static void MakeCommandTable(double bias, CommandTable *table)
     StoreU64(DoubleBits(-DBL_MAX), table->unit[COMMAND_SYSMIS]);
 }
 
-/* Whether any of the eight commands in word is padding (0) or the end code (252): the
-   test for a zero byte, on the word and on the word with 252 in every byte taken out. */
-static bool HoldsPaddingOrEnd(uint64_t word)
+/* Whether any of the eight commands in word is the end code (252): the test for a zero
+   byte, on the word with 252 in every byte taken out. */
+static bool HoldsEnd(uint64_t word)
 {
     const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-    const uint64_t ends = ones * COMMAND_END;
-    uint64_t other = word ^ ends;
-    return (((word - ones) & ~word) | ((other - ones) & ~other)) & highs;
+    uint64_t other = word ^ (ones * COMMAND_END);
+    return ((other - ones) & ~other & highs) != 0;
 }
 
 /* Why the stream stopped before its limit. */
@@ -248,6 +251,94 @@ static int EndInsideGroup(UnitStream *stream, int64_t case_number)
     return STOP_FAULT;
 }
 
+/* Whole groups decoded straight from bytes that hold each group's commands and raw
+   units: a group with the end code stops it, as do the end of the bytes short of the
+   most a group can take and room for fewer than a group's units. It owns nothing and
+   keeps its progress in volatile fields, so it can run on the mapping under the fault
+   guard, where an unreadable page leaves done_units and done_bytes at the last whole
+   group. */
+struct GroupRun {
+    const unsigned char *bytes;
+    uint64_t size;
+    const CommandTable *table;
+    unsigned char *units;
+    unsigned char *kinds;
+    uint64_t max_units;
+    volatile uint64_t done_units;
+    volatile uint64_t done_bytes;
+};
+
+static void DecodeGroups(void *context)
+{
+    GroupRun *run = (GroupRun *)context;
+    const unsigned char *start = run->bytes, *p = run->bytes, *end = run->bytes + run->size;
+    const CommandTable *table = run->table;
+    unsigned char *units = run->units, *kinds = run->kinds;
+    uint64_t u = 0, max_units = run->max_units;
+    while (max_units - u >= GROUP_SIZE && (uint64_t)(end - p) >= (uint64_t)CARRY_SIZE) {
+        uint64_t word = LoadU64(p);
+        if (HoldsEnd(word))
+            break;
+        /* Without a branch on the kind: raw units, commands and padding mix as the data
+           go (some writers pad the last group of every case); padding's unit is written
+           and then written over. */
+        const unsigned char *raw = p + GROUP_SIZE;
+        for (int i = 0; i < GROUP_SIZE; i++) {
+            unsigned char command = (unsigned char)(word >> (8 * i));
+            unsigned char step = table->step[command];
+            bool is_raw = step == UNIT_RAW;
+            memcpy(units + u * UNIT_SIZE, is_raw ? raw : table->unit[command], UNIT_SIZE);
+            raw += is_raw ? UNIT_SIZE : 0;
+            kinds[u] = step;
+            u += step != STEP_SKIP;
+        }
+        p = raw;
+        run->done_units = u;
+        run->done_bytes = (uint64_t)(p - start);
+    }
+}
+
+/* A run over size bytes into the units left. */
+static void StartGroupRun(const unsigned char *bytes, uint64_t size, const CommandTable *table, unsigned char *units,
+                          unsigned char *kinds, uint64_t units_left, GroupRun *run)
+{
+    run->bytes = bytes;
+    run->size = size;
+    run->table = table;
+    run->units = units;
+    run->kinds = kinds;
+    run->max_units = units_left;
+    run->done_units = 0;
+    run->done_bytes = 0;
+}
+
+/* Whole groups decoded from the mapping itself, which spares copying them into the
+   buffer first. The few bytes left in the buffer, too few for the buffered short way,
+   are dropped: the mapping still holds them. A page that can't be read ends the run at
+   the last whole group; the buffered way then meets the fault and reports it. */
+static uint64_t DecodeGroupsFromView(UnitStream *stream, const CommandTable *table, unsigned char *units,
+                                     unsigned char *kinds, uint64_t units_left)
+{
+    uint64_t tail = stream->end - stream->begin;
+    if (stream->layout.compression == DATA_ZLIB || tail >= (uint64_t)CARRY_SIZE ||
+        stream->fault.kind != DATA_FAULT_NONE)
+        return 0;
+    uint64_t position = stream->next_source_offset - tail;
+    if (stream->view_size - position < (uint64_t)CARRY_SIZE || units_left < GROUP_SIZE)
+        return 0;
+    stream->end = stream->begin;
+    stream->next_source_offset = position;
+    stream->source_done = false;
+    GroupRun run;
+    StartGroupRun(stream->view + position, stream->view_size - position, table, units, kinds, units_left, &run);
+    uint64_t fault_offset = 0;
+    RunWithFaultGuard(stream->view, stream->view_size, DecodeGroups, &run, &fault_offset);
+    /* The buffer stays empty and ends where the mapping's bytes were taken up to. */
+    stream->next_source_offset += run.done_bytes;
+    stream->buffer_stream_offset += run.done_bytes;
+    return run.done_units;
+}
+
 /*
  * Decodes bytecode into up to limit units; *produced counts them. offsets, when given,
  * gets each unit's stream offset: its command byte, or its raw bytes.
@@ -259,24 +350,17 @@ static int DecodeBytecode(UnitStream *stream, const CommandTable *table, unsigne
     int stop = STOP_NONE;
     int64_t units_per_case = stream->layout.case_units;
     while (u < limit) {
-        /* Whole groups of eight units with their raw units in the buffer go the short way:
-           no padding, no end code, nothing to place. */
-        while (offsets == NULL && stream->command_index == NO_GROUP && limit - u >= GROUP_SIZE &&
-               stream->end - stream->begin >= CARRY_SIZE) {
-            const unsigned char *group = stream->buffer.data() + stream->begin;
-            if (HoldsPaddingOrEnd(LoadU64(group)))
-                break;
-            /* Without a branch on the kind: raw and command units mix as the data go. */
-            const unsigned char *raw = group + GROUP_SIZE;
-            for (int i = 0; i < GROUP_SIZE; i++) {
-                unsigned char command = group[i];
-                unsigned char step = table->step[command];
-                bool is_raw = step == UNIT_RAW;
-                memcpy(units + u * UNIT_SIZE, is_raw ? raw : table->unit[command], UNIT_SIZE);
-                raw += is_raw ? UNIT_SIZE : 0;
-                kinds[u++] = step;
-            }
-            stream->begin = (uint64_t)(raw - stream->buffer.data());
+        /* Whole groups with their raw units at hand go the short way, from the buffer and
+           then from the mapping; the end code, the end of the data and a batch's last
+           units go one at a time. */
+        if (offsets == NULL && stream->command_index == NO_GROUP) {
+            GroupRun run;
+            StartGroupRun(stream->buffer.data() + stream->begin, stream->end - stream->begin, table,
+                          units + u * UNIT_SIZE, kinds + u, limit - u, &run);
+            DecodeGroups(&run);
+            stream->begin += run.done_bytes;
+            u += run.done_units;
+            u += DecodeGroupsFromView(stream, table, units + u * UNIT_SIZE, kinds + u, limit - u);
         }
         if (u >= limit)
             break;
