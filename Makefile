@@ -136,7 +136,8 @@ bench-archive: native
 # R's haven (Rscript, from r-cran-haven: installed for this benchmark only).
 .PHONY: bench-values
 bench-values: native
-	python3 bench/values_compare.py --cli $(NATIVE)/cli/morvanik-cli --dir $(BENCH_DIR)/values
+	python3 bench/values_compare.py --cli $(NATIVE)/cli/morvanik-cli --dir $(BENCH_DIR)/values \
+	    --report-bench $(BENCH_DIR)/morvanik_report_check_bench
 
 clean:
 	rm -rf build

@@ -5,7 +5,11 @@ beside the byte-level compare of the same pair and R's haven reading and compari
 Prints the figures; nothing fails on a time. The files are written once by PSPP (and
 ReadStat, for a second bytecode-compressed file) into --dir and kept there.
 
-    values_compare.py --cli build/native/cli/morvanik-cli --dir build/native/bench/values
+    values_compare.py --cli build/native/cli/morvanik-cli --dir build/native/bench/values \
+        --report-bench build/native/bench/morvanik_report_check_bench
+
+With --report-bench it also times the plain report of each file with and without the
+check of the data's end that morvanik-cli runs beside the CRCs.
 """
 import argparse
 import os
@@ -77,6 +81,7 @@ def main():
     parser.add_argument('--dir', required=True)
     parser.add_argument('--runs', type=int, default=7)
     parser.add_argument('--no-r', action='store_true', help='leave out R haven')
+    parser.add_argument('--report-bench', help='morvanik_report_check_bench, for the report with and without the check')
     args = parser.parse_args()
     write_files(args.dir)
     path = {name: os.path.join(args.dir, f) for name, f in FILES.items()}
@@ -107,6 +112,11 @@ def main():
         elapsed, rss, _ = median_run([args.cli, '-j', str(jobs), '--compare', path['uncompressed'], path['zlib']],
                                      args.runs)
         print('%d thread%s | %.0f | %.1f' % (jobs, '' if jobs == 1 else 's', elapsed * 1000, rss))
+
+    if args.report_bench:
+        print()
+        subprocess.run([args.report_bench] + [path[name] for name in ('uncompressed', 'bytecode', 'bytecode (ReadStat)')]
+                       + ['--runs', str(max(args.runs, 15))], check=True)
 
 
 main()

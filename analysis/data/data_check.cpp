@@ -7,6 +7,7 @@
 
 #include "data/values_source.h"
 #include "platform/fault_guard.h"
+#include "sav/byte_reader.h"
 
 enum {
     UNIT_BYTES = 8,
@@ -26,13 +27,52 @@ struct BytecodeCount {
     volatile bool cut;          /* the data end inside a group or a raw unit */
 };
 
+/* One bit, the byte's top one, for each byte of word equal to value; exact, unlike the
+   shorter test for a zero byte whose borrow can mark the byte above a match. */
+static uint64_t BytesEqual(uint64_t word, unsigned char value)
+{
+    const uint64_t lows = 0x7F7F7F7F7F7F7F7Full;
+    uint64_t x = word ^ (0x0101010101010101ull * value);
+    return ~(((x & lows) + lows) | x | lows);
+}
+
+/* How many bytes BytesEqual marked: their bits moved down to each byte's lowest, summed
+   into the top byte by one multiplication. */
+static uint64_t MarkedBytes(uint64_t marks)
+{
+    return ((marks >> 7) * 0x0101010101010101ull) >> 56;
+}
+
+/* The groups before the end code, eight commands a step, as long as the bytes hold the
+   most a group can take: every command but padding is a unit, and each raw one is
+   followed by its eight bytes. Nothing there can be cut short. */
+static uint64_t CountWholeGroups(const unsigned char *view, uint64_t size, uint64_t *position)
+{
+    enum { MOST_GROUP_BYTES = GROUP_BYTES + GROUP_BYTES * UNIT_BYTES };
+    uint64_t units = 0, at = *position;
+    const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    while (size - at >= (uint64_t)MOST_GROUP_BYTES) {
+        uint64_t word = LoadU64(view + at);
+        if (BytesEqual(word, COMMAND_END) != 0)
+            break;
+        units += (uint64_t)GROUP_BYTES - MarkedBytes(BytesEqual(word, COMMAND_PADDING));
+        /* The next group's place waits on this count, so it takes the short test for a
+           zero byte: its borrow marks a byte 0x01 above a match, which for the raw code
+           is the end code, ruled out above. */
+        uint64_t raw = word ^ (ones * COMMAND_RAW);
+        at += GROUP_BYTES + (uint64_t)UNIT_BYTES * MarkedBytes((raw - ones) & ~raw & highs);
+    }
+    *position = at;
+    return units;
+}
+
 static void CountBytecode(void *context)
 {
     BytecodeCount *count = (BytecodeCount *)context;
     const unsigned char *view = count->view;
     uint64_t size = count->size;
     uint64_t position = count->start;
-    uint64_t units = 0;
+    uint64_t units = position <= size ? CountWholeGroups(view, size, &position) : 0;
     bool cut = false;
     while (position < size) {
         uint64_t left = size - position;

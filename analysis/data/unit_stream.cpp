@@ -279,17 +279,21 @@ static void DecodeGroups(void *context)
         uint64_t word = LoadU64(p);
         if (HoldsEnd(word))
             break;
-        /* Without a branch on the kind: raw units, commands and padding mix as the data
-           go (some writers pad the last group of every case); padding's unit is written
-           and then written over. */
+        /* Without a branch on the kind, which would be mispredicted as raw units, commands
+           and padding mix as the data go (some writers pad the last group of every case):
+           both candidate units are loaded (the bytes hold a group's worth past the
+           commands) and one kept by a mask; padding's unit is written and then written
+           over. */
         const unsigned char *raw = p + GROUP_SIZE;
         for (int i = 0; i < GROUP_SIZE; i++) {
-            unsigned char command = (unsigned char)(word >> (8 * i));
-            unsigned char step = table->step[command];
-            bool is_raw = step == UNIT_RAW;
-            memcpy(units + u * UNIT_SIZE, is_raw ? raw : table->unit[command], UNIT_SIZE);
-            raw += is_raw ? UNIT_SIZE : 0;
-            kinds[u] = step;
+            unsigned command = (unsigned)(word >> (8 * i)) & 0xFFu;
+            unsigned step = table->step[command];
+            uint64_t is_raw = step == UNIT_RAW;
+            uint64_t from_table = LoadU64(table->unit[command]), from_raw = LoadU64(raw);
+            uint64_t value = from_table ^ ((from_table ^ from_raw) & (0 - is_raw));
+            memcpy(units + u * UNIT_SIZE, &value, UNIT_SIZE);
+            raw += is_raw * UNIT_SIZE;
+            kinds[u] = (unsigned char)step;
             u += step != STEP_SKIP;
         }
         p = raw;
