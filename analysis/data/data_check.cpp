@@ -60,7 +60,9 @@ static uint64_t CountWholeGroups(const unsigned char *view, uint64_t size, uint6
            zero byte: its borrow marks a byte 0x01 above a match, which for the raw code
            is the end code, ruled out above. */
         uint64_t raw = word ^ (ones * COMMAND_RAW);
-        at += GROUP_BYTES + (uint64_t)UNIT_BYTES * MarkedBytes((raw - ones) & ~raw & highs);
+        uint64_t raw_marks = (raw - ones) & ~raw & highs;
+        /* Eight for each mark, summed into the top byte in one step: no more than 64. */
+        at += GROUP_BYTES + (((raw_marks >> 4) * ones) >> 56);
     }
     *position = at;
     return units;
