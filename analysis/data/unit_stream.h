@@ -28,10 +28,11 @@ enum { UNIT_SIZE = 8 };
  * would hold them uncompressed (a number's little-endian IEEE bytes, or a string's
  * bytes), and its kind.
  *
- * The mapped bytes are only ever read by guarded copies into the stream's own
- * buffers, so a file that shrinks while it is read gives a fault, never a crash;
- * inflating and decoding run on the copies. Memory stays a few chunks or blocks,
- * whatever the size of the file.
+ * The mapped bytes are only ever read under the fault guard, so a file that shrinks
+ * while it is read gives a fault, never a crash: whole bytecode groups by a decoder
+ * that owns nothing, straight from the mapping; everything else by guarded copies into
+ * the stream's own buffers, on which inflating and the rest of decoding run. Memory
+ * stays a chunk or a few blocks, whatever the size of the file.
  */
 struct UnitStream {
     const unsigned char *view;
