@@ -24,7 +24,7 @@ PACKAGE := build/package
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 5
-FUZZ_TARGETS := analysis command_argument report manifest case_decoder records
+FUZZ_TARGETS := analysis command_argument report manifest case_decoder records data_check
 
 .PHONY: all deps native sanitize test test-native test-sanitize windows test-windows run package clean
 .PHONY: test-large fuzz-build fuzz test-fuzz

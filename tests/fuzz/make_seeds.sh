@@ -1,7 +1,8 @@
 #!/bin/sh
 # Rewrites the committed seed corpora: the fixtures through make_seeds, and files that
 # PSPP writes from the hardening corpus syntax, plus the bundled sample; the case
-# decoder's from PSPP's and ReadStat's files of its own syntax.
+# decoder's from PSPP's and ReadStat's files of its own syntax, which the check of the
+# data's end takes whole.
 # Usage: make_seeds.sh MAKE_SEEDS_PROGRAM   (from the top of the source tree)
 set -eu
 
@@ -21,8 +22,14 @@ done
 "$program" "$corpus" "$corpus"/analysis/pspp_*.sav
 # The case decoder: the data of PSPP's three layouts and of ReadStat's zlib layout.
 (cd "$work" && LC_ALL=C.UTF-8 pspp "$top/tests/fuzz/decoder_seeds.sps" > decoder.log &&
-    readstat decoder_uncompressed.sav readstat_decoder.zsav 2> /dev/null)
+    readstat decoder_uncompressed.sav readstat_decoder.zsav 2> /dev/null &&
+    readstat decoder_uncompressed.sav readstat_decoder.sav 2> /dev/null)
 python3 tests/fuzz/make_decoder_seeds.py "$corpus/case_decoder" "$work"/decoder_*.sav "$work"/*.zsav
+# The check of the data's end: the same files whole, ReadStat's bytecode among them.
+mkdir -p "$corpus/data_check"
+for file in decoder_uncompressed.sav decoder_compressed.sav readstat_decoder.sav readstat_decoder.zsav; do
+    cp "$work/$file" "$corpus/data_check/$file"
+done
 
 # The record reader's: the dictionaries of PSPP's and ReadStat's interop files, the
 # false termination patterns of both writers among them.

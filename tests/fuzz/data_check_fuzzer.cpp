@@ -1,0 +1,117 @@
+/* The plain report's check of the data's end over arbitrary file bytes. It must stay
+   inside the bytes, say the same of a mapping as of a buffer, and agree with the case
+   decoder, which reads the same data its own way: a file the check finds whole decodes
+   to the cases it says it holds, and one it finds cut short stops the decoder at the
+   case the check names. */
+#include <stdio.h>
+
+#include <vector>
+
+#include "data/data_check.h"
+#include "data/unit_stream.h"
+#include "data/values_source.h"
+#include "fuzz_check.h"
+
+static const char kTarget[] = "data_check";
+
+/* Units decoded a call, enough to spare the decoder a call per case of a narrow file. */
+enum { UNITS_PER_READ = 4096 };
+
+static void Expect(bool promise, const char *what)
+{
+    if (!promise)
+        FuzzFail(kTarget, what);
+}
+
+struct DecodedData {
+    int64_t case_units;
+    int64_t case_count;      /* the cases the file says it holds, -1 unknown */
+    int64_t cases;
+    bool finished;
+    DataFault fault;
+};
+
+static void DecodeAll(const uint8_t *data, size_t size, DecodedData *decoded)
+{
+    ValuesSource source;
+    OpenValuesBytes(data, size, &source);
+    Expect(source.readable, "data checked behind a dictionary the case decoder can't read");
+    UnitStream stream;
+    Expect(OpenUnitStream(data, size, &source.layout, &stream), "data checked that the case decoder can't open");
+    int64_t case_units = source.layout.case_units;
+    int64_t cases_per_read = case_units < UNITS_PER_READ ? UNITS_PER_READ / case_units : 1;
+    std::vector<unsigned char> units((size_t)(cases_per_read * case_units * UNIT_SIZE));
+    std::vector<unsigned char> kinds((size_t)(cases_per_read * case_units));
+    decoded->case_units = case_units;
+    decoded->case_count = source.layout.case_count;
+    decoded->cases = 0;
+    for (;;) {
+        int64_t got = ReadCases(&stream, units.data(), kinds.data(), cases_per_read);
+        if (got == 0)
+            break;
+        decoded->cases += got;
+    }
+    decoded->finished = stream.finished;
+    decoded->fault = stream.fault;
+    CloseUnitStream(&stream);
+    CloseValuesSource(&source);
+}
+
+/* The check counts the commands a group cut short holds before its end; the decoder
+   hands out none of them and names the case they start in. Such a group is short of its
+   eight commands, so the check's case lies at most seven units further on. */
+static bool NamesCutCase(int64_t named, int64_t case_units, const DataFault *fault)
+{
+    enum { MOST_COMMANDS_CUT = 7 };
+    int64_t at = fault->case_number;
+    if (fault->kind == DATA_FAULT_CUT_UNIT || fault->kind == DATA_FAULT_CUT_CASE)
+        return named == at;
+    if (fault->kind == DATA_FAULT_CUT_GROUP)
+        return named == at || (named > at && (named - at - 1) * case_units < MOST_COMMANDS_CUT);
+    return false;
+}
+
+/* The check's words name the case the data end in, or the whole cases before the end. */
+static void CompareCutShort(const DataCheck *check, const DecodedData *decoded)
+{
+    int64_t case_count = decoded->case_count;
+    long long named = 0;
+    if (sscanf(check->missing.c_str(), "the data end inside case %lld", &named) == 1) {
+        bool cut_there = NamesCutCase(named, decoded->case_units, &decoded->fault);
+        /* past the count given, the decoder stops at the first unit too many */
+        bool past_count = decoded->fault.kind == DATA_FAULT_MORE_CASES && case_count >= 0 && named > case_count;
+        Expect(cut_there || past_count, "the check and the case decoder name different cases cut short");
+    } else if (sscanf(check->missing.c_str(), "the data end after %lld case", &named) == 1) {
+        Expect(decoded->fault.kind == DATA_FAULT_FEWER_CASES && decoded->cases == named,
+               "the check and the case decoder count different cases before the end");
+    } else {
+        Expect(false, "cut short without the words that say where");
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    DataCheck mapped, held;
+    CheckDataEnd(data, size, &mapped);
+    CheckDataEndOfBytes(data, size, &held);
+    Expect(mapped.checked == held.checked && mapped.cut_short == held.cut_short && mapped.missing == held.missing,
+           "a mapping and a buffer of the same bytes checked differently");
+    if (!held.checked) {
+        Expect(!held.cut_short && held.missing.empty(), "cut short without the data walked");
+        return 0;
+    }
+
+    DecodedData decoded;
+    DecodeAll(data, size, &decoded);
+    if (held.cut_short) {
+        Expect(!decoded.finished, "cut short, though the case decoder read every case");
+        CompareCutShort(&held, &decoded);
+        return 0;
+    }
+    Expect(held.missing.empty(), "words of what is missing from data found whole");
+    Expect(decoded.finished || decoded.fault.kind == DATA_FAULT_MORE_CASES,
+           "found whole, though the case decoder stopped short");
+    if (decoded.case_count >= 0)
+        Expect(decoded.cases == decoded.case_count, "found whole, though the case decoder read other than the cases given");
+    return 0;
+}
