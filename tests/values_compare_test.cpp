@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "data/values_compare.h"
+#include "data/unit_stream.h"
 #include "data/values_fingerprint.h"
 #include "data_fixture.h"
 #include "sav_fixture.h"
@@ -172,6 +173,41 @@ TEST(ValuesCompare, DamageIsFoundWhereverItStandsInABatch)
         EXPECT_EQ(fingerprint.fault.kind, DATA_FAULT_UNIT_KIND) << "case " << damaged << ": " << fingerprint.fault.text;
         EXPECT_EQ(fingerprint.fault.case_number, damaged) << fingerprint.fault.text;
         EXPECT_EQ(fingerprint.cases, damaged - 1) << "case " << damaged;
+    }
+}
+
+/* One numeric variable, every case 1.0, uncompressed. */
+Bytes OnesFile(int64_t cases)
+{
+    SavFixture fixture;
+    fixture.compression = 0;
+    fixture.records = {SavVariableRecord()};
+    const unsigned char one[UNIT_SIZE] = {0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
+    for (int64_t c = 0; c < cases; c++)
+        fixture.data.insert(fixture.data.end(), one, one + sizeof one);
+    return BuildSav(fixture);
+}
+
+/* The longer file's cases beyond the shorter's are counted, batch after batch: 16 MiB of
+   cases is several batches, so the count must go on reading after the first it takes. */
+TEST(ValuesCompare, TheLongerFilesRemainingCasesAreCountedToTheEnd)
+{
+    const int64_t kManyCases = (16 << 20) / UNIT_SIZE;
+    const struct {
+        const char *name;
+        int64_t cases[2];
+    } rows[] = {
+        {"B longer", {1, kManyCases}},
+        {"A longer", {kManyCases + 3, 2}},
+    };
+    for (const auto &row : rows) {
+        Compared compared = CompareBytes(OnesFile(row.cases[0]), OnesFile(row.cases[1]));
+        const ValuesComparison &c = compared.comparison;
+        ASSERT_TRUE(c.compared) << row.name;
+        EXPECT_EQ(c.cases[0], row.cases[0]) << row.name;
+        EXPECT_EQ(c.cases[1], row.cases[1]) << row.name;
+        EXPECT_FALSE(c.equal) << row.name;
+        EXPECT_EQ(c.difference_count, 0) << row.name;
     }
 }
 

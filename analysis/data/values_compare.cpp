@@ -225,9 +225,10 @@ static void AdvanceBoth(BatchCursor cursors[2])
 /* The file with cases left counts them, so the verdict can say how many it holds. */
 static void CountRest(BatchCursor *cursor)
 {
-    cursor->position = cursor->batch.count;
-    while (!cursor->ended)
+    while (!cursor->ended) {
+        cursor->position = cursor->batch.count;
         Advance(cursor);
+    }
 }
 
 void CompareValues(const ValuesSource *a, const ValuesSource *b, ValuesComparison *comparison)
