@@ -33,13 +33,10 @@ int OpenValuesSource(const char *path, ValuesSource *source)
 {
     *source = ValuesSource();
     source->owns_file = true;
-    int code = SavFileOpen(path, &source->file);
+    /* no upper limit: a file past 4 GiB still has values to compare */
+    int code = OpenSavFile(path, UINT64_MAX, &source->file);
     if (code == SAV_OK)
-        code = SavFileGetSize(&source->file);
-    if (code == SAV_OK && source->file.size < SAV_MINIMUM_FILE_SIZE)
-        code = SAV_ERROR_SIZE;
-    if (code == SAV_OK)
-        code = SavFileMap(&source->file);
+        code = MapSavFile(path, &source->file);
     if (code != SAV_OK) {
         CloseValuesSource(source);
         return code;
