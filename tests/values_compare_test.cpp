@@ -176,15 +176,18 @@ TEST(ValuesCompare, DamageIsFoundWhereverItStandsInABatch)
     }
 }
 
-/* One numeric variable, every case 1.0, uncompressed. */
-Bytes OnesFile(int64_t cases)
+/* One numeric variable, every case 1.0 but case two (1-based, when given) 2.0, uncompressed. */
+Bytes OnesFile(int64_t cases, int64_t two = 0)
 {
     SavFixture fixture;
     fixture.compression = 0;
     fixture.records = {SavVariableRecord()};
     const unsigned char one[UNIT_SIZE] = {0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
-    for (int64_t c = 0; c < cases; c++)
-        fixture.data.insert(fixture.data.end(), one, one + sizeof one);
+    const unsigned char two_bits[UNIT_SIZE] = {0, 0, 0, 0, 0, 0, 0, 0x40};
+    for (int64_t c = 1; c <= cases; c++) {
+        const unsigned char *unit = c == two ? two_bits : one;
+        fixture.data.insert(fixture.data.end(), unit, unit + UNIT_SIZE);
+    }
     return BuildSav(fixture);
 }
 
@@ -208,6 +211,26 @@ TEST(ValuesCompare, TheLongerFilesRemainingCasesAreCountedToTheEnd)
         EXPECT_EQ(c.cases[1], row.cases[1]) << row.name;
         EXPECT_FALSE(c.equal) << row.name;
         EXPECT_EQ(c.difference_count, 0) << row.name;
+    }
+}
+
+/* Each file's batches are decoded ahead of the compare: a difference in any batch is
+   named by its own case number, counted from the batch it lies in. 4 MiB of cases is
+   several batches. */
+TEST(ValuesCompare, ADifferenceInALaterBatchIsNamedByItsCase)
+{
+    const int64_t kManyCases = (4 << 20) / UNIT_SIZE;
+    for (int64_t changed : {(int64_t)2, kManyCases / 2 + 1, kManyCases}) {
+        for (bool in_b : {false, true}) {
+            Bytes plain = OnesFile(kManyCases), other = OnesFile(kManyCases, changed);
+            Compared compared = in_b ? CompareBytes(plain, other) : CompareBytes(other, plain);
+            const ValuesComparison &c = compared.comparison;
+            std::string expected = "case " + std::to_string(changed) + ", V0: " + (in_b ? "1 / 2" : "2 / 1") + "\n";
+            EXPECT_EQ(Differences(c), expected) << "case " << changed << (in_b ? " in B" : " in A");
+            EXPECT_EQ(c.differing_cases, 1) << "case " << changed;
+            EXPECT_EQ(c.cases[0], kManyCases) << "case " << changed;
+            EXPECT_EQ(c.cases[1], kManyCases) << "case " << changed;
+        }
     }
 }
 

@@ -10,7 +10,7 @@
 
 /* Room for the units of a batch; a case of many variables gets fewer cases per batch,
    never less than one. */
-enum { BATCH_BYTES = 4 << 20, SPACE = ' ' };
+enum { BATCH_BYTES = 1 << 20, SPACE = ' ' };
 
 bool OpenCaseBatch(const ValuesSource *source, CaseBatch *batch)
 {
@@ -154,10 +154,16 @@ void CloseCaseBatch(CaseBatch *batch)
     std::vector<unsigned char>().swap(batch->batch_is_string);
 }
 
-double CaseNumber(const CaseBatch *batch, int64_t i, const DictionaryVariable *variable)
+CaseRows BatchRows(const CaseBatch *batch)
 {
-    uint64_t unit = (uint64_t)i * (uint64_t)batch->source->layout.case_units + (uint64_t)variable->first_unit;
-    uint64_t bits = LoadU64(batch->units.data() + unit * UNIT_SIZE);
+    CaseRows rows = {batch->source, batch->units.data(), batch->count, batch->first_case};
+    return rows;
+}
+
+double CaseNumber(const CaseRows *rows, int64_t i, const DictionaryVariable *variable)
+{
+    uint64_t unit = (uint64_t)i * (uint64_t)rows->source->layout.case_units + (uint64_t)variable->first_unit;
+    uint64_t bits = LoadU64(rows->units + unit * UNIT_SIZE);
     double value;
     memcpy(&value, &bits, sizeof value);
     return value;
@@ -170,11 +176,10 @@ static size_t WithoutTrailingBlanks(const unsigned char *bytes, size_t length)
     return length;
 }
 
-const unsigned char *CaseString(const CaseBatch *batch, int64_t i, const DictionaryVariable *variable,
+const unsigned char *CaseString(const CaseRows *rows, int64_t i, const DictionaryVariable *variable,
                                 std::string *scratch, size_t *length)
 {
-    const unsigned char *row =
-        batch->units.data() + (uint64_t)i * (uint64_t)batch->source->layout.case_units * UNIT_SIZE;
+    const unsigned char *row = rows->units + (uint64_t)i * (uint64_t)rows->source->layout.case_units * UNIT_SIZE;
     if (variable->segments.size() <= 1) {
         const unsigned char *bytes = row + (uint64_t)variable->first_unit * UNIT_SIZE;
         uint64_t width = (uint64_t)variable->width;

@@ -38,11 +38,23 @@ int64_t NextCaseBatch(CaseBatch *batch);
 
 void CloseCaseBatch(CaseBatch *batch);
 
-/* Case i of the batch: the number of a numeric variable; the bytes of a string without
+/* Decoded cases as their reader sees them: count cases of the source's case_units units
+   each, the first of them case first_case (0-based). A batch's own, or a copy's that
+   was decoded ahead (batch_ring.h). */
+struct CaseRows {
+    const ValuesSource *source;
+    const unsigned char *units;
+    int64_t count;
+    int64_t first_case;
+};
+
+CaseRows BatchRows(const CaseBatch *batch);
+
+/* Case i of the rows: the number of a numeric variable; the bytes of a string without
    trailing blanks (*length of them), in the file's encoding. scratch holds very long
    strings joined from their segments. */
-double CaseNumber(const CaseBatch *batch, int64_t i, const DictionaryVariable *variable);
-const unsigned char *CaseString(const CaseBatch *batch, int64_t i, const DictionaryVariable *variable,
+double CaseNumber(const CaseRows *rows, int64_t i, const DictionaryVariable *variable);
+const unsigned char *CaseString(const CaseRows *rows, int64_t i, const DictionaryVariable *variable,
                                 std::string *scratch, size_t *length);
 
 #endif

@@ -2,9 +2,9 @@
 
 #include <string.h>
 
-#include <future>
-#include <system_error>
+#include <memory>
 
+#include "data/batch_ring.h"
 #include "data/case_batch.h"
 #include "data/value_text.h"
 #include "sav/byte_reader.h"
@@ -41,19 +41,24 @@ static void MatchVariables(const ValuesSource *const sources[2], std::vector<Mat
             comparison->only_in[1].push_back(variable.name);
 }
 
-/* Where each file's current batch stands. */
+/* Where each file's current batch stands. The batch is decoded ahead by the ring once
+   both files are open; from then on the rows are what is read. */
 struct BatchCursor {
     CaseBatch batch;
+    bool opened;
+    bool ahead;            /* the ring reads the batch */
+    BatchRing ring;
+    CaseRows rows;
     int64_t position;
     bool ended;
 };
 
 static void Advance(BatchCursor *cursor)
 {
-    if (cursor->ended || cursor->position < cursor->batch.count)
+    if (cursor->ended || cursor->position < cursor->rows.count)
         return;
     cursor->position = 0;
-    if (NextCaseBatch(&cursor->batch) == 0)
+    if (!NextRingRows(&cursor->ring, &cursor->rows))
         cursor->ended = true;
 }
 
@@ -65,23 +70,35 @@ struct CompareRun {
     bool same_rows;        /* equal units mean equal values: the same layout, every unit compared */
     std::string scratch[2];
     ValuesComparison *comparison;
+
+    /* However the compare ends, a throw included, the decoders are stopped before the
+       batches they read are closed. */
+    ~CompareRun()
+    {
+        for (BatchCursor &file : cursor) {
+            if (file.ahead)
+                StopBatchRing(&file.ring);
+            if (file.opened)
+                CloseCaseBatch(&file.batch);
+        }
+    }
 };
 
 static std::string ValueText(const CompareRun *run, int file, int64_t i, const DictionaryVariable *variable)
 {
-    const CaseBatch *batch = &run->cursor[file].batch;
+    const CaseRows *rows = &run->cursor[file].rows;
     if (variable->type != VARIABLE_STRING)
-        return CaseNumberText(CaseNumber(batch, i, variable));
+        return CaseNumberText(CaseNumber(rows, i, variable));
     std::string scratch;
     size_t length = 0;
-    const unsigned char *bytes = CaseString(batch, i, variable, &scratch, &length);
+    const unsigned char *bytes = CaseString(rows, i, variable, &scratch, &length);
     return CaseStringText(bytes, length, run->sources[file]->encoding);
 }
 
 static bool SameValue(CompareRun *run, int64_t ia, int64_t ib, const MatchedPair *pair)
 {
     const DictionaryVariable *va = pair->variable[0], *vb = pair->variable[1];
-    const CaseBatch *a = &run->cursor[0].batch, *b = &run->cursor[1].batch;
+    const CaseRows *a = &run->cursor[0].rows, *b = &run->cursor[1].rows;
     bool string_a = va->type == VARIABLE_STRING, string_b = vb->type == VARIABLE_STRING;
     if (string_a != string_b)
         return false;
@@ -103,7 +120,7 @@ static void NoteDifference(CompareRun *run, int64_t ia, int64_t ib, MatchedPair 
     if (comparison->differences.size() >= VALUES_DIFFERENCE_CAP)
         return;
     ValueDifference difference;
-    difference.case_number = run->cursor[0].batch.first_case + ia + 1;
+    difference.case_number = run->cursor[0].rows.first_case + ia + 1;
     difference.variable = pair->variable[0]->name;
     difference.value[0] = ValueText(run, 0, ia, pair->variable[0]);
     difference.value[1] = ValueText(run, 1, ib, pair->variable[1]);
@@ -180,16 +197,16 @@ static bool SameInRows(CompareRun *run, const MatchedPair *pair, const unsigned 
 static void CompareSpan(CompareRun *run, int64_t count)
 {
     int64_t start_a = run->cursor[0].position, start_b = run->cursor[1].position;
-    const CaseBatch *a = &run->cursor[0].batch, *b = &run->cursor[1].batch;
+    const CaseRows *a = &run->cursor[0].rows, *b = &run->cursor[1].rows;
     uint64_t stride_a = (uint64_t)a->source->layout.case_units * UNIT_SIZE;
     uint64_t stride_b = (uint64_t)b->source->layout.case_units * UNIT_SIZE;
     if (run->same_rows &&
-        memcmp(a->units.data() + (uint64_t)start_a * stride_a, b->units.data() + (uint64_t)start_b * stride_b,
+        memcmp(a->units + (uint64_t)start_a * stride_a, b->units + (uint64_t)start_b * stride_b,
                (size_t)((uint64_t)count * stride_a)) == 0)
         return;
     for (int64_t k = 0; k < count; k++) {
-        const unsigned char *row_a = a->units.data() + (uint64_t)(start_a + k) * stride_a;
-        const unsigned char *row_b = b->units.data() + (uint64_t)(start_b + k) * stride_b;
+        const unsigned char *row_a = a->units + (uint64_t)(start_a + k) * stride_a;
+        const unsigned char *row_b = b->units + (uint64_t)(start_b + k) * stride_b;
         if (run->same_rows && memcmp(row_a, row_b, (size_t)stride_a) == 0)
             continue;
         bool differs = false;
@@ -203,30 +220,11 @@ static void CompareSpan(CompareRun *run, int64_t count)
     }
 }
 
-/* Both files' next batches, B's on a thread of its own so that the two decode at once. */
-static void AdvanceBoth(BatchCursor cursors[2])
-{
-    bool both = !cursors[0].ended && cursors[0].position >= cursors[0].batch.count && !cursors[1].ended &&
-                cursors[1].position >= cursors[1].batch.count;
-    if (both) {
-        try {
-            std::future<void> other = std::async(std::launch::async, Advance, &cursors[1]);
-            Advance(&cursors[0]);
-            other.get();
-            return;
-        } catch (const std::system_error &) {
-            /* no thread to spare: one after the other */
-        }
-    }
-    Advance(&cursors[0]);
-    Advance(&cursors[1]);
-}
-
 /* The file with cases left counts them, so the verdict can say how many it holds. */
 static void CountRest(BatchCursor *cursor)
 {
     while (!cursor->ended) {
-        cursor->position = cursor->batch.count;
+        cursor->position = cursor->rows.count;
         Advance(cursor);
     }
 }
@@ -234,42 +232,49 @@ static void CountRest(BatchCursor *cursor)
 void CompareValues(const ValuesSource *a, const ValuesSource *b, ValuesComparison *comparison)
 {
     *comparison = ValuesComparison();
-    CompareRun *run = new CompareRun();
+    std::unique_ptr<CompareRun> run(new CompareRun());
     run->sources[0] = a;
     run->sources[1] = b;
     run->comparison = comparison;
     run->same_encoding = a->encoding == b->encoding;
-    bool opened[2] = {false, false};
     for (int i = 0; i < 2; i++) {
+        BatchCursor *file = &run->cursor[i];
         comparison->compression[i] = run->sources[i]->layout.compression;
         if (!run->sources[i]->readable) {
             comparison->problem[i] = run->sources[i]->problem;
             continue;
         }
-        opened[i] = OpenCaseBatch(run->sources[i], &run->cursor[i].batch);
-        if (!opened[i])
-            comparison->problem[i] = run->cursor[i].batch.fault.text;
+        file->opened = OpenCaseBatch(run->sources[i], &file->batch);
+        if (!file->opened)
+            comparison->problem[i] = file->batch.fault.text;
     }
-    if (opened[0] && opened[1]) {
+    if (run->cursor[0].opened && run->cursor[1].opened) {
         comparison->compared = true;
         MatchVariables(run->sources, &run->pairs, comparison);
-        PlanPairs(run);
+        PlanPairs(run.get());
+        for (BatchCursor &file : run->cursor) {
+            StartBatchRing(&file.batch, &file.ring);
+            file.ahead = true;
+        }
         for (;;) {
-            AdvanceBoth(run->cursor);
+            Advance(&run->cursor[0]);
+            Advance(&run->cursor[1]);
             if (run->cursor[0].ended || run->cursor[1].ended)
                 break;
-            int64_t count = run->cursor[0].batch.count - run->cursor[0].position;
-            int64_t left_b = run->cursor[1].batch.count - run->cursor[1].position;
+            int64_t count = run->cursor[0].rows.count - run->cursor[0].position;
+            int64_t left_b = run->cursor[1].rows.count - run->cursor[1].position;
             if (left_b < count)
                 count = left_b;
-            CompareSpan(run, count);
+            CompareSpan(run.get(), count);
             run->cursor[0].position += count;
             run->cursor[1].position += count;
         }
         for (int i = 0; i < 2; i++) {
-            CountRest(&run->cursor[i]);
-            comparison->cases[i] = run->cursor[i].batch.first_case + run->cursor[i].batch.count;
-            comparison->fault[i] = run->cursor[i].batch.fault;
+            BatchCursor *file = &run->cursor[i];
+            CountRest(file);
+            StopBatchRing(&file->ring);
+            comparison->cases[i] = file->batch.first_case + file->batch.count;
+            comparison->fault[i] = file->batch.fault;
         }
         for (const MatchedPair &pair : run->pairs)
             if (pair.differing > 0)
@@ -278,8 +283,4 @@ void CompareValues(const ValuesSource *a, const ValuesSource *b, ValuesCompariso
                             comparison->fault[0].kind == DATA_FAULT_NONE &&
                             comparison->fault[1].kind == DATA_FAULT_NONE;
     }
-    for (int i = 0; i < 2; i++)
-        if (opened[i])
-            CloseCaseBatch(&run->cursor[i].batch);
-    delete run;
 }

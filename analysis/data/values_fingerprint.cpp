@@ -19,11 +19,11 @@ static void AppendWord32(std::string *out, uint32_t value)
         out->push_back((char)(value >> (8 * i)));
 }
 
-static void AppendCanonical(const CaseBatch *batch, int64_t i, const DictionaryVariable *variable, int encoding,
+static void AppendCanonical(const CaseRows *rows, int64_t i, const DictionaryVariable *variable, int encoding,
                             std::string *scratch, std::string *out)
 {
     if (variable->type != VARIABLE_STRING) {
-        double value = CaseNumber(batch, i, variable);
+        double value = CaseNumber(rows, i, variable);
         if (value == 0)
             value = 0;   /* -0 becomes +0 */
         uint64_t bits;
@@ -34,7 +34,7 @@ static void AppendCanonical(const CaseBatch *batch, int64_t i, const DictionaryV
         return;
     }
     size_t length = 0;
-    const unsigned char *bytes = CaseString(batch, i, variable, scratch, &length);
+    const unsigned char *bytes = CaseString(rows, i, variable, scratch, &length);
     std::string text = StringAsUtf8(bytes, length, encoding);
     out->push_back((char)TAG_STRING);
     AppendWord32(out, (uint32_t)text.size());
@@ -89,16 +89,17 @@ void FingerprintValues(const ValuesSource *source, ValuesFingerprint *fingerprin
 
     std::string scratch, column, rows;
     while (NextCaseBatch(batch) > 0) {
+        CaseRows cases = BatchRows(batch);
         for (size_t v = 0; v < variables.size(); v++) {
             column.clear();
             for (int64_t i = 0; i < batch->count; i++)
-                AppendCanonical(batch, i, &variables[v], source->encoding, &scratch, &column);
+                AppendCanonical(&cases, i, &variables[v], source->encoding, &scratch, &column);
             crc[v] = Update(kernel, crc[v], column);
         }
         rows.clear();
         for (int64_t i = 0; i < batch->count; i++)
             for (size_t v : by_name)
-                AppendCanonical(batch, i, &variables[v], source->encoding, &scratch, &rows);
+                AppendCanonical(&cases, i, &variables[v], source->encoding, &scratch, &rows);
         stream_crc = Update(kernel, stream_crc, rows);
     }
     fingerprint->cases = batch->first_case;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/values_compare.h"
 #include "dictionary/record_reader.h"
 #include "report/report.h"
 #include "sav/sav_analysis.h"
@@ -135,6 +136,58 @@ TEST_F(TruncationTest, AnalysisAfterAFaultIsUnaffected)
         EXPECT_EQ(analysis.file_size, (uint32_t)bytes.size()) << "round " << round;
     }
     remove(path.c_str());
+}
+
+/* One numeric variable, every case 1: uncompressed, or bytecode (the fixture's bias
+   is 0, so command 1) in groups of eight commands. */
+Bytes OnesFile(int32_t compression, int64_t cases)
+{
+    SavFixture fixture;
+    fixture.compression = compression;
+    fixture.records = {SavVariableRecord()};
+    const unsigned char one[8] = {0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
+    for (int64_t c = 0; c < cases; c++) {
+        if (compression == 0)
+            fixture.data.insert(fixture.data.end(), one, one + sizeof one);
+        else
+            fixture.data.push_back(1);
+    }
+    return BuildSav(fixture);
+}
+
+/* The values compare decodes each file on a thread of its own, ahead of the compare: a
+   page lost under that thread ends the file's cases at the fault, which is reported as
+   on any other, and the cases before it are compared. */
+TEST_F(TruncationTest, ValuesCompareMeetsTheLostPageWhileDecodingAhead)
+{
+    const int64_t kCases = 1 << 22;   /* 32 MiB uncompressed, 4 MiB of bytecode: several batches */
+    for (int32_t compression : {0, 1}) {
+        Bytes intact = OnesFile(0, kCases), cut = OnesFile(compression, kCases);
+        std::string paths[2] = {WriteTempFile("intact.sav", intact), WriteTempFile("cut.sav", cut)};
+        ValuesSource sources[2];
+        for (int i = 0; i < 2; i++)
+            ASSERT_EQ(OpenValuesSource(paths[i].c_str(), &sources[i]), SAV_OK) << paths[i];
+        off_t cut_at = (off_t)(cut.size() / 2 / kPage * kPage);
+        ASSERT_EQ(truncate(paths[1].c_str(), cut_at), 0);
+        ValuesComparison comparison;
+        CompareValues(&sources[0], &sources[1], &comparison);
+        const DataFault &fault = comparison.fault[1];
+        std::string where = std::string(compression == 0 ? "uncompressed" : "bytecode") + ": " + fault.text;
+        EXPECT_TRUE(comparison.compared) << where;
+        EXPECT_EQ(fault.kind, DATA_FAULT_READ) << where;
+        EXPECT_GE(fault.offset, (uint64_t)cut_at) << where;
+        EXPECT_LT(fault.offset, (uint64_t)cut.size()) << where;
+        EXPECT_GT(comparison.cases[1], 0) << where;
+        EXPECT_LT(comparison.cases[1], kCases) << where;
+        EXPECT_EQ(fault.case_number, comparison.cases[1] + 1) << where;
+        EXPECT_EQ(comparison.cases[0], kCases) << where;
+        EXPECT_EQ(comparison.difference_count, 0) << where;
+        EXPECT_FALSE(comparison.equal) << where;
+        for (int i = 0; i < 2; i++) {
+            CloseValuesSource(&sources[i]);
+            remove(paths[i].c_str());
+        }
+    }
 }
 
 /* Killed by the signal, or stopped by the sanitizers' own report of it. */

@@ -115,20 +115,20 @@ TEST(ValuesInterop, PsppAndReadStatHoldEqualValues)
 }
 
 /* pspp-convert writes a number with all its digits and system-missing as a blank. */
-void ExpectSameValue(const std::string &where, const std::string &csv, const CaseBatch *batch, int64_t i,
+void ExpectSameValue(const std::string &where, const std::string &csv, const CaseRows *rows, int64_t i,
                      const DictionaryVariable &variable, int encoding)
 {
     if (variable.type == VARIABLE_STRING) {
         std::string scratch;
         size_t length = 0;
-        const unsigned char *bytes = CaseString(batch, i, &variable, &scratch, &length);
+        const unsigned char *bytes = CaseString(rows, i, &variable, &scratch, &length);
         std::string expected = csv;
         while (!expected.empty() && expected.back() == ' ')
             expected.pop_back();
         EXPECT_EQ(StringAsUtf8(bytes, length, encoding), expected) << where;
         return;
     }
-    double value = CaseNumber(batch, i, &variable);
+    double value = CaseNumber(rows, i, &variable);
     if (csv == " " || csv.empty()) {
         EXPECT_TRUE(IsSystemMissing(value)) << where << ": " << value;
         return;
@@ -150,13 +150,14 @@ TEST(ValuesInterop, EveryValueIsTheValuePsppReads)
         int64_t cases = 0;
         size_t mismatches = 0;
         while (NextCaseBatch(&batch) > 0 && mismatches == 0) {
+            CaseRows rows = BatchRows(&batch);
             for (int64_t i = 0; i < batch.count; i++, cases++) {
                 const std::vector<std::string> &row = csv.at((size_t)cases + 1);
                 ASSERT_EQ(row.size(), variables.size()) << file << " case " << cases + 1;
                 for (size_t v = 0; v < variables.size(); v++) {
                     std::string where = std::string(file) + " case " + std::to_string(cases + 1) + " " +
                                         variables[v].name;
-                    ExpectSameValue(where, row[v], &batch, i, variables[v], source.encoding);
+                    ExpectSameValue(where, row[v], &rows, i, variables[v], source.encoding);
                 }
             }
             mismatches = (size_t)::testing::Test::HasFailure();
