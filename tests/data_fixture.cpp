@@ -58,7 +58,8 @@ static int CommandFor(const FixtureUnit &unit, double bias)
     return 253;
 }
 
-Bytecode EncodeBytecode(const std::vector<FixtureUnit> &units, double bias, bool end_code)
+Bytecode EncodeBytecode(const std::vector<FixtureUnit> &units, double bias, bool end_code,
+                        const BytecodePadding &padding)
 {
     Bytecode out;
     size_t group = 0;
@@ -80,18 +81,27 @@ Bytecode EncodeBytecode(const std::vector<FixtureUnit> &units, double bias, bool
         raws.clear();
         raw_units.clear();
     };
+    auto open_group = [&]() {
+        if (used < 8)
+            return;
+        close_group();
+        group = out.bytes.size();
+        out.group_start.push_back(group);
+        out.bytes.resize(group + 8, 0);
+        used = 0;
+    };
     out.unit_end.resize(units.size());
     for (size_t i = 0; i <= units.size(); i++) {
         bool last = i == units.size();
         if (last && !end_code)
             break;
-        if (used == 8) {
-            close_group();
-            group = out.bytes.size();
-            out.group_start.push_back(group);
-            out.bytes.resize(group + 8, 0);
-            used = 0;
+        if (padding.case_units > 0 && i > 0 && i % (size_t)padding.case_units == 0)
+            used = 8;   /* the group's rest stays padding */
+        if (padding.every > 0 && i % padding.every == padding.every - 1) {
+            open_group();
+            used++;
         }
+        open_group();
         int command = last ? 252 : CommandFor(units[i], bias);
         out.bytes[group + used++] = (unsigned char)command;
         if (command == 253) {

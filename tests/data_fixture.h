@@ -32,9 +32,16 @@ struct Bytecode {
     std::vector<uint64_t> group_start;
 };
 
+/* Padding commands put in as a writer may. */
+struct BytecodePadding {
+    int64_t case_units = 0;   /* when given, the rest of the group padded after each case */
+    size_t every = 0;         /* when given, a padding command before every every-th unit */
+};
+
 /* Commands for bias: integers in 1 - bias .. 251 - bias become a command, eight
    blanks 254, system-missing 255, everything else a raw unit; end_code appends 252. */
-Bytecode EncodeBytecode(const std::vector<FixtureUnit> &units, double bias, bool end_code);
+Bytecode EncodeBytecode(const std::vector<FixtureUnit> &units, double bias, bool end_code,
+                        const BytecodePadding &padding = BytecodePadding());
 
 /* The uncompressed data of the units. */
 Bytes EncodeUncompressed(const std::vector<FixtureUnit> &units);

@@ -146,6 +146,62 @@ TEST(UnitStream, PaddingAndTheEndCodeBetweenWholeGroups)
     }
 }
 
+/* The kind a unit's command gives, by the writer's rule: an integer the bias brings into
+   1..251 is a command, anything else raw, blanks and system-missing their own codes. */
+unsigned char KindOf(const FixtureUnit &unit)
+{
+    if (unit.kind == FixtureUnit::SYSMIS)
+        return UNIT_SYSMIS;
+    if (unit.kind == FixtureUnit::TEXT)
+        return unit.text == "        " ? UNIT_BLANKS : UNIT_RAW;
+    bool command = unit.number == (double)(int64_t)unit.number && unit.number >= 1 - kBias && unit.number <= 251 - kBias;
+    return command ? UNIT_NUMBER : UNIT_RAW;
+}
+
+/* Whole groups go eight commands a step, the short way where padding, if any, closes the
+   group, a command at a time where it doesn't; every kind of command stands at every place
+   in a group as the cases go (seven units a case), and a read of few cases stops the
+   steps short of a group's units. */
+TEST(UnitStream, EveryPaddingAndEveryPlaceOfACommandInAGroup)
+{
+    const int64_t kUnitsPerCase = 7, kCases = 300;
+    std::vector<FixtureUnit> units;
+    for (int64_t c = 1; c <= kCases; c++) {
+        units.push_back(Number((double)(c % 200 - 50)));
+        units.push_back(Number((double)c + 0.5));
+        units.push_back(c % 3 == 0 ? Sysmis() : Number((double)(c % 7)));
+        units.push_back(Text(c % 4 == 0 ? "        " : "abcdefgh"));
+        units.push_back(Number(1e10 + (double)c));
+        units.push_back(Number((double)(c % 2)));
+        units.push_back(c % 5 == 0 ? Text("        ") : Number((double)-c));
+    }
+    BytecodePadding case_ends, every_fifth;
+    case_ends.case_units = kUnitsPerCase;
+    every_fifth.every = 5;
+    const struct {
+        const char *name;
+        BytecodePadding padding;
+    } paddings[] = {{"no padding", BytecodePadding()}, {"padding after each case", case_ends},
+                    {"padding before every fifth unit", every_fifth}};
+    for (const auto &padding : paddings) {
+        Bytes data = EncodeBytecode(units, kBias, true, padding.padding).bytes;
+        for (int32_t compression : {DATA_BYTECODE, DATA_ZLIB}) {
+            Bytes file = compression == DATA_BYTECODE ? FileWith(data) : ZlibFile(data, 0x3FF000);
+            for (int64_t step : {(int64_t)1, (int64_t)5, kCases}) {
+                std::string row = std::string(padding.name) + (compression == DATA_BYTECODE ? ", bytecode" : ", zlib") +
+                                  ", " + std::to_string(step) + " cases a read";
+                Decoded decoded = DecodeAll(file, compression, kUnitsPerCase, kCases, step);
+                EXPECT_TRUE(decoded.finished) << row << ": " << decoded.fault.text;
+                ASSERT_EQ(decoded.bits.size(), units.size()) << row;
+                for (size_t i = 0; i < units.size(); i++) {
+                    ASSERT_EQ(Hex64(decoded.bits[i]), Hex64(FixtureUnitBits(units[i]))) << row << ", unit " << i;
+                    ASSERT_EQ((int)decoded.kinds[i], (int)KindOf(units[i])) << row << ", unit " << i;
+                }
+            }
+        }
+    }
+}
+
 TEST(UnitStream, DamageIsNamedWithCaseAndOffset)
 {
     Bytecode bytecode = EncodeBytecode(kUnits, kBias, true);

@@ -180,10 +180,26 @@ static bool EnsureBytes(UnitStream *stream, uint64_t need)
     return true;
 }
 
-/* The step and the unit that each bytecode command stands for, made once per stream. */
+/* A group's eight steps as straight code, where the compiler is told so. */
+#if defined(__GNUC__)
+#define UNROLL_GROUP _Pragma("GCC unroll 8")
+#else
+#define UNROLL_GROUP
+#endif
+
+/* The bits set in a pattern of eight: how many, and the byte offset in a group's units of
+   each, lowest first; past the last of them, the offset of the unit after the group. */
+struct BitPlaces {
+    unsigned char count;
+    unsigned char offset[GROUP_SIZE];
+};
+
+/* The step and the unit that each bytecode command stands for, and the places of the
+   bits of every pattern of a group's eight commands, made for each reading of a stream. */
 struct CommandTable {
     unsigned char step[256];
     unsigned char unit[256][UNIT_SIZE];
+    BitPlaces places[256];
 };
 
 static void StoreU64(uint64_t value, unsigned char *p)
@@ -205,6 +221,52 @@ static void MakeCommandTable(double bias, CommandTable *table)
     StoreU64(kBlanks, table->unit[COMMAND_BLANKS]);
     table->step[COMMAND_SYSMIS] = UNIT_SYSMIS;
     StoreU64(DoubleBits(-DBL_MAX), table->unit[COMMAND_SYSMIS]);
+    for (unsigned pattern = 0; pattern < 256; pattern++) {
+        BitPlaces *places = &table->places[pattern];
+        memset(places->offset, GROUP_SIZE * UNIT_SIZE, sizeof places->offset);
+        places->count = 0;
+        for (unsigned bit = 0; bit < GROUP_SIZE; bit++)
+            if (pattern & (1u << bit))
+                places->offset[places->count++] = (unsigned char)(bit * UNIT_SIZE);
+    }
+}
+
+static const uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull, kLows = 0x7F7F7F7F7F7F7F7Full;
+
+/* The high bit of each byte of word that equals value, and no other bit: exact byte by
+   byte, since no sum carries out of a byte. */
+static uint64_t BytesEqual(uint64_t word, unsigned char value)
+{
+    uint64_t x = word ^ (kOnes * value);
+    return ~(((x & kLows) + kLows) | x | kLows);
+}
+
+/* The high bits of a word's bytes as the eight bits of a pattern, byte i as bit i: one
+   multiplication moves each to its place in the top byte. */
+static unsigned BytePattern(uint64_t highs)
+{
+    return (unsigned)(((highs >> 7) * 0x0102040810204080ull) >> 56);
+}
+
+/* How many bytes a BytesEqual marked: their bits moved down to each byte's lowest, summed
+   into the top byte by one multiplication. */
+static uint64_t MarkedBytes(uint64_t highs)
+{
+    return ((highs >> 7) * kOnes) >> 56;
+}
+
+/* The kinds of a group's eight commands, a byte each, with none of them the end code and
+   raw_bytes the high bits of its raw ones: mostly numbers (UNIT_NUMBER) and raw units
+   (UNIT_RAW), with padding's kind written over by the next group's. Blanks (254) and
+   system-missing (255) take the kind of their low two bits, UNIT_BLANKS and UNIT_SYSMIS. */
+static uint64_t GroupKinds(uint64_t word, uint64_t raw_bytes)
+{
+    uint64_t kinds = kOnes ^ (raw_bytes >> 7);
+    uint64_t high_codes = ((word & kLows) + kOnes * 2) & word & kHighs;   /* the bytes from 254 on */
+    if (high_codes == 0)
+        return kinds;
+    uint64_t code_bytes = (high_codes >> 7) * 0xFF;
+    return (kinds & ~code_bytes) | (word & code_bytes & (kOnes * 3));
 }
 
 /* Whether any of the eight commands in word is the end code (252): the test for a zero
@@ -268,6 +330,61 @@ struct GroupRun {
     volatile uint64_t done_bytes;
 };
 
+/* A group whose padding, if any, comes after its other commands, as writers pad the last
+   group of a case, or of the data: without a branch on any command, which would be
+   mispredicted as raw units and commands mix. Every command's unit from the table is
+   written, and over it each raw unit at its place, eight of them always (the bytes hold a
+   group's worth past the commands): those past the group's raw units land on the unit
+   after the group, as do the units of its padding, and the next group writes over them.
+   Returns the units the group holds. */
+static uint64_t DecodeTrailingPadded(const unsigned char *p, const CommandTable *table, uint64_t raw_bytes,
+                                     unsigned padding, unsigned char *units, unsigned char *kinds)
+{
+    UNROLL_GROUP
+    for (int i = 0; i < GROUP_SIZE; i++)
+        memcpy(units + i * UNIT_SIZE, table->unit[p[i]], UNIT_SIZE);
+    const unsigned char *raw = p + GROUP_SIZE;
+    const BitPlaces *places = &table->places[BytePattern(raw_bytes)];
+    UNROLL_GROUP
+    for (int k = 0; k < GROUP_SIZE; k++)
+        memcpy(units + (size_t)places->offset[k], raw + k * UNIT_SIZE, UNIT_SIZE);
+    /* byte i of the word is command i's kind, as LoadU64 read command i from byte i */
+    uint64_t group_kinds = GroupKinds(LoadU64(p), raw_bytes);
+    memcpy(kinds, &group_kinds, sizeof group_kinds);
+    return GROUP_SIZE - table->places[padding].count;
+}
+
+/* Any group, a command at a time, without a branch on the kind: both candidate units are
+   loaded and one kept by a mask; padding's unit is written and then written over. *units
+   gets the units it holds; returns the bytes it takes. */
+static uint64_t DecodeGroupByCommand(const unsigned char *p, const CommandTable *table, unsigned char *units,
+                                     unsigned char *kinds, uint64_t *produced)
+{
+    const unsigned char *raw = p + GROUP_SIZE;
+    uint64_t u = 0;
+    UNROLL_GROUP
+    for (int i = 0; i < GROUP_SIZE; i++) {
+        unsigned command = p[i];
+        unsigned step = table->step[command];
+        uint64_t is_raw = step == UNIT_RAW;
+        uint64_t from_table = LoadU64(table->unit[command]), from_raw = LoadU64(raw);
+        uint64_t value = from_table ^ ((from_table ^ from_raw) & (0 - is_raw));
+        memcpy(units + u * UNIT_SIZE, &value, UNIT_SIZE);
+        raw += is_raw * UNIT_SIZE;
+        kinds[u] = (unsigned char)step;
+        u += step != STEP_SKIP;
+    }
+    *produced = u;
+    return (uint64_t)(raw - p);
+}
+
+/* Whether the padding of a pattern, if any, is its highest bits: adding its lowest bit
+   then carries out of all of them. */
+static bool PaddingTrails(unsigned padding)
+{
+    return ((padding + (padding & (0u - padding))) & 0xFFu) == 0;
+}
+
 static void DecodeGroups(void *context)
 {
     GroupRun *run = (GroupRun *)context;
@@ -279,24 +396,18 @@ static void DecodeGroups(void *context)
         uint64_t word = LoadU64(p);
         if (HoldsEnd(word))
             break;
-        /* Without a branch on the kind, which would be mispredicted as raw units, commands
-           and padding mix as the data go (some writers pad the last group of every case):
-           both candidate units are loaded (the bytes hold a group's worth past the
-           commands) and one kept by a mask; padding's unit is written and then written
-           over. */
-        const unsigned char *raw = p + GROUP_SIZE;
-        for (int i = 0; i < GROUP_SIZE; i++) {
-            unsigned command = (unsigned)(word >> (8 * i)) & 0xFFu;
-            unsigned step = table->step[command];
-            uint64_t is_raw = step == UNIT_RAW;
-            uint64_t from_table = LoadU64(table->unit[command]), from_raw = LoadU64(raw);
-            uint64_t value = from_table ^ ((from_table ^ from_raw) & (0 - is_raw));
-            memcpy(units + u * UNIT_SIZE, &value, UNIT_SIZE);
-            raw += is_raw * UNIT_SIZE;
-            kinds[u] = (unsigned char)step;
-            u += step != STEP_SKIP;
+        uint64_t raw_bytes = BytesEqual(word, COMMAND_RAW);
+        unsigned padding = BytePattern(BytesEqual(word, COMMAND_PADDING));
+        /* the short way writes the unit after the group too */
+        if (max_units - u > GROUP_SIZE && PaddingTrails(padding)) {
+            u += DecodeTrailingPadded(p, table, raw_bytes, padding, units + u * UNIT_SIZE, kinds + u);
+            /* the next group's place, counted apart from the pattern so that it waits on less */
+            p += GROUP_SIZE + MarkedBytes(raw_bytes) * UNIT_SIZE;
+        } else {
+            uint64_t produced = 0;
+            p += DecodeGroupByCommand(p, table, units + u * UNIT_SIZE, kinds + u, &produced);
+            u += produced;
         }
-        p = raw;
         run->done_units = u;
         run->done_bytes = (uint64_t)(p - start);
     }
