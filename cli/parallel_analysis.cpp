@@ -57,7 +57,12 @@ static void Analyse(SharedRun *run, size_t index)
         run->settings->also(*outcome);
 }
 
-/* Far ahead of delivery: sleeps until it has come within kResumeAhead of index. */
+/*
+ * Far ahead of delivery: sleeps until delivery has come within kResumeAhead of the
+ * earliest file a job sleeps on, then goes on with the others. The jobs sleep on files
+ * next to one another; had each waited for its own, each delivery past one of them
+ * would have woken them all and sent all but one back to sleep.
+ */
 static void WaitForDelivery(SharedRun *run, size_t index)
 {
     const size_t resume_at = index + 1 - kResumeAhead;
@@ -65,7 +70,7 @@ static void WaitForDelivery(SharedRun *run, size_t index)
     for (;;) {
         if (run->resume_at.load() > resume_at)
             run->resume_at.store(resume_at);
-        if (run->stopped.load() || index < run->delivered.load() + kResumeAhead)
+        if (run->stopped.load() || index < run->delivered.load() + kMostAhead)
             return;
         run->caught_up.wait(hold);
     }
