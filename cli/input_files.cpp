@@ -8,7 +8,6 @@
 #include <atomic>
 #include <system_error>
 #include <thread>
-#include <iterator>
 #include <utility>
 
 #include "exit_status.h"
@@ -65,23 +64,82 @@ struct ListedFolder {
     std::string reason;
     std::vector<FolderEntry> entries;
     std::vector<size_t> subfolders;   /* indexes of its entries' folders, in the entries' order */
+    /* Its part of the tree's order: its files (.sav and .zsav) and its subfolders,
+       sorted as the paths below them sort. */
+    std::vector<FolderFile> files;
+    std::vector<size_t> order;        /* for each item: FILE_ITEM, or the subfolder's rank */
 };
 
-static void ReadListedFolder(ListedFolder *folder)
+static const size_t FILE_ITEM = (size_t)-1;
+
+/*
+ * The order of a folder's items such that its files and everything below its subfolders
+ * come out sorted by their relative paths' bytes: a file sorts by its name, a subfolder
+ * by its name and the separator, as every path below it begins. No name holds a '/', so
+ * none of those keys is the beginning of another's, and where two keys part, all the
+ * paths that begin with them part the same way.
+ */
+static bool SortsBefore(const FolderEntry &a, const FolderEntry &b)
+{
+    size_t a_length = a.name.size() + (a.is_folder ? 1 : 0);
+    size_t b_length = b.name.size() + (b.is_folder ? 1 : 0);
+    size_t length = a_length < b_length ? a_length : b_length;
+    for (size_t i = 0; i < length; i++) {
+        unsigned char a_byte = (unsigned char)(i < a.name.size() ? a.name[i] : '/');
+        unsigned char b_byte = (unsigned char)(i < b.name.size() ? b.name[i] : '/');
+        if (a_byte != b_byte)
+            return a_byte < b_byte;
+    }
+    return a_length < b_length;
+}
+
+static std::string RelativeTo(const std::string &folder_relative, const std::string &name)
+{
+    return folder_relative.empty() ? name : folder_relative + "/" + name;
+}
+
+/* Reads the folder and puts its items in the tree's order; with recursive, its
+   subfolders among them. */
+static void ReadListedFolder(ListedFolder *folder, bool recursive)
 {
     folder->read = ReadFolder(folder->path, &folder->entries, &folder->reason);
+    if (!folder->read)
+        return;
+    std::vector<size_t> items;
+    std::vector<size_t> subfolder_rank(folder->entries.size(), FILE_ITEM);
+    size_t subfolders = 0;
+    for (size_t at = 0; at < folder->entries.size(); at++) {
+        const FolderEntry &entry = folder->entries[at];
+        if (entry.is_folder) {
+            subfolder_rank[at] = subfolders++;
+            if (recursive)
+                items.push_back(at);
+        } else if (entry.is_file && IsSavName(entry.name)) {
+            items.push_back(at);
+        }
+    }
+    const std::vector<FolderEntry> &entries = folder->entries;
+    std::sort(items.begin(), items.end(),
+              [&entries](size_t a, size_t b) { return SortsBefore(entries[a], entries[b]); });
+    for (size_t at : items) {
+        const FolderEntry &entry = entries[at];
+        folder->order.push_back(subfolder_rank[at]);
+        if (!entry.is_folder)
+            folder->files.push_back(
+                FolderFile{JoinPath(folder->path, entry.name), RelativeTo(folder->relative, entry.name)});
+    }
 }
 
 /* Reads the folders from first on, with up to jobs at once: in a tree of many folders
    the reading, one folder after another, was what the jobs of -j waited for. */
-static void ReadListedFolders(std::vector<ListedFolder> *folders, size_t first, int jobs)
+static void ReadListedFolders(std::vector<ListedFolder> *folders, size_t first, bool recursive, int jobs)
 {
     size_t count = folders->size() - first;
     size_t threads = (size_t)jobs < count ? (size_t)jobs : count;
     std::atomic<size_t> next{first};
-    auto read_next = [folders, &next]() {
+    auto read_next = [folders, recursive, &next]() {
         for (size_t at = next.fetch_add(1); at < folders->size(); at = next.fetch_add(1))
-            ReadListedFolder(&(*folders)[at]);
+            ReadListedFolder(&(*folders)[at], recursive);
     };
     std::vector<std::thread> readers;
     for (size_t i = 1; i < threads; i++) {
@@ -99,18 +157,18 @@ static void ReadListedFolders(std::vector<ListedFolder> *folders, size_t first, 
 /* Reads the tree at path a level at a time, each level's folders at once. */
 static void ReadTree(const std::string &path, bool recursive, int jobs, std::vector<ListedFolder> *folders)
 {
-    folders->push_back(ListedFolder{path, "", false, "", {}, {}});
+    folders->push_back(ListedFolder{path, "", false, "", {}, {}, {}, {}});
     size_t level = 0;
     while (level < folders->size()) {
-        ReadListedFolders(folders, level, jobs);
+        ReadListedFolders(folders, level, recursive, jobs);
         size_t next_level = folders->size();
         for (size_t at = level; at < next_level && recursive; at++) {
             for (const FolderEntry &entry : (*folders)[at].entries) {
                 if (!entry.is_folder)
                     continue;
                 const ListedFolder &parent = (*folders)[at];
-                std::string relative = parent.relative.empty() ? entry.name : parent.relative + "/" + entry.name;
-                ListedFolder child = {JoinPath(parent.path, entry.name), relative, false, "", {}, {}};
+                ListedFolder child = {JoinPath(parent.path, entry.name), RelativeTo(parent.relative, entry.name),
+                                      false, "", {}, {}, {}, {}};
                 (*folders)[at].subfolders.push_back(folders->size());
                 folders->push_back(std::move(child));
             }
@@ -119,27 +177,34 @@ static void ReadTree(const std::string &path, bool recursive, int jobs, std::vec
     }
 }
 
-/* The files of the folder at index at and, with recursive, of its subfolders, depth
-   first; the first folder on the way that couldn't be read ends the walk. */
-static bool GatherFiles(const std::vector<ListedFolder> &folders, size_t at, bool recursive,
-                        std::vector<FolderFile> *files, std::string *error)
+/* The first folder on the way that couldn't be read, depth first in the order the
+   folders were listed in; false when all could. */
+static bool FindUnreadFolder(const std::vector<ListedFolder> &folders, size_t at, bool recursive, std::string *error)
 {
     const ListedFolder &folder = folders[at];
     if (!folder.read) {
         *error = "Cannot read the folder (" + folder.reason + "): " + folder.path;
-        return false;
+        return true;
     }
-    size_t subfolder = 0;
-    for (const FolderEntry &entry : folder.entries) {
-        if (entry.is_folder) {
-            if (recursive && !GatherFiles(folders, folder.subfolders[subfolder++], recursive, files, error))
-                return false;
-        } else if (entry.is_file && IsSavName(entry.name)) {
-            std::string relative = folder.relative.empty() ? entry.name : folder.relative + "/" + entry.name;
-            files->push_back(FolderFile{JoinPath(folder.path, entry.name), std::move(relative)});
-        }
+    for (size_t subfolder = 0; recursive && subfolder < folder.subfolders.size(); subfolder++) {
+        if (FindUnreadFolder(folders, folder.subfolders[subfolder], recursive, error))
+            return true;
     }
-    return true;
+    return false;
+}
+
+/* Moves the files of the folder at index at and, with recursive, of its subfolders to
+   *files in the tree's order. */
+static void GatherFiles(std::vector<ListedFolder> *folders, size_t at, std::vector<FolderFile> *files)
+{
+    ListedFolder &folder = (*folders)[at];
+    size_t file = 0;
+    for (size_t item : folder.order) {
+        if (item == FILE_ITEM)
+            files->push_back(std::move(folder.files[file++]));
+        else
+            GatherFiles(folders, folder.subfolders[item], files);
+    }
 }
 
 bool ListFolderFiles(const std::string &path, bool recursive, std::vector<FolderFile> *files, std::string *error,
@@ -147,13 +212,9 @@ bool ListFolderFiles(const std::string &path, bool recursive, std::vector<Folder
 {
     std::vector<ListedFolder> folders;
     ReadTree(path, recursive, jobs > 0 ? jobs : DefaultJobCount(), &folders);
-    std::vector<FolderFile> found;
-    if (!GatherFiles(folders, 0, recursive, &found, error))
+    if (FindUnreadFolder(folders, 0, recursive, error))
         return false;
-    /* std::string compares as unsigned bytes: the order of the UTF-8 bytes. */
-    std::sort(found.begin(), found.end(),
-              [](const FolderFile &a, const FolderFile &b) { return a.relative < b.relative; });
-    files->insert(files->end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    GatherFiles(&folders, 0, files);
     return true;
 }
 
