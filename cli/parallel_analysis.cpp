@@ -10,8 +10,10 @@
 #include "standard_input.h"
 
 /* Files analysed ahead of the one being delivered, at most; bounds the memory of a
-   run whose first file is slow. A job that got that far sleeps until delivery has come
-   half the way, so that it is woken once per so many files, not once per file. */
+   run whose first file is slow, and the outcomes a run holds: a file's outcome takes
+   the place of the one so many files before it, which was delivered by then. A job
+   that got that far sleeps until delivery has come half the way, so that it is woken
+   once per so many files, not once per file. */
 static const size_t kMostAhead = 4096;
 static const size_t kResumeAhead = kMostAhead / 2;
 static const size_t kNobody = (size_t)-1;
@@ -28,8 +30,8 @@ static const size_t kNobody = (size_t)-1;
 struct SharedRun {
     const std::vector<std::string> *files;
     const AnalysisSettings *settings;
-    std::vector<FileOutcome> outcomes;
-    std::unique_ptr<std::atomic<bool>[]> ready;
+    std::vector<FileOutcome> outcomes;           /* by the file's slot */
+    std::unique_ptr<std::atomic<size_t>[]> ready;   /* by slot: 1 + the index of the file whose outcome is there */
     std::atomic<size_t> next_file{0};
     std::atomic<size_t> delivered{0};
     std::atomic<bool> stopped{false};
@@ -46,15 +48,35 @@ int DefaultJobCount()
     return cores == 0 ? 1 : (int)cores;
 }
 
+size_t AnalysisSlotCount(size_t file_count)
+{
+    return file_count < kMostAhead ? file_count : kMostAhead;
+}
+
+static size_t SlotOf(const SharedRun *run, size_t index)
+{
+    return index % run->outcomes.size();
+}
+
+/* Analyses the file into its slot, over what the file before it in that slot left. */
 static void Analyse(SharedRun *run, size_t index)
 {
-    FileOutcome *outcome = &run->outcomes[index];
+    size_t slot = SlotOf(run, index);
+    FileOutcome *outcome = &run->outcomes[slot];
     outcome->path = &(*run->files)[index];
     outcome->index = index;
+    outcome->slot = slot;
+    outcome->analysis = SavAnalysis();
+    outcome->data_warning.clear();
     outcome->code = AnalyseInput(*outcome->path, &outcome->analysis,
                                  run->settings->check_data ? &outcome->data_warning : NULL);
     if (run->settings->also)
         run->settings->also(*outcome);
+}
+
+static bool IsReady(const SharedRun *run, size_t index)
+{
+    return run->ready[SlotOf(run, index)].load() == index + 1;
 }
 
 /*
@@ -105,7 +127,7 @@ static void Work(SharedRun *run)
         if (run->stopped.load())
             return;
         Analyse(run, index);
-        run->ready[index].store(true);
+        run->ready[SlotOf(run, index)].store(index + 1);
         if (run->awaited.load() == index)
             WakeDelivery(run);
     }
@@ -117,10 +139,13 @@ void AnalyseFiles(const std::vector<std::string> &files, const AnalysisSettings 
     SharedRun run;
     run.files = &files;
     run.settings = &settings;
-    run.outcomes.resize(files.size());
-    run.ready.reset(new std::atomic<bool>[files.size() + 1]);
-    for (size_t i = 0; i < files.size(); i++)
-        run.ready[i].store(false);
+    size_t slots = AnalysisSlotCount(files.size());
+    if (slots == 0)
+        return;
+    run.outcomes.resize(slots);
+    run.ready.reset(new std::atomic<size_t>[slots]);
+    for (size_t i = 0; i < slots; i++)
+        run.ready[i].store(0);
     ProgressLine progress(files, settings.progress);
 
     size_t jobs = (size_t)(settings.jobs > 0 ? settings.jobs : DefaultJobCount());
@@ -136,10 +161,10 @@ void AnalyseFiles(const std::vector<std::string> &files, const AnalysisSettings 
     for (size_t index = 0; index < files.size(); index++) {
         if (workers.empty()) {
             Analyse(&run, index);
-        } else if (!run.ready[index].load()) {
+        } else if (!IsReady(&run, index)) {
             std::unique_lock<std::mutex> hold(run.lock);
             run.awaited.store(index);
-            while (!run.ready[index].load()) {
+            while (!IsReady(&run, index)) {
                 /* Wake up now and then to keep the progress line moving. */
                 run.file_ready.wait_for(hold, std::chrono::milliseconds(ProgressLine::kUpdateMilliseconds));
                 hold.unlock();
@@ -149,7 +174,7 @@ void AnalyseFiles(const std::vector<std::string> &files, const AnalysisSettings 
             run.awaited.store(kNobody);
         }
         progress.BeforeOutput();
-        bool more = deliver(&run.outcomes[index], context);
+        bool more = deliver(&run.outcomes[SlotOf(&run, index)], context);
         run.delivered.store(index + 1);
         if (!more)
             run.stopped.store(true);

@@ -11,6 +11,8 @@
 struct FileOutcome {
     const std::string *path;
     size_t index;
+    size_t slot;                /* below AnalysisSlotCount: whatever is kept for the file
+                                   until its delivery may be kept by its slot */
     int code;
     SavAnalysis analysis;
     std::string data_warning;   /* with check_data: what a file cut short lacks */
@@ -36,6 +38,10 @@ struct AnalysisSettings {
  */
 void AnalyseFiles(const std::vector<std::string> &files, const AnalysisSettings &settings, DeliverOutcome deliver,
                   void *context);
+
+/* The slots of a run of file_count files. A file takes the slot of a file delivered
+   before it, so what is kept by slot stays bounded however many files there are. */
+size_t AnalysisSlotCount(size_t file_count);
 
 /* The number of jobs that 0 stands for. */
 int DefaultJobCount();

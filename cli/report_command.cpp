@@ -1,6 +1,5 @@
 #include "report_command.h"
 
-#include <utility>
 #include <vector>
 
 #include "console_output.h"
@@ -45,13 +44,15 @@ static void MakeReport(const FileOutcome &outcome, MadeReport *report)
         made.path_pieces = NAMED_REPORT_PATH_PIECES;
         FormatNamedReport(&outcome.analysis, shown.c_str(), CollectPiece, &made);
     }
-    report->path_part = WithOutputLineEnds(made.path_part, "\r\n");
-    report->rest = WithOutputLineEnds(made.rest, "\r\n");
+    /* Copied into the slot's strings, whose room the reports before took: handing the
+       delivering thread new strings each time had it free them, one file after another. */
+    report->path_part.assign(WithOutputLineEnds(made.path_part, "\r\n"));
+    report->rest.assign(WithOutputLineEnds(made.rest, "\r\n"));
 }
 
 struct ReportRun {
     int status;
-    std::vector<MadeReport> reports;   /* by the file's index; emptied once written */
+    std::vector<MadeReport> reports;   /* by the file's slot */
 };
 
 static bool DeliverReport(const FileOutcome *outcome, void *context)
@@ -62,8 +63,7 @@ static bool DeliverReport(const FileOutcome *outcome, void *context)
         WriteFailure(outcome->code, path.c_str());
         run->status = EXIT_SOME_FAILED;
     } else {
-        MadeReport written;
-        std::swap(written, run->reports[outcome->index]);
+        const MadeReport &written = run->reports[outcome->slot];
         WritePathText(written.path_part, written.rest);
         /* A download that stopped: the report stays the window's, the warning goes beside it. */
         if (!outcome->data_warning.empty())
@@ -76,12 +76,12 @@ int RunReportCommand(const std::vector<std::string> &files, const AnalysisSettin
 {
     ReportRun run;
     run.status = EXIT_ALL_ANALYSED;
-    run.reports.resize(files.size());
+    run.reports.resize(AnalysisSlotCount(files.size()));
     AnalysisSettings checked = settings;
     checked.check_data = true;
     checked.also = [&run](const FileOutcome &outcome) {
         if (outcome.code == SAV_OK)
-            MakeReport(outcome, &run.reports[outcome.index]);
+            MakeReport(outcome, &run.reports[outcome.slot]);
     };
     AnalyseFiles(files, checked, DeliverReport, &run);
     return run.status;
