@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -98,9 +99,16 @@ static std::string RelativeTo(const std::string &folder_relative, const std::str
     return folder_relative.empty() ? name : folder_relative + "/" + name;
 }
 
+/* What a walk gathers: with recursive the subfolders' files too; with relatives each
+   file's relative path beside its path. */
+struct WalkRequest {
+    bool recursive;
+    bool relatives;
+};
+
 /* Reads the folder and puts its items in the tree's order; with recursive, its
    subfolders among them. */
-static void ReadListedFolder(ListedFolder *folder, bool recursive)
+static void ReadListedFolder(ListedFolder *folder, const WalkRequest &request)
 {
     folder->read = ReadFolder(folder->path, &folder->entries, &folder->reason);
     if (!folder->read)
@@ -112,7 +120,7 @@ static void ReadListedFolder(ListedFolder *folder, bool recursive)
         const FolderEntry &entry = folder->entries[at];
         if (entry.is_folder) {
             subfolder_rank[at] = subfolders++;
-            if (recursive)
+            if (request.recursive)
                 items.push_back(at);
         } else if (entry.is_file && IsSavName(entry.name)) {
             items.push_back(at);
@@ -125,21 +133,22 @@ static void ReadListedFolder(ListedFolder *folder, bool recursive)
         const FolderEntry &entry = entries[at];
         folder->order.push_back(subfolder_rank[at]);
         if (!entry.is_folder)
-            folder->files.push_back(
-                FolderFile{JoinPath(folder->path, entry.name), RelativeTo(folder->relative, entry.name)});
+            folder->files.push_back(FolderFile{JoinPath(folder->path, entry.name),
+                                               request.relatives ? RelativeTo(folder->relative, entry.name) : ""});
     }
 }
 
 /* Reads the folders from first on, with up to jobs at once: in a tree of many folders
    the reading, one folder after another, was what the jobs of -j waited for. */
-static void ReadListedFolders(std::vector<ListedFolder> *folders, size_t first, bool recursive, int jobs)
+static void ReadListedFolders(std::vector<ListedFolder> *folders, size_t first, const WalkRequest &request,
+                              int jobs)
 {
     size_t count = folders->size() - first;
     size_t threads = (size_t)jobs < count ? (size_t)jobs : count;
     std::atomic<size_t> next{first};
-    auto read_next = [folders, recursive, &next]() {
+    auto read_next = [folders, &request, &next]() {
         for (size_t at = next.fetch_add(1); at < folders->size(); at = next.fetch_add(1))
-            ReadListedFolder(&(*folders)[at], recursive);
+            ReadListedFolder(&(*folders)[at], request);
     };
     std::vector<std::thread> readers;
     for (size_t i = 1; i < threads; i++) {
@@ -155,14 +164,14 @@ static void ReadListedFolders(std::vector<ListedFolder> *folders, size_t first, 
 }
 
 /* Reads the tree at path a level at a time, each level's folders at once. */
-static void ReadTree(const std::string &path, bool recursive, int jobs, std::vector<ListedFolder> *folders)
+static void ReadTree(const std::string &path, const WalkRequest &request, int jobs, std::vector<ListedFolder> *folders)
 {
     folders->push_back(ListedFolder{path, "", false, "", {}, {}, {}, {}});
     size_t level = 0;
     while (level < folders->size()) {
-        ReadListedFolders(folders, level, recursive, jobs);
+        ReadListedFolders(folders, level, request, jobs);
         size_t next_level = folders->size();
-        for (size_t at = level; at < next_level && recursive; at++) {
+        for (size_t at = level; at < next_level && request.recursive; at++) {
             for (const FolderEntry &entry : (*folders)[at].entries) {
                 if (!entry.is_folder)
                     continue;
@@ -193,17 +202,34 @@ static bool FindUnreadFolder(const std::vector<ListedFolder> &folders, size_t at
     return false;
 }
 
+/* Reads the tree; false with the sentence for the first folder that couldn't be read. */
+static bool WalkTree(const std::string &path, const WalkRequest &request, int jobs,
+                     std::vector<ListedFolder> *folders, std::string *error)
+{
+    ReadTree(path, request, jobs > 0 ? jobs : DefaultJobCount(), folders);
+    return !FindUnreadFolder(*folders, 0, request.recursive, error);
+}
+
+static size_t CountFiles(const std::vector<ListedFolder> &folders)
+{
+    size_t count = 0;
+    for (const ListedFolder &folder : folders)
+        count += folder.files.size();
+    return count;
+}
+
 /* Moves the files of the folder at index at and, with recursive, of its subfolders to
-   *files in the tree's order. */
-static void GatherFiles(std::vector<ListedFolder> *folders, size_t at, std::vector<FolderFile> *files)
+   *files in the tree's order, each as take makes it of its FolderFile. */
+template <typename Item, typename Take>
+static void GatherFiles(std::vector<ListedFolder> *folders, size_t at, Take take, std::vector<Item> *files)
 {
     ListedFolder &folder = (*folders)[at];
     size_t file = 0;
     for (size_t item : folder.order) {
         if (item == FILE_ITEM)
-            files->push_back(std::move(folder.files[file++]));
+            files->push_back(take(&folder.files[file++]));
         else
-            GatherFiles(folders, folder.subfolders[item], files);
+            GatherFiles(folders, folder.subfolders[item], take, files);
     }
 }
 
@@ -211,10 +237,22 @@ bool ListFolderFiles(const std::string &path, bool recursive, std::vector<Folder
                      int jobs)
 {
     std::vector<ListedFolder> folders;
-    ReadTree(path, recursive, jobs > 0 ? jobs : DefaultJobCount(), &folders);
-    if (FindUnreadFolder(folders, 0, recursive, error))
+    if (!WalkTree(path, WalkRequest{recursive, true}, jobs, &folders, error))
         return false;
-    GatherFiles(&folders, 0, files);
+    files->reserve(files->size() + CountFiles(folders));
+    GatherFiles(&folders, 0, [](FolderFile *file) { return std::move(*file); }, files);
+    return true;
+}
+
+/* ListFolderFiles for the paths alone, appended to *paths. */
+static bool ListFolderPaths(const std::string &path, bool recursive, std::vector<std::string> *paths,
+                            std::string *error, int jobs)
+{
+    std::vector<ListedFolder> folders;
+    if (!WalkTree(path, WalkRequest{recursive, false}, jobs, &folders, error))
+        return false;
+    paths->reserve(paths->size() + CountFiles(folders));
+    GatherFiles(&folders, 0, [](FolderFile *file) { return std::move(file->path); }, paths);
     return true;
 }
 
@@ -270,9 +308,9 @@ static int AddInput(const std::string &input, bool recursive, int jobs, std::vec
         files->push_back(input);
         return EXIT_ALL_ANALYSED;
     }
-    std::vector<FolderFile> found;
+    std::vector<std::string> found;
     std::string error;
-    if (!ListFolderFiles(input, recursive, &found, &error, jobs)) {
+    if (!ListFolderPaths(input, recursive, &found, &error, jobs)) {
         WriteErrorLine(error + "\n");
         return EXIT_SOME_FAILED;
     }
@@ -282,8 +320,10 @@ static int AddInput(const std::string &input, bool recursive, int jobs, std::vec
                        input + "\n");
         return EXIT_SOME_FAILED;
     }
-    for (FolderFile &file : found)
-        files->push_back(std::move(file.path));
+    if (files->empty())
+        files->swap(found);
+    else
+        files->insert(files->end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     return EXIT_ALL_ANALYSED;
 }
 
