@@ -26,6 +26,12 @@ struct FolderEntry {
     bool is_file;       /* a file, or a link to one */
 };
 
+/* Gives the calling thread a table of open files of its own, where the system has one
+   per thread: the opens and closes of the jobs of -j, a file each, waited for one
+   another on the lock of the table they shared. Files opened before stay open in both;
+   the thread opens and closes its files itself. Nothing where there is no such table. */
+void UseOwnFileTable();
+
 /* The entries of the folder at path, in no particular order. False when it can't be
    read, with the system's reason in *error. */
 bool ReadFolder(const std::string &path, std::vector<FolderEntry> *entries, std::string *error);

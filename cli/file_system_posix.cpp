@@ -5,6 +5,10 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 const char kPathSeparator = '/';
 
 bool IsFolder(const std::string &path)
@@ -25,6 +29,14 @@ bool GetFileSize(const std::string &path, uint64_t *size)
 FILE *OpenForReading(const std::string &path)
 {
     return fopen(path.c_str(), "rb");
+}
+
+void UseOwnFileTable()
+{
+#ifdef __linux__
+    /* Refused, the thread goes on with the table it shares. */
+    unshare(CLONE_FILES);
+#endif
 }
 
 /* What the entry is, where the folder's listing doesn't tell. */

@@ -15,6 +15,11 @@ static bool Attributes(const std::string &path, WIN32_FILE_ATTRIBUTE_DATA *data)
            GetFileAttributesExW(openable.c_str(), GetFileExInfoStandard, data) != 0;
 }
 
+void UseOwnFileTable()
+{
+    /* A process's handles have no lock that its threads wait on for each file. */
+}
+
 bool IsFolder(const std::string &path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "file_system.h"
 #include "progress_line.h"
 #include "standard_input.h"
 
@@ -118,6 +119,7 @@ static void WakeDelivery(SharedRun *run)
 
 static void Work(SharedRun *run)
 {
+    UseOwnFileTable();
     for (;;) {
         size_t index = run->next_file.fetch_add(1);
         if (index >= run->files->size() || run->stopped.load())
