@@ -12,7 +12,9 @@ struct SavFile {
     uint64_t size;
 };
 
-/* Each returns 0 or the analysis result code of the step that failed. */
+/* Each returns 0 or the analysis result code of the step that failed. An open may
+   learn the size already (and fail with 2 where it is unknown); the size is known after
+   SavFileGetSize either way. */
 int SavFileOpen(const char *path, SavFile *file);               /* 1; also 2 for what is no plain file */
 int SavFileGetSize(SavFile *file);                               /* 2 when the size is unknown */
 int SavFileReadStart(SavFile *file, unsigned char *bytes, uint32_t count);   /* 3 */

@@ -24,17 +24,16 @@ int SavFileOpen(const char *path, SavFile *file)
     struct stat status;
     if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode))
         return SAV_ERROR_OPEN;
-    if (!S_ISREG(status.st_mode))
+    /* The look at the type tells the size too: a second one cost a system call a file. */
+    if (!S_ISREG(status.st_mode) || status.st_size < 0)
         return SAV_ERROR_SIZE;
+    file->size = (uint64_t)status.st_size;
     return SAV_OK;
 }
 
 int SavFileGetSize(SavFile *file)
 {
-    struct stat status;
-    if (fstat((int)file->handle, &status) != 0 || status.st_size < 0)
-        return SAV_ERROR_SIZE;
-    file->size = (uint64_t)status.st_size;
+    (void)file;   /* the open learned it */
     return SAV_OK;
 }
 
