@@ -53,8 +53,15 @@ const char *ManifestPathProblem(const std::string &path)
     }
 }
 
+/* Room for the paths met nearly always, so that a manifest of many files makes each
+   full path without clearing the longest room on the heap for each. */
+enum { USUAL_FULL_PATH_SIZE = 4096 };
+
 std::string FullPathOf(const std::string &path)
 {
+    char usual[USUAL_FULL_PATH_SIZE];
+    if (GetFullPath(path.c_str(), usual, sizeof usual) > 0)
+        return usual;
     std::vector<char> full(LONGEST_FULL_PATH);
     if (GetFullPath(path.c_str(), full.data(), full.size()) == 0)
         return std::string();
