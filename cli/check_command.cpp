@@ -29,8 +29,11 @@ static CheckVerdict JudgeOutcome(const ManifestEntry &recorded, const FileOutcom
     const std::string &path = *outcome.path;
     bool missing = outcome.code == SAV_ERROR_OPEN && IsAbsent(path.c_str());
     ManifestEntry now = MakeManifestEntry(recorded.path, outcome.code, &outcome.analysis);
-    if (content)
-        now.values_fingerprint = NeedsContentFingerprints(recorded, now) ? ValuesFingerprintText(path) : std::string();
+    if (content && NeedsContentFingerprints(recorded, now)) {
+        ContentFingerprints fingerprints = TakeFingerprints(path);
+        now.dictionary_fingerprint = fingerprints.dictionary;
+        now.values_fingerprint = fingerprints.values;
+    }
     return JudgeCheckedFile(recorded, now, missing, content);
 }
 

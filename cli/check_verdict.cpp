@@ -9,33 +9,57 @@ static void AddPart(std::string *parts, const char *part)
     parts->append(part);
 }
 
+enum Agreement { AGREE, DISAGREE, NOT_COMPARED };
+
 /* Fingerprints are compared only where both sides have one, by the same checksum. */
-static bool BothRecorded(const std::string &a, const std::string &b)
+static Agreement Compared(const std::string &recorded, const std::string &now)
 {
-    return !a.empty() && !b.empty();
+    if (recorded.empty() || now.empty())
+        return NOT_COMPARED;
+    return recorded == now ? AGREE : DISAGREE;
+}
+
+/* Why a part's fingerprints weren't compared: the manifest holds none, or none could be
+   taken of the file now (its dictionary or its data damaged since). */
+static std::string NotCompared(const char *part, const char *fingerprint, const std::string &recorded)
+{
+    if (recorded.empty())
+        return std::string(part) + " not compared (no " + fingerprint + " fingerprint in the manifest)";
+    return std::string(part) + " not compared (the file's " + part + " can't all be read now)";
 }
 
 /*
- * The content of a file whose dictionary or data bytes changed: its values by their
- * fingerprints, its definitions by the dictionary's bytes where those are unchanged, or by
- * the dictionary fingerprints where both sides have one. Only both together make "the same
- * content".
+ * The content of a file whose dictionary or data bytes changed: its definitions by the
+ * dictionary fingerprints where the dictionary's bytes changed (unchanged bytes are the
+ * same definitions), its values by their fingerprints. Only both agreeing make "the same
+ * content", which counts as OK.
  */
 static CheckVerdict JudgeContent(const ManifestEntry &recorded, const ManifestEntry &now, bool dictionary_changed,
                                  const std::string &parts)
 {
-    std::string text = "changed: " + parts;
-    if (!BothRecorded(recorded.values_fingerprint, now.values_fingerprint))
-        return {CHECK_CHANGED, text + "; content not compared (no values fingerprint in the manifest)"};
-    if (recorded.values_fingerprint != now.values_fingerprint)
-        return {CHECK_CHANGED, text + "; the values differ"};
-    bool definitions_known = !dictionary_changed ||
-                             BothRecorded(recorded.dictionary_fingerprint, now.dictionary_fingerprint);
-    if (!definitions_known)
-        return {CHECK_CHANGED, text + "; the same values (the definitions have no fingerprint to compare)"};
-    if (dictionary_changed && recorded.dictionary_fingerprint != now.dictionary_fingerprint)
-        return {CHECK_CHANGED, text + "; the same values, other definitions"};
-    return {CHECK_SAME_CONTENT, text + "; same variables and values, stored differently"};
+    Agreement definitions = dictionary_changed ? Compared(recorded.dictionary_fingerprint, now.dictionary_fingerprint)
+                                               : AGREE;
+    Agreement values = Compared(recorded.values_fingerprint, now.values_fingerprint);
+    if (definitions == AGREE && values == AGREE)
+        return {CHECK_SAME_CONTENT, "changed: " + parts + "; same variables and values, stored differently"};
+    std::string text = "changed: " + parts + "; ";
+    /* A manifest made without --content. */
+    if (recorded.values_fingerprint.empty() && !dictionary_changed)
+        return {CHECK_CHANGED, text + "content not compared (no values fingerprint in the manifest)"};
+    if (recorded.values_fingerprint.empty() && recorded.dictionary_fingerprint.empty())
+        return {CHECK_CHANGED, text + "content not compared (no fingerprints in the manifest)"};
+    if (dictionary_changed) {
+        if (definitions == NOT_COMPARED)
+            text += NotCompared("definitions", "dictionary", recorded.dictionary_fingerprint);
+        else
+            text += definitions == AGREE ? "the same definitions" : "the definitions differ";
+        text += ", ";
+    }
+    if (values == NOT_COMPARED)
+        text += NotCompared("values", "values", recorded.values_fingerprint);
+    else
+        text += values == AGREE ? "the same values" : "the values differ";
+    return {CHECK_CHANGED, text};
 }
 
 static bool DictionaryChanged(const ManifestEntry &recorded, const ManifestEntry &now)

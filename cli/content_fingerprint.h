@@ -3,9 +3,14 @@
 
 #include <string>
 
-/* The fingerprint of the values of the file at path as a manifest records it,
-   "CRC-32:1A2B3C4D" (the checksum of the whole case stream, named), or empty when its
-   values can't all be read: an unreadable dictionary or damaged data are no fingerprint. */
-std::string ValuesFingerprintText(const std::string &path);
+/* A file's fingerprints as a manifest records them, "CRC-32:1A2B3C4D" (the checksum
+   named, then its digits), or empty where none can be taken. */
+struct ContentFingerprints {
+    std::string dictionary;   /* of the definitions; none when the dictionary can't be read whole */
+    std::string values;       /* of the whole case stream; none also when the data are damaged */
+};
+
+/* The fingerprints of the file at path, both from one reading of its dictionary. */
+ContentFingerprints TakeFingerprints(const std::string &path);
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "compare/dictionary_fingerprint.h"
 #include "data/values_fingerprint.h"
 #include "data/values_source.h"
 #include "analysis_fields.h"
@@ -82,52 +83,72 @@ static Json FileObject(const std::string &path, int code, const SavAnalysis *ana
     return object;
 }
 
-/* The fingerprints of the file's values, so that two files can be compared by value
-   from their JSON alone; none when its dictionary can't be read. */
-static bool ValuesObject(const std::string &path, Json *values)
+/* The values part: the fingerprints of the file's values, so that two files can be
+   compared by value from their JSON alone. */
+static Json ValuesObject(const ValuesSource *source)
 {
-    ValuesSource source;
-    if (OpenValuesSource(path.c_str(), &source) != SAV_OK)
-        return false;
-    bool present = source.readable;
-    if (present) {
-        ValuesFingerprint fingerprint;
-        FingerprintValues(&source, &fingerprint);
-        char storage[DATA_STORAGE_NAME_SIZE];
-        DataStorageName(source.layout.compression, storage, sizeof storage);
-        *values = Json::object();
-        (*values)["checksum"] = std::string(kValuesChecksumName);
-        (*values)["storage"] = storage;
-        if (!fingerprint.computed) {
-            (*values)["problem"] = TextOf(fingerprint.problem);
-        } else {
-            (*values)["cases"] = fingerprint.cases;
-            PutCrc(values, "case_stream", fingerprint.case_stream);
-            Json variables = Json::array();
-            for (const VariableFingerprint &variable : fingerprint.variables) {
-                Json entry = Json::object();
-                entry["name"] = TextOf(variable.name);
-                PutCrc(&entry, "checksum", variable.checksum);
-                variables.push_back(entry);
-            }
-            (*values)["variables"] = variables;
-            if (fingerprint.fault.kind != DATA_FAULT_NONE)
-                (*values)["damage"] = TextOf(fingerprint.fault.text);
-        }
+    ValuesFingerprint fingerprint;
+    FingerprintValues(source, &fingerprint);
+    char storage[DATA_STORAGE_NAME_SIZE];
+    DataStorageName(source->layout.compression, storage, sizeof storage);
+    Json values = Json::object();
+    values["checksum"] = std::string(kValuesChecksumName);
+    values["storage"] = storage;
+    if (!fingerprint.computed) {
+        values["problem"] = TextOf(fingerprint.problem);
+        return values;
     }
-    CloseValuesSource(&source);
-    return present;
+    values["cases"] = fingerprint.cases;
+    PutCrc(&values, "case_stream", fingerprint.case_stream);
+    Json variables = Json::array();
+    for (const VariableFingerprint &variable : fingerprint.variables) {
+        Json entry = Json::object();
+        entry["name"] = TextOf(variable.name);
+        PutCrc(&entry, "checksum", variable.checksum);
+        variables.push_back(entry);
+    }
+    values["variables"] = variables;
+    if (fingerprint.fault.kind != DATA_FAULT_NONE)
+        values["damage"] = TextOf(fingerprint.fault.text);
+    return values;
 }
 
-/* The values part of each file, made by the job that analysed it. */
-struct FileValues {
+/* The dictionary part: the fingerprint of the definitions, so that two files can be
+   compared by definition from their JSON alone. */
+static Json DictionaryObject(const SavDictionary *dictionary)
+{
+    Json object = Json::object();
+    uint32_t definitions = 0;
+    FingerprintDefinitions(dictionary, &definitions);
+    object["checksum"] = std::string(kDefinitionsChecksumName);
+    PutCrc(&object, "definitions", definitions);
+    return object;
+}
+
+/* The content parts of each file, made by the job that analysed it; none when its
+   dictionary can't be read whole. */
+struct FileContent {
     bool present = false;
+    Json dictionary;
     Json values;
 };
 
+static void TakeContent(const std::string &path, FileContent *content)
+{
+    ValuesSource source;
+    if (OpenValuesSource(path.c_str(), &source) != SAV_OK)
+        return;
+    content->present = source.readable;
+    if (content->present) {
+        content->dictionary = DictionaryObject(&source.dictionary);
+        content->values = ValuesObject(&source);
+    }
+    CloseValuesSource(&source);
+}
+
 struct JsonRun {
     Json *files;
-    std::vector<FileValues> *values;
+    std::vector<FileContent> *content;
     int status;
 };
 
@@ -136,11 +157,13 @@ static bool DeliverObject(const FileOutcome *outcome, void *context)
     JsonRun *run = (JsonRun *)context;
     const std::string &path = *outcome->path;
     Json object = FileObject(path, outcome->code, &outcome->analysis);
-    const FileValues &values = (*run->values)[outcome->index];
-    if (values.present)
-        object["values"] = values.values;
-    /* A .zsav keeps the window's error 4 in its report part; its values are its answer. */
-    if (outcome->code != SAV_OK && !(outcome->code == SAV_ERROR_MAGIC && values.present)) {
+    const FileContent &content = (*run->content)[outcome->index];
+    if (content.present) {
+        object["dictionary"] = content.dictionary;
+        object["values"] = content.values;
+    }
+    /* A .zsav keeps the window's error 4 in its report part; its content is its answer. */
+    if (outcome->code != SAV_OK && !(outcome->code == SAV_ERROR_MAGIC && content.present)) {
         WriteFailure(outcome->code, path.c_str());
         run->status = EXIT_SOME_FAILED;
     }
@@ -154,15 +177,15 @@ int RunJsonCommand(const std::vector<std::string> &files, const AnalysisSettings
     document["program"] = "morvanik-cli";
     document["version"] = version;
     document["files"] = Json::array();
-    std::vector<FileValues> values(files.size());
-    AnalysisSettings with_values = settings;
-    with_values.also = [&values](const FileOutcome &outcome) {
+    std::vector<FileContent> content(files.size());
+    AnalysisSettings with_content = settings;
+    with_content.also = [&content](const FileOutcome &outcome) {
         /* Standard input has been read once, for the analysis. */
-        FileValues *slot = &values[outcome.index];
-        slot->present = !IsStandardInput(*outcome.path) && ValuesObject(*outcome.path, &slot->values);
+        if (!IsStandardInput(*outcome.path))
+            TakeContent(*outcome.path, &content[outcome.index]);
     };
-    JsonRun run = {&document["files"], &values, EXIT_ALL_ANALYSED};
-    AnalyseFiles(files, with_values, DeliverObject, &run);
+    JsonRun run = {&document["files"], &content, EXIT_ALL_ANALYSED};
+    AnalyseFiles(files, with_content, DeliverObject, &run);
     /* ASCII output: every character above U+007F is written as a \u escape. */
     WriteLfText(document.dump(JSON_INDENT, ' ', true) + "\n");
     return run.status;

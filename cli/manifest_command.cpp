@@ -13,7 +13,7 @@
 
 struct ManifestRun {
     const std::vector<std::string> *relative;   /* of each file analysed, by its index */
-    const std::vector<std::string> *fingerprints;   /* with content, by the same index */
+    const std::vector<ContentFingerprints> *fingerprints;   /* by the same index */
     std::vector<ManifestEntry> entries;
     size_t failed;
 };
@@ -26,8 +26,9 @@ static bool DeliverEntry(const FileOutcome *outcome, void *context)
         run->failed++;
     }
     run->entries.push_back(MakeManifestEntry((*run->relative)[outcome->index], outcome->code, &outcome->analysis));
-    if (run->fingerprints != NULL)
-        run->entries.back().values_fingerprint = (*run->fingerprints)[outcome->index];
+    const ContentFingerprints &fingerprints = (*run->fingerprints)[outcome->index];
+    run->entries.back().dictionary_fingerprint = fingerprints.dictionary;
+    run->entries.back().values_fingerprint = fingerprints.values;
     return true;
 }
 
@@ -51,16 +52,18 @@ int RunManifestCommand(const std::vector<std::string> &files, const std::string 
         relative.push_back(path_in_manifest);
     }
     /* The fingerprints are taken by the job that analysed the file, so -j runs them in
-       parallel too. */
-    std::vector<std::string> fingerprints(accepted.size());
+       parallel too. Even the definitions' alone opens and reads each file a second time,
+       which for an archive of small files nearly doubles the work: only --content takes
+       them. */
+    std::vector<ContentFingerprints> fingerprints(accepted.size());
     AnalysisSettings with_content = settings;
     if (content) {
         with_content.also = [&fingerprints](const FileOutcome &outcome) {
             if (outcome.code == SAV_OK)
-                fingerprints[outcome.index] = ValuesFingerprintText(*outcome.path);
+                fingerprints[outcome.index] = TakeFingerprints(*outcome.path);
         };
     }
-    ManifestRun run = {&relative, content ? &fingerprints : NULL, {}, 0};
+    ManifestRun run = {&relative, &fingerprints, {}, 0};
     AnalyseFiles(accepted, with_content, DeliverEntry, &run);
     if (run.failed > 0)
         status = EXIT_SOME_FAILED;

@@ -1,12 +1,17 @@
 // The dictionary verdict over small dictionaries made in memory: how variables are
-// matched, which properties count, what is a writer's default, and the cap on lines.
+// matched, which properties count, what is a writer's default, and the cap on lines;
+// and the definitions' fingerprint beside it, equal exactly where the verdict finds
+// nothing to name.
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include "compare/dictionary_fingerprint.h"
 #include "compare/dictionary_verdict.h"
 #include "dictionary/record_reader.h"
+#include "sav_fixture.h"
 
 namespace {
 
@@ -107,14 +112,38 @@ void Document(SavDictionary *b) { b->facts.documents = {"added"}; }
 void Encoding(SavDictionary *b) { b->facts.encoding = "windows-1252"; }
 void Attribute(SavDictionary *b) { b->variables[0].attributes.push_back({"Question", {"How old?"}}); }
 
-/* The verdict on a against a copy of it after change. */
-DictionaryVerdict VerdictAfter(const SavDictionary &a, void (*change)(SavDictionary *b))
+void NewMeasure(SavDictionary *b) { b->variables[3].display.measure = 2; }
+void NewAlignment(SavDictionary *b) { b->variables[3].display.alignment = 0; }
+void NewValueLabelText(SavDictionary *b) { b->value_label_sets[0][0].label = "lowest"; }
+void NewMissingRange(SavDictionary *b)
 {
-    SavDictionary b = a;
-    change(&b);
+    b->variables[2].missing.code = -2;
+    b->variables[2].missing.has_range = true;
+    b->variables[2].missing.range_low = 0;
+    b->variables[2].missing.range_high = 9;
+    b->variables[2].missing.values.clear();
+}
+void NewWriteFormat(SavDictionary *b) { b->variables[0].write_format = {5, 10, 2}; }
+void NewRole(SavDictionary *b) { b->variables[0].attributes.push_back({"$@Role", {"1"}}); }
+void NewDocumentLine(SavDictionary *b) { b->facts.documents[0] = "changed"; }
+void FileAttribute(SavDictionary *b) { b->facts.attributes.push_back({"Wave", {"2"}}); }
+void MultipleResponse(SavDictionary *b) { b->facts.multiple_response = "$set=C 1 x id score"; }
+
+/* The verdict on a against a copy of it after change; *b receives the copy. */
+DictionaryVerdict VerdictAfter(const SavDictionary &a, void (*change)(SavDictionary *b), SavDictionary *b)
+{
+    *b = a;
+    change(b);
     DictionaryVerdict verdict;
-    CompareDictionaries(&a, &b, &verdict);
+    CompareDictionaries(&a, b, &verdict);
     return verdict;
+}
+
+uint32_t Fingerprint(const SavDictionary &dictionary)
+{
+    uint32_t checksum = 0;
+    EXPECT_TRUE(FingerprintDefinitions(&dictionary, &checksum));
+    return checksum;
 }
 
 TEST(DictionaryVerdict, EachChangeIsNamedWithBothValues)
@@ -143,10 +172,48 @@ TEST(DictionaryVerdict, EachChangeIsNamedWithBothValues)
     };
     SavDictionary a = Base();
     for (const VerdictRow &row : rows) {
-        DictionaryVerdict verdict = VerdictAfter(a, row.change);
+        SavDictionary b;
+        DictionaryVerdict verdict = VerdictAfter(a, row.change, &b);
         EXPECT_EQ(Lines(verdict), row.differences) << row.name;
         EXPECT_EQ(verdict.content_equal, std::string(row.differences).empty()) << row.name;
         EXPECT_FALSE(verdict.writer_differs) << row.name;
+        EXPECT_EQ(Fingerprint(a) == Fingerprint(b), std::string(row.differences).empty())
+            << row.name << ": " << Hex(Fingerprint(a)) << " / " << Hex(Fingerprint(b));
+    }
+}
+
+/* A dictionary that states every property the rows below change, so that each changes one. */
+SavDictionary Stated()
+{
+    SavDictionary a = Base();
+    a.variables[3].display = {true, 3, 8, 1};
+    a.value_label_sets.push_back({{1, "", "low"}});
+    a.variables[2].value_label_sets.push_back(0);
+    a.variables[2].missing.code = 1;
+    a.variables[2].missing.values = {-1};
+    a.facts.documents = {"first"};
+    return a;
+}
+
+TEST(DictionaryVerdict, EachStatedPropertyChangedIsNamed)
+{
+    const VerdictRow rows[] = {
+        {"a measure", NewMeasure, "age: display scale, width 8, right / ordinal, width 8, right\n"},
+        {"an alignment", NewAlignment, "age: display scale, width 8, right / scale, width 8, left\n"},
+        {"a value label's text", NewValueLabelText, "score: value label 1: \"low\" / \"lowest\"\n"},
+        {"a range of missing values", NewMissingRange, "score: missing values -1 / 0 thru 9\n"},
+        {"a write format", NewWriteFormat, "id: write format F8.2 / F10.2\n"},
+        {"a role other than input", NewRole, "id: attribute $@Role: none / \"1\"\n"},
+        {"a document's line", NewDocumentLine, "file: documents, line 1: \"first\" / \"changed\"\n"},
+        {"a file attribute", FileAttribute, "file: attribute Wave: none / \"2\"\n"},
+        {"multiple response sets", MultipleResponse, "file: multiple response sets differ\n"},
+    };
+    SavDictionary a = Stated();
+    for (const VerdictRow &row : rows) {
+        SavDictionary b;
+        DictionaryVerdict verdict = VerdictAfter(a, row.change, &b);
+        EXPECT_EQ(Lines(verdict), row.differences) << row.name;
+        EXPECT_NE(Fingerprint(a), Fingerprint(b)) << row.name << ": " << Hex(Fingerprint(a));
     }
 }
 
@@ -164,20 +231,40 @@ void NewWriter(SavDictionary *b)
     b->facts.product_info = "re-saved";
 }
 
+void NoDisplay(SavDictionary *b) { b->variables[3].display.present = false; }
+void NoDisplayWidth(SavDictionary *b) { b->variables[3].display.width = -1; }
+
+/* The fingerprint can't follow the verdict where a file leaves a display parameter
+   unstated: the verdict matches that with any stated value, and such matches don't
+   carry over (unknown matches both nominal and scale). An unknown measure counts as
+   nominal, as PSPP reads it; what is left out is a value of its own. */
 TEST(DictionaryVerdict, DefaultsAndTheWriterAreNoDifference)
 {
-    const VerdictRow rows[] = {
-        {"a role of input", RoleInput, ""},
-        {"no encoding record beside code page 65001", NoEncodingRecord, ""},
-        {"a measure of unknown", UnknownMeasure, ""},
-        {"another writer and release", NewWriter, ""},
+    const struct {
+        const char *name;
+        void (*change)(SavDictionary *b);
+        bool same_fingerprint;
+    } rows[] = {
+        {"a role of input", RoleInput, true},
+        {"no encoding record beside code page 65001", NoEncodingRecord, true},
+        {"a measure of unknown beside nominal", UnknownMeasure, true},
+        {"another writer and release", NewWriter, true},
+        {"a measure of unknown beside scale", UnknownMeasure, false},
+        {"no display parameters", NoDisplay, false},
+        {"no display width", NoDisplayWidth, false},
     };
+    SavDictionary nominal = Base();
+    nominal.variables[3].display = {true, 1, 8, 1};
     SavDictionary a = Base();
     a.variables[3].display = {true, 3, 8, 1};
-    for (const VerdictRow &row : rows) {
-        DictionaryVerdict verdict = VerdictAfter(a, row.change);
-        EXPECT_EQ(Lines(verdict), row.differences) << row.name;
+    for (const auto &row : rows) {
+        const SavDictionary &base = row.same_fingerprint ? nominal : a;
+        SavDictionary b;
+        DictionaryVerdict verdict = VerdictAfter(base, row.change, &b);
+        EXPECT_EQ(Lines(verdict), "") << row.name;
         EXPECT_TRUE(verdict.content_equal) << row.name;
+        EXPECT_EQ(Fingerprint(base) == Fingerprint(b), row.same_fingerprint)
+            << row.name << ": " << Hex(Fingerprint(base)) << " / " << Hex(Fingerprint(b));
     }
     SavDictionary b = a;
     NewWriter(&b);
@@ -255,6 +342,36 @@ TEST(DictionaryVerdict, ADictionaryReadInPartIsNotContentEqual)
     AppendDictionaryVerdict(&a, &b, &verdict, "\n", &text);
     EXPECT_EQ(text, "dictionary of B read up to offset 0000012C only: variable record at offset 0000012C runs past "
                     "the end of the file\n");
+}
+
+/* The canonical form written out by hand for one variable: a manifest's fingerprints stay
+   comparable only while this form stays as it is. */
+TEST(DictionaryFingerprint, IsTheCrcOfTheCanonicalForm)
+{
+    SavDictionary dictionary = Dictionary({Numeric("id")});
+    const unsigned char form[] = {
+        'V', 2, 0, 0, 0, 'I', 'D',                            /* the name in capitals */
+        7, 0, 0, 0, 'n', 'u', 'm', 'e', 'r', 'i', 'c',        /* type and width */
+        0, 0, 0, 0,                                           /* no label */
+        4, 0, 0, 0, 'n', 'o', 'n', 'e',                       /* missing values */
+        4, 0, 0, 0, 'F', '8', '.', '2',                       /* print format */
+        4, 0, 0, 0, 'F', '8', '.', '2',                       /* write format */
+        0, 0, 0, 0,                                           /* no value labels */
+        '-',                                                  /* no display parameters */
+        0, 0, 0, 0,                                           /* no attributes */
+        'F', 0, 0, 0, 0,                                      /* no file label */
+        0, 0, 0, 0,                                           /* no documents */
+        1, 0, 0, 0, 0, 0, 0, 0,                               /* UTF-8, no name needed */
+        4, 0, 0, 0, 'n', 'o', 'n', 'e',                       /* no weight */
+        0, 0, 0, 0,                                           /* no file attributes */
+        0, 0, 0, 0, 0, 0, 0, 0,                               /* no sets */
+    };
+    uint32_t checksum = 0;
+    ASSERT_TRUE(FingerprintDefinitions(&dictionary, &checksum));
+    EXPECT_EQ(Hex(checksum), Hex((uint32_t)crc32(0, form, sizeof form)));
+    EXPECT_STREQ(kDefinitionsChecksumName, "CRC-32");
+    dictionary.stop = DICTIONARY_PAST_END;
+    EXPECT_FALSE(FingerprintDefinitions(&dictionary, &checksum));
 }
 
 }  // namespace

@@ -6,26 +6,13 @@
 #include <algorithm>
 #include <map>
 
+#include "compare/definition_texts.h"
 #include "compare/property_text.h"
 #include "compare/variable_matching.h"
 #include "dictionary/text_encoding.h"
 #include "sav/offset_format.h"
 
-static const char kRoleAttribute[] = "$@Role";
-static const char kDefaultRole[] = "0";   /* input */
-static const char kNone[] = "none";
 enum { MEASURE_UNKNOWN = 0 };
-
-/* One file's side of the comparison: its dictionary and how its texts decode. */
-struct Side {
-    const SavDictionary *dictionary;
-    int encoding;
-};
-
-static std::string Decoded(const Side &side, const std::string &bytes)
-{
-    return DecodeText(bytes, side.encoding);
-}
 
 static void AddDifference(DictionaryVerdict *verdict, const std::string &line)
 {
@@ -45,35 +32,6 @@ static std::string PositionText(const DictionaryVariable &variable)
     return "position " + std::to_string(variable.position + 1);
 }
 
-/* Value labels keyed by their value as text, so that numbers and decoded strings
-   compare alike whatever order the writers put them in. */
-static std::map<std::string, std::string> LabelsByValue(const Side &side, const DictionaryVariable &variable)
-{
-    std::map<std::string, std::string> labels;
-    for (const ValueLabel &label : VariableValueLabels(side.dictionary, &variable)) {
-        std::string value =
-            variable.type == VARIABLE_NUMERIC ? NumberText(label.number) : QuotedText(Decoded(side, label.text));
-        labels[value] = QuotedText(Decoded(side, label.label));
-    }
-    return labels;
-}
-
-/* Attributes by name, their values joined; the role a writer states at its default
-   counts as not stated. */
-static std::map<std::string, std::string> AttributesByName(const Side &side, const std::vector<Attribute> &list)
-{
-    std::map<std::string, std::string> attributes;
-    for (const Attribute &attribute : list) {
-        if (attribute.name == kRoleAttribute && attribute.values.size() == 1 && attribute.values[0] == kDefaultRole)
-            continue;
-        std::string values;
-        for (const std::string &value : attribute.values)
-            values += (values.empty() ? "" : ", ") + QuotedText(Decoded(side, value));
-        attributes[Decoded(side, attribute.name)] = values;
-    }
-    return attributes;
-}
-
 /* "owner: what key: a / b" for every key whose values differ, a missing one as none. */
 static void CompareKeyed(DictionaryVerdict *verdict, const std::string &owner, const char *what,
                          const std::map<std::string, std::string> &a, const std::map<std::string, std::string> &b)
@@ -81,10 +39,10 @@ static void CompareKeyed(DictionaryVerdict *verdict, const std::string &owner, c
     std::map<std::string, std::string>::const_iterator x = a.begin(), y = b.begin();
     while (x != a.end() || y != b.end()) {
         if (y == b.end() || (x != a.end() && x->first < y->first)) {
-            AddDifference(verdict, owner + ": " + what + " " + x->first + ": " + x->second + " / " + kNone);
+            AddDifference(verdict, owner + ": " + what + " " + x->first + ": " + x->second + " / " + kNoneText);
             ++x;
         } else if (x == a.end() || y->first < x->first) {
-            AddDifference(verdict, owner + ": " + what + " " + y->first + ": " + kNone + " / " + y->second);
+            AddDifference(verdict, owner + ": " + what + " " + y->first + ": " + kNoneText + " / " + y->second);
             ++y;
         } else {
             if (x->second != y->second)
@@ -107,8 +65,8 @@ static void CompareDisplay(DictionaryVerdict *verdict, const std::string &owner,
         AddDifference(verdict, owner + ": display " + DisplayText(a) + " / " + DisplayText(b));
 }
 
-static void CompareVariable(DictionaryVerdict *verdict, const Side &a_side, const DictionaryVariable &a,
-                            const Side &b_side, const DictionaryVariable &b)
+static void CompareVariable(DictionaryVerdict *verdict, const DictionarySide &a_side, const DictionaryVariable &a,
+                            const DictionarySide &b_side, const DictionaryVariable &b)
 {
     std::string owner = Decoded(b_side, b.name);
     CompareProperty(verdict, owner, "type", TypeAndWidthText(a), TypeAndWidthText(b));
@@ -193,7 +151,7 @@ static bool SameDefinition(const SavDictionary *da, const DictionaryVariable &a,
            a.display.alignment == b.display.alignment && SameAttributes(a.attributes, b.attributes);
 }
 
-static void CompareVariables(DictionaryVerdict *verdict, const Side &a, const Side &b)
+static void CompareVariables(DictionaryVerdict *verdict, const DictionarySide &a, const DictionarySide &b)
 {
     VariableMatching matching;
     MatchVariables(a.dictionary, b.dictionary, &matching);
@@ -226,23 +184,13 @@ static void CompareVariables(DictionaryVerdict *verdict, const Side &a, const Si
     }
 }
 
-/* The weight variable's name, from the header's 1-based unit index. */
-static std::string WeightText(const Side &side)
-{
-    int32_t index = side.dictionary->facts.weight_index;
-    for (const DictionaryVariable &variable : side.dictionary->variables)
-        if (index > 0 && variable.first_unit == index - 1)
-            return Decoded(side, variable.name);
-    return index == 0 ? kNone : "unit " + std::to_string(index);
-}
-
 static std::string LinesText(size_t count)
 {
     return std::to_string(count) + (count == 1 ? " line" : " lines");
 }
 
 /* Documents as decoded lines: the counts when they differ, else the first line that does. */
-static void CompareDocuments(DictionaryVerdict *verdict, const Side &a, const Side &b)
+static void CompareDocuments(DictionaryVerdict *verdict, const DictionarySide &a, const DictionarySide &b)
 {
     const std::vector<std::string> &x = a.dictionary->facts.documents;
     const std::vector<std::string> &y = b.dictionary->facts.documents;
@@ -260,18 +208,15 @@ static void CompareDocuments(DictionaryVerdict *verdict, const Side &a, const Si
     }
 }
 
-/* The encoding counts only when both are known: an encoding record that names the
-   code page 7.3 already gives, or one writer's name for another's, is the same. */
-static void CompareEncoding(DictionaryVerdict *verdict, const Side &a, const Side &b)
+static void CompareEncoding(DictionaryVerdict *verdict, const DictionarySide &a, const DictionarySide &b)
 {
-    std::string name_a = FileEncodingName(&a.dictionary->facts), name_b = FileEncodingName(&b.dictionary->facts);
-    bool differ = a.encoding != ENCODING_UNKNOWN || b.encoding != ENCODING_UNKNOWN ? a.encoding != b.encoding
-                                                                                  : name_a != name_b;
-    if (differ)
-        AddDifference(verdict, "encoding: " + name_a + " / " + name_b);
+    std::string identity_a, identity_b;
+    if (EncodingIdentity(a, &identity_a) != EncodingIdentity(b, &identity_b) || identity_a != identity_b)
+        AddDifference(verdict, "encoding: " + FileEncodingName(&a.dictionary->facts) + " / " +
+                                   FileEncodingName(&b.dictionary->facts));
 }
 
-static void CompareFileFacts(DictionaryVerdict *verdict, const Side &a, const Side &b)
+static void CompareFileFacts(DictionaryVerdict *verdict, const DictionarySide &a, const DictionarySide &b)
 {
     const DictionaryFacts &x = a.dictionary->facts;
     const DictionaryFacts &y = b.dictionary->facts;
@@ -295,7 +240,7 @@ static std::string ReleaseText(const DictionaryFacts &facts)
 }
 
 /* "product name" (release 1.6.2) */
-static std::string WriterText(const Side &side)
+static std::string WriterText(const DictionarySide &side)
 {
     const DictionaryFacts &facts = side.dictionary->facts;
     std::string text = QuotedText(facts.product_name) + " (" + ReleaseText(facts);
@@ -307,7 +252,7 @@ static std::string WriterText(const Side &side)
 void CompareDictionaries(const SavDictionary *a, const SavDictionary *b, DictionaryVerdict *verdict)
 {
     *verdict = DictionaryVerdict();
-    Side sides[2] = {{a, FileEncoding(&a->facts)}, {b, FileEncoding(&b->facts)}};
+    DictionarySide sides[2] = {SideOf(a), SideOf(b)};
     verdict->readable = a->stop == DICTIONARY_COMPLETE && b->stop == DICTIONARY_COMPLETE;
     verdict->writer_differs = WriterText(sides[0]) != WriterText(sides[1]);
     CompareVariables(verdict, sides[0], sides[1]);
@@ -337,7 +282,7 @@ void AppendDictionaryVerdict(const SavDictionary *a, const SavDictionary *b, con
 {
     AppendStop("A", a, line_end, text);
     AppendStop("B", b, line_end, text);
-    Side sides[2] = {{a, FileEncoding(&a->facts)}, {b, FileEncoding(&b->facts)}};
+    DictionarySide sides[2] = {SideOf(a), SideOf(b)};
     if (verdict->differences.empty()) {
         if (verdict->writer_differs)
             AppendLine("definitions equal: only the writer's identification differs, " + WriterText(sides[0]) +

@@ -93,6 +93,34 @@ void SameDefinitionsOtherBytes(ManifestEntry *recorded, ManifestEntry *now)
     FingerprintsEqual(recorded, now);
     now->crc_dictionary ^= 1;
 }
+void SameDefinitionsOtherValues(ManifestEntry *recorded, ManifestEntry *now)
+{
+    SameDefinitionsOtherBytes(recorded, now);
+    now->values_fingerprint = "crc32:33333333";
+}
+void NothingTheSame(ManifestEntry *recorded, ManifestEntry *now)
+{
+    OtherDefinitions(recorded, now);
+    now->values_fingerprint = "crc32:33333333";
+}
+/* Recorded when the data were damaged: the definitions' fingerprint, none of the values. */
+void DefinitionsOnlyFingerprinted(ManifestEntry *recorded, ManifestEntry *now)
+{
+    SameDefinitionsOtherBytes(recorded, now);
+    recorded->values_fingerprint.clear();
+}
+/* Fingerprints in the manifest, but the file's data can't all be read now. */
+/* A manifest made without --content. */
+void NothingFingerprinted(ManifestEntry *recorded, ManifestEntry *now)
+{
+    DefinitionsOnlyFingerprinted(recorded, now);
+    recorded->dictionary_fingerprint.clear();
+}
+void ValuesUnreadableNow(ManifestEntry *recorded, ManifestEntry *now)
+{
+    SameDefinitionsOtherBytes(recorded, now);
+    now->values_fingerprint.clear();
+}
 
 TEST(CheckVerdict, OneLinePerFile)
 {
@@ -118,11 +146,24 @@ TEST(CheckVerdict, OneLinePerFile)
         {"no fingerprint recorded", OnlyOneFingerprinted, false, true, CHECK_CHANGED,
          "changed: data; content not compared (no values fingerprint in the manifest)"},
         {"same values, definitions unknown", ValuesOnlyFingerprinted, false, true, CHECK_CHANGED,
-         "changed: dictionary, data; the same values (the definitions have no fingerprint to compare)"},
+         "changed: dictionary, data; definitions not compared (no dictionary fingerprint in the manifest), the same "
+         "values"},
         {"same values, other definitions", OtherDefinitions, false, true, CHECK_CHANGED,
-         "changed: dictionary, data; the same values, other definitions"},
+         "changed: dictionary, data; the definitions differ, the same values"},
         {"same values and definitions, other bytes", SameDefinitionsOtherBytes, false, true, CHECK_SAME_CONTENT,
          "changed: dictionary, data; same variables and values, stored differently"},
+        {"same definitions, other values", SameDefinitionsOtherValues, false, true, CHECK_CHANGED,
+         "changed: dictionary, data; the same definitions, the values differ"},
+        {"other definitions and values", NothingTheSame, false, true, CHECK_CHANGED,
+         "changed: dictionary, data; the definitions differ, the values differ"},
+        {"definitions fingerprinted, values not", DefinitionsOnlyFingerprinted, false, true, CHECK_CHANGED,
+         "changed: dictionary, data; the same definitions, values not compared (no values fingerprint in the "
+         "manifest)"},
+        {"nothing fingerprinted", NothingFingerprinted, false, true, CHECK_CHANGED,
+         "changed: dictionary, data; content not compared (no fingerprints in the manifest)"},
+        {"values unreadable now", ValuesUnreadableNow, false, true, CHECK_CHANGED,
+         "changed: dictionary, data; the same definitions, values not compared (the file's values can't all be "
+         "read now)"},
         {"--content on a header change", NewCreation, false, true, CHECK_CHANGED,
          "changed: header (only the creation date and time)"},
     };

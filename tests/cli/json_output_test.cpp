@@ -87,9 +87,11 @@ TEST(CliJson, EveryFieldOfAnAnalysisWithEightBitHeaderTexts)
     EXPECT_EQ(file["crc_data"], expected.crc_data);
     EXPECT_EQ(file["crc_data_hex"], Hex8(expected.crc_data));
     EXPECT_EQ(file["variable_count"], 2);
-    /* The values fingerprints come last; their own suite checks them. */
+    /* The fingerprints of the definitions and the values come last; their own suites
+       check them. */
+    EXPECT_EQ(file["dictionary"]["checksum"], "CRC-32") << file.dump();
     EXPECT_EQ(file["values"]["checksum"], "CRC-32") << file.dump();
-    EXPECT_EQ(file.size(), 18u) << file.dump();
+    EXPECT_EQ(file.size(), 19u) << file.dump();
 }
 
 TEST(CliJson, OneObjectPerFileInOrderWithFailuresAmongThem)

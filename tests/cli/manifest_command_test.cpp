@@ -243,4 +243,50 @@ TEST(CliManifest, ContentTellsTheSameValuesStoredDifferently)
     EXPECT_EQ(RunCli({"--check", "m.csv", "--content"}, root).status, 0);
 }
 
+/* The extra product info of 7.10: it names the writer, no definition. */
+Bytes ProductInfo(const std::string &text)
+{
+    Bytes record;
+    PutWord(&record, 7);
+    PutWord(&record, 10);
+    PutWord(&record, 1);
+    PutWord(&record, (int32_t)text.size());
+    record.insert(record.end(), text.begin(), text.end());
+    return record;
+}
+
+/* --check --content tells the definitions of a file whose dictionary bytes changed by
+   their fingerprint, apart from its values. */
+TEST(CliManifest, ContentTellsTheDefinitionsByTheirFingerprint)
+{
+    std::string root = MakeTempDirectory("definitions");
+    for (const char *name : {"a.sav", "b.sav", "c.sav"})
+        WriteFileAt(root + "/" + name, BuildSav(ThreeNumbers(false, 3)));
+    ASSERT_EQ(RunCli({"--manifest", "plain.csv", "a.sav", "b.sav", "c.sav"}, root).status, 0);
+    ASSERT_EQ(RunCli({"--manifest", "m.csv", "--content", "a.sav", "b.sav", "c.sav"}, root).status, 0);
+    std::string manifest = ReadAll(root + "/m.csv");
+    EXPECT_NE(manifest.find(",CRC-32:"), std::string::npos) << manifest;
+
+    SavFixture rewritten = ThreeNumbers(true, 3);
+    rewritten.other = ProductInfo("saved again by another program");
+    WriteFileAt(root + "/a.sav", BuildSav(rewritten));
+    SavFixture labelled = ThreeNumbers(false, 3);
+    labelled.records[0].label_flag = 1;
+    labelled.records[0].label = "score";
+    WriteFileAt(root + "/b.sav", BuildSav(labelled));
+    labelled = ThreeNumbers(false, 4);
+    labelled.records[0].label_flag = 1;
+    labelled.records[0].label = "score";
+    WriteFileAt(root + "/c.sav", BuildSav(labelled));
+    CliRun content = RunCli({"--check", "m.csv", "--content"}, root);
+    EXPECT_EQ(content.status, 1) << content.err;
+    EXPECT_EQ(content.out, "a.sav: changed: header, dictionary, data; same variables and values, stored differently\n"
+                           "b.sav: changed: dictionary; the definitions differ, the same values\n"
+                           "c.sav: changed: dictionary, data; the definitions differ, the values differ\n"
+                           "3 files: 0 OK, 3 changed (1 of them with the same content), 0 missing, 0 failed\n");
+    CliRun plain = RunCli({"--check", "plain.csv", "--content"}, root);
+    EXPECT_EQ(plain.out.substr(0, plain.out.find('\n')),
+              "a.sav: changed: header, dictionary, data; content not compared (no fingerprints in the manifest)");
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 // them.
 #include <stdio.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,11 +13,13 @@
 #include <gtest/gtest.h>
 
 #include "cli_process.h"
+#include "compare/dictionary_fingerprint.h"
 #include "compare/dictionary_verdict.h"
 #include "compare/property_text.h"
 #include "dictionary/record_reader.h"
 #include "dictionary/text_encoding.h"
 #include "interop_files.h"
+#include "sav_fixture.h"
 
 namespace {
 
@@ -80,6 +84,59 @@ TEST(DictionaryPairs, PsppAndReadStatDifferInTheWriterAndWhatEachReallyWrites)
               "city: display nominal, width 16, left / unknown measure, width 8, left\n"
               "remark: display nominal, width 32, left / unknown measure, width 8, left\n"
               "file: label \"\" / \"(null)\"\n");
+}
+
+uint32_t FileFingerprint(const std::string &path)
+{
+    SavDictionary dictionary;
+    EXPECT_EQ(ReadDictionaryFile(path.c_str(), &dictionary), 0) << path;
+    uint32_t checksum = 0;
+    EXPECT_TRUE(FingerprintDefinitions(&dictionary, &checksum)) << path;
+    return checksum;
+}
+
+/* The survey with other creation date and time bytes in its header, as a later save has. */
+std::string ResavedLater()
+{
+    std::ifstream in(PairPath("survey.sav").c_str(), std::ios::binary);
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t kCreationDate = 92;
+    const char kLater[] = "01 Jan 2723:59:59";
+    if (bytes.size() > kCreationDate + sizeof kLater)
+        std::copy(kLater, kLater + sizeof kLater - 1, bytes.begin() + kCreationDate);
+    return WriteTempFile("survey_later.sav", bytes);
+}
+
+/* Each pair's fingerprints are equal exactly where the compare finds the definitions
+   equal: one thing changed gives another fingerprint; another writer, another layout of
+   the data, another creation time give the same. */
+TEST(DictionaryPairs, FingerprintsAreEqualExactlyWhereTheDefinitionsAre)
+{
+    const std::string files = MORVANIK_INTEROP_DIR;
+    const struct {
+        std::string a, b;
+        bool same;
+    } rows[] = {
+        {PairPath("survey.sav"), PairPath("variable_added.sav"), false},
+        {PairPath("survey.sav"), PairPath("label_changed.sav"), false},
+        {PairPath("survey.sav"), PairPath("value_label_added.sav"), false},
+        {PairPath("survey.sav"), PairPath("missing_changed.sav"), false},
+        {PairPath("survey.sav"), PairPath("very_long_widened.sav"), false},
+        {PairPath("survey.sav"), PairPath("document_added.sav"), false},
+        {PairPath("survey.sav"), PairPath("encoding_changed.sav"), false},
+        {PairPath("pspp_from_csv.sav"), PairPath("readstat_from_csv.sav"), false},
+        {PairPath("readstat_from_csv.sav"), PairPath("pspp_resave_of_readstat.sav"), true},
+        {PairPath("readstat_from_csv.sav"), PairPath("pspp_resave_of_readstat.zsav"), true},
+        {PairPath("survey.sav"), PairPath("survey_uncompressed.sav"), true},
+        {PairPath("survey.sav"), ResavedLater(), true},
+        {files + "/readstat_lib_compressed_weighted.sav", files + "/readstat_lib_uncompressed_weighted.sav", true},
+    };
+    for (const auto &row : rows) {
+        DictionaryVerdict verdict = Verdict(row.a, row.b);
+        ASSERT_EQ(verdict.content_equal, row.same) << row.a << " / " << row.b << ": " << Joined(verdict.differences);
+        uint32_t a = FileFingerprint(row.a), b = FileFingerprint(row.b);
+        EXPECT_EQ(a == b, row.same) << row.a << " / " << row.b << ": " << Hex(a) << " / " << Hex(b);
+    }
 }
 
 /* One row of a CSV table, fields unquoted. */

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Writes the dictionary pairs into DIR: PSPP's survey and its copies that change one
-# thing each, the survey in windows-1252, and the same CSV written by PSPP and by
-# ReadStat.
+# thing each, the survey in windows-1252, the same CSV written by PSPP and by ReadStat,
+# and PSPP's re-saves of ReadStat's file and of the survey, stored otherwise.
 # Usage: write_pairs.sh DIR PAIRS_SOURCE_DIR INTEROP_SYNTAX_DIR
 set -eu
 
@@ -20,3 +20,4 @@ pspp pairs.sps > pairs.log
 pspp encoding.sps > encoding.log
 pspp pspp_from_csv.sps > pspp_from_csv.log
 readstat readstat_data.csv "$syntax/readstat_schema.json" readstat_from_csv.sav 2> /dev/null
+pspp resave.sps > resave.log

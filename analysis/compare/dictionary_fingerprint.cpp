@@ -1,0 +1,106 @@
+#include "compare/dictionary_fingerprint.h"
+
+#include <map>
+#include <string>
+
+#include "compare/definition_texts.h"
+#include "compare/property_text.h"
+#include "crc/crc32_kernels.h"
+
+const char kDefinitionsChecksumName[] = "CRC-32";
+
+static const uint32_t kPreset = 0xFFFFFFFFu;
+/* Each variable starts with its tag and the file's facts with theirs, so that where
+   one ends and the next begins can't be read two ways. */
+enum { TAG_VARIABLE = 'V', TAG_FILE = 'F', TAG_DISPLAY = 'D', TAG_NO_DISPLAY = '-' };
+enum { MEASURE_UNKNOWN = 0, MEASURE_NOMINAL = 1 };
+
+static void AppendWord32(std::string *out, uint32_t value)
+{
+    for (int i = 0; i < 4; i++)
+        out->push_back((char)(value >> (8 * i)));
+}
+
+/* A text after its length, so that no two lists of texts join to the same bytes. */
+static void AppendText(std::string *out, const std::string &text)
+{
+    AppendWord32(out, (uint32_t)text.size());
+    out->append(text);
+}
+
+static void AppendKeyed(std::string *out, const std::map<std::string, std::string> &texts)
+{
+    AppendWord32(out, (uint32_t)texts.size());
+    for (const std::pair<const std::string, std::string> &entry : texts) {
+        AppendText(out, entry.first);
+        AppendText(out, entry.second);
+    }
+}
+
+static void AppendDisplay(std::string *out, const DisplayParameters &display)
+{
+    if (!display.present) {
+        out->push_back((char)TAG_NO_DISPLAY);
+        return;
+    }
+    /* A measure of "unknown" is read as nominal, as PSPP reads it: so a writer that has no
+       measure to state and PSPP's re-save of its file get the same fingerprint. */
+    int32_t measure = display.measure == MEASURE_UNKNOWN ? MEASURE_NOMINAL : display.measure;
+    out->push_back((char)TAG_DISPLAY);
+    AppendWord32(out, (uint32_t)measure);
+    AppendWord32(out, (uint32_t)display.width);
+    AppendWord32(out, (uint32_t)display.alignment);
+}
+
+static void AppendVariable(std::string *out, const DictionarySide &side, const DictionaryVariable &variable)
+{
+    out->push_back((char)TAG_VARIABLE);
+    AppendText(out, FoldedName(variable.name));
+    AppendText(out, TypeAndWidthText(variable));
+    AppendText(out, Decoded(side, variable.label));
+    AppendText(out, MissingText(variable.missing, side.encoding));
+    AppendText(out, FormatText(variable.print_format));
+    AppendText(out, FormatText(variable.write_format));
+    AppendKeyed(out, LabelsByValue(side, variable));
+    AppendDisplay(out, variable.display);
+    AppendKeyed(out, AttributesByName(side, variable.attributes));
+}
+
+static void AppendFileFacts(std::string *out, const DictionarySide &side)
+{
+    const DictionaryFacts &facts = side.dictionary->facts;
+    out->push_back((char)TAG_FILE);
+    AppendText(out, Decoded(side, facts.file_label));
+    AppendWord32(out, (uint32_t)facts.documents.size());
+    for (const std::string &line : facts.documents)
+        AppendText(out, Decoded(side, line));
+    std::string encoding_name;
+    AppendWord32(out, (uint32_t)EncodingIdentity(side, &encoding_name));
+    AppendText(out, encoding_name);
+    AppendText(out, WeightText(side));
+    AppendKeyed(out, AttributesByName(side, facts.attributes));
+    AppendText(out, Decoded(side, facts.multiple_response));
+    AppendText(out, Decoded(side, facts.variable_sets));
+}
+
+/* Variable by variable, so that a dictionary of many thousands needs no more than one
+   variable's form at a time. */
+bool FingerprintDefinitions(const SavDictionary *dictionary, uint32_t *checksum)
+{
+    if (dictionary->stop != DICTIONARY_COMPLETE)
+        return false;
+    DictionarySide side = SideOf(dictionary);
+    int kernel = Crc32BestKernel();
+    uint32_t crc = kPreset;
+    std::string form;
+    for (const DictionaryVariable &variable : dictionary->variables) {
+        form.clear();
+        AppendVariable(&form, side, variable);
+        crc = Crc32UpdateWith(kernel, crc, (const unsigned char *)form.data(), form.size());
+    }
+    form.clear();
+    AppendFileFacts(&form, side);
+    crc = Crc32UpdateWith(kernel, crc, (const unsigned char *)form.data(), form.size());
+    *checksum = ~crc;
+    return true;
+}
