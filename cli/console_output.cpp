@@ -77,6 +77,33 @@ std::string WithOutputLineEnds(const std::string &text, const char *from)
     return converted;
 }
 
+void ToOutputLineEnds(std::string *text, const char *from)
+{
+    const char *to = OutputLineEnd();
+    size_t from_size = strlen(from);
+    size_t to_size = strlen(to);
+    if (strcmp(from, to) == 0)
+        return;
+    if (to_size > from_size) {
+        *text = WithOutputLineEnds(*text, from);
+        return;
+    }
+    /* Each piece moves down by what the line ends before it lost, never past where
+       the search goes on. */
+    char *bytes = &(*text)[0];
+    size_t kept = 0;
+    size_t start = 0;
+    for (size_t found; (found = text->find(from, start)) != std::string::npos; start = found + from_size) {
+        memmove(bytes + kept, bytes + start, found - start);
+        kept += found - start;
+        memcpy(bytes + kept, to, to_size);
+        kept += to_size;
+    }
+    size_t tail = text->size() - start;
+    memmove(bytes + kept, bytes + start, tail);
+    text->resize(kept + tail);
+}
+
 void WriteLfText(const char *text, size_t size)
 {
     WriteBytes(WithOutputLineEnds(std::string(text, size), "\n"));

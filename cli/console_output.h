@@ -36,6 +36,8 @@ void WriteCrLfText(const char *text, size_t size);
 
 /* text (lines ending in from: "\n" or "\r\n") with the chosen line end instead. */
 std::string WithOutputLineEnds(const std::string &text, const char *from);
+/* The same change made to *text itself, in its own room where the line end gets no longer. */
+void ToOutputLineEnds(std::string *text, const char *from);
 
 /*
  * Text that names files, already with the chosen line ends: path_part holds paths in

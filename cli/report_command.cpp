@@ -12,14 +12,14 @@
 struct ReportText {
     int path_pieces;
     int pieces;
-    std::string path_part;
-    std::string rest;
+    std::string *path_part;
+    std::string *rest;
 };
 
 static void CollectPiece(const char *text, void *context)
 {
     ReportText *report = (ReportText *)context;
-    (report->pieces++ < report->path_pieces ? report->path_part : report->rest) += text;
+    *(report->pieces++ < report->path_pieces ? report->path_part : report->rest) += text;
 }
 
 enum { REPORT_PATH_PIECES = 1, NAMED_REPORT_PATH_PIECES = 3 };
@@ -37,17 +37,19 @@ static void MakeReport(const FileOutcome &outcome, MadeReport *report)
     /* The window's report where its path buffer holds the full path; past that, and
        for standard input, the report names the file in full. */
     std::string shown = ShownPath(path);
-    ReportText made = {REPORT_PATH_PIECES, 0, "", ""};
+    /* Made in the slot's strings, in the room the reports before took: handing the
+       delivering thread new strings each time had it free them, one file after another. */
+    report->path_part.clear();
+    report->rest.clear();
+    ReportText made = {REPORT_PATH_PIECES, 0, &report->path_part, &report->rest};
     if (!IsStandardInput(path) && path.size() < REPORT_PATH_SIZE && shown.size() < FULL_PATH_SIZE) {
         FormatReport(&outcome.analysis, path.c_str(), CollectPiece, &made);
     } else {
         made.path_pieces = NAMED_REPORT_PATH_PIECES;
         FormatNamedReport(&outcome.analysis, shown.c_str(), CollectPiece, &made);
     }
-    /* Copied into the slot's strings, whose room the reports before took: handing the
-       delivering thread new strings each time had it free them, one file after another. */
-    report->path_part.assign(WithOutputLineEnds(made.path_part, "\r\n"));
-    report->rest.assign(WithOutputLineEnds(made.rest, "\r\n"));
+    ToOutputLineEnds(&report->path_part, "\r\n");
+    ToOutputLineEnds(&report->rest, "\r\n");
 }
 
 struct ReportRun {
