@@ -18,6 +18,7 @@
 static const size_t kMostAhead = 4096;
 static const size_t kResumeAhead = kMostAhead / 2;
 static const size_t kNobody = (size_t)-1;
+static const size_t kCacheLine = 64;
 
 /*
  * A thread sleeps only after saying what it waits for, and the thread that could end the
@@ -33,9 +34,11 @@ struct SharedRun {
     const AnalysisSettings *settings;
     std::vector<FileOutcome> outcomes;           /* by the file's slot */
     std::unique_ptr<std::atomic<size_t>[]> ready;   /* by slot: 1 + the index of the file whose outcome is there */
-    std::atomic<size_t> next_file{0};
-    std::atomic<size_t> delivered{0};
-    std::atomic<bool> stopped{false};
+    /* Taken by every job, and stored by the delivering thread after each file: each on
+       a cache line of its own, apart from the facts only read. */
+    alignas(kCacheLine) std::atomic<size_t> next_file{0};
+    alignas(kCacheLine) std::atomic<size_t> delivered{0};
+    alignas(kCacheLine) std::atomic<bool> stopped{false};
     std::atomic<size_t> awaited{kNobody};     /* the file the delivering thread sleeps for */
     std::atomic<size_t> resume_at{kNobody};   /* the least delivered count a sleeping job waits for */
     std::mutex lock;
@@ -59,8 +62,9 @@ static size_t SlotOf(const SharedRun *run, size_t index)
     return index % run->outcomes.size();
 }
 
-/* Analyses the file into its slot, over what the file before it in that slot left. */
-static void Analyse(SharedRun *run, size_t index)
+/* Analyses the file into its slot, over what the file before it in that slot left;
+   a small file is read into room, kept by the thread from one file to the next. */
+static void Analyse(SharedRun *run, size_t index, std::vector<unsigned char> *room)
 {
     size_t slot = SlotOf(run, index);
     FileOutcome *outcome = &run->outcomes[slot];
@@ -70,7 +74,7 @@ static void Analyse(SharedRun *run, size_t index)
     outcome->analysis = SavAnalysis();
     outcome->data_warning.clear();
     outcome->code = AnalyseInput(*outcome->path, &outcome->analysis,
-                                 run->settings->check_data ? &outcome->data_warning : NULL);
+                                 run->settings->check_data ? &outcome->data_warning : NULL, room);
     if (run->settings->also)
         run->settings->also(*outcome);
 }
@@ -120,6 +124,7 @@ static void WakeDelivery(SharedRun *run)
 static void Work(SharedRun *run)
 {
     UseOwnFileTable();
+    std::vector<unsigned char> room;
     for (;;) {
         size_t index = run->next_file.fetch_add(1);
         if (index >= run->files->size() || run->stopped.load())
@@ -128,7 +133,7 @@ static void Work(SharedRun *run)
             WaitForDelivery(run, index);
         if (run->stopped.load())
             return;
-        Analyse(run, index);
+        Analyse(run, index, &room);
         run->ready[SlotOf(run, index)].store(index + 1);
         if (run->awaited.load() == index)
             WakeDelivery(run);
@@ -154,6 +159,7 @@ void AnalyseFiles(const std::vector<std::string> &files, const AnalysisSettings 
     if (jobs > files.size())
         jobs = files.size();
     std::vector<std::thread> workers;
+    std::vector<unsigned char> room;
     /* One job runs on this thread alone, as a run without threads would. */
     if (jobs > 1) {
         for (size_t i = 0; i < jobs; i++)
@@ -162,7 +168,7 @@ void AnalyseFiles(const std::vector<std::string> &files, const AnalysisSettings 
 
     for (size_t index = 0; index < files.size(); index++) {
         if (workers.empty()) {
-            Analyse(&run, index);
+            Analyse(&run, index, &room);
         } else if (!IsReady(&run, index)) {
             std::unique_lock<std::mutex> hold(run.lock);
             run.awaited.store(index);

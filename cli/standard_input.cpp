@@ -77,10 +77,12 @@ static const uint64_t kLargestFileRead = 64u << 10;
 /* True, with *code the result, when the file at path was small enough to read whole
    and was analysed from its bytes; false when it is to be mapped. The failures before
    the reading are those the mapping analysis would give. */
-static bool AnalyseSmallFile(const std::string &path, SavAnalysis *analysis, std::string *data_warning, int *code)
+static bool AnalyseSmallFile(const std::string &path, SavAnalysis *analysis, std::string *data_warning,
+                             std::vector<unsigned char> *room, int *code)
 {
     SavFile file = {};
-    std::vector<unsigned char> bytes;
+    std::vector<unsigned char> own;
+    std::vector<unsigned char> &bytes = room != NULL ? *room : own;
     *code = SavFileOpen(path.c_str(), &file);
     if (*code == SAV_OK)
         *code = SavFileGetSize(&file);
@@ -101,10 +103,11 @@ static bool AnalyseSmallFile(const std::string &path, SavAnalysis *analysis, std
     return true;
 }
 
-int AnalyseInput(const std::string &path, SavAnalysis *analysis, std::string *data_warning)
+int AnalyseInput(const std::string &path, SavAnalysis *analysis, std::string *data_warning,
+                 std::vector<unsigned char> *room)
 {
     int small_code = SAV_OK;
-    if (!IsStandardInput(path) && AnalyseSmallFile(path, analysis, data_warning, &small_code))
+    if (!IsStandardInput(path) && AnalyseSmallFile(path, analysis, data_warning, room, &small_code))
         return small_code;
     if (!IsStandardInput(path) && data_warning != NULL) {
         DataCheck check;

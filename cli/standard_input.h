@@ -2,6 +2,7 @@
 #define MORVANIK_CLI_STANDARD_INPUT_H
 
 #include <string>
+#include <vector>
 
 #include "sav/sav_analysis.h"
 
@@ -18,7 +19,10 @@ std::string ShownPath(const std::string &path);
 /* Analyses the file at path, or standard input (a pipe or a redirect, read whole into
    memory, up to the format's 4 GiB) when path is "-". Returns the analysis result.
    With data_warning, a file whose data are cut short also gets what is missing there,
-   found beside the analysis (empty when nothing is). */
-int AnalyseInput(const std::string &path, SavAnalysis *analysis, std::string *data_warning = NULL);
+   found beside the analysis (empty when nothing is). A small file is read whole into
+   *room, which a caller of many files keeps from one file to the next; without room,
+   into memory of the call's own. */
+int AnalyseInput(const std::string &path, SavAnalysis *analysis, std::string *data_warning = NULL,
+                 std::vector<unsigned char> *room = NULL);
 
 #endif
