@@ -57,6 +57,11 @@ static void OnBusError(int signal_number, siginfo_t *info, void *ucontext)
     PassOn(signal_number, info, ucontext);
 }
 
+/* The handler runs with SIGBUS unblocked, as it was where the read faulted, so the jump
+   out of it leaves the thread's signal mask as it stands and no run saves the mask: a
+   system call each run, in readers that make a run of each few bytes they copy. */
+static const int kHandlerFlags = SA_SIGINFO | SA_NODEFER;
+
 /* Installs the handler unless it is there already; someone may have put another in
    its place since, and that one then gets the faults that aren't ours. */
 static bool InstallHandler(void)
@@ -66,11 +71,11 @@ static bool InstallHandler(void)
     struct sigaction current;
     if (sigaction(SIGBUS, NULL, &current) != 0) {
         installed = false;
-    } else if ((current.sa_flags & SA_SIGINFO) == 0 || current.sa_sigaction != OnBusError) {
+    } else if ((current.sa_flags & kHandlerFlags) != kHandlerFlags || current.sa_sigaction != OnBusError) {
         struct sigaction handler;
         memset(&handler, 0, sizeof handler);
         handler.sa_sigaction = OnBusError;
-        handler.sa_flags = SA_SIGINFO;
+        handler.sa_flags = kHandlerFlags;
         sigemptyset(&handler.sa_mask);
         g_previous = current;
         installed = sigaction(SIGBUS, &handler, NULL) == 0;
@@ -94,8 +99,7 @@ bool RunWithFaultGuard(const unsigned char *view, uint64_t size, FaultGuardedPro
     guard.active = 0;
     t_guard = &guard;
     bool completed = true;
-    /* The saved signal mask comes back with the jump, unblocking SIGBUS again. */
-    if (sigsetjmp(guard.resume, 1) == 0) {
+    if (sigsetjmp(guard.resume, 0) == 0) {
         guard.active = 1;
         proc(context);
         guard.active = 0;
