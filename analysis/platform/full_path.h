@@ -7,7 +7,8 @@
    removed, links not resolved. Path and full form are UTF-8 on every system (on POSIX
    the bytes of the name, whatever they are). Returns the length written in bytes, or 0
    when the full form could not be made or does not fit in size bytes (the output is
-   then empty). */
+   then empty). The current directory is the one at the first relative path: the
+   programs never change it. */
 size_t GetFullPath(const char *path, char *full, size_t size);
 
 #endif

@@ -3,7 +3,35 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <mutex>
+
 enum { WORKING_PATH_SIZE = 4096 };
+
+/* The current directory, asked of the system once: neither program changes it, and a
+   report of a relative path asked for it twice, a system call each, for every file. */
+static std::mutex g_working_lock;
+static char g_working[WORKING_PATH_SIZE];
+static std::atomic<bool> g_working_known{false};
+
+/* The current directory into out, of size bytes; false when the system can't tell
+   it (asked again next time) or it doesn't fit. */
+static bool GetWorkingDirectory(char *out, size_t size)
+{
+    if (!g_working_known.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> hold(g_working_lock);
+        if (!g_working_known.load(std::memory_order_relaxed)) {
+            if (getcwd(g_working, sizeof g_working) == NULL)
+                return false;
+            g_working_known.store(true, std::memory_order_release);
+        }
+    }
+    size_t length = strlen(g_working);
+    if (length >= size)
+        return false;
+    memcpy(out, g_working, length + 1);
+    return true;
+}
 
 /* Appends count bytes of text at *length, keeping the terminator; false if they don't fit. */
 static bool AppendPart(char *out, size_t size, size_t *length, const char *text, size_t count)
@@ -30,7 +58,7 @@ size_t GetFullPath(const char *path, char *full, size_t size)
     size_t joined_length = 0;
     joined[0] = '\0';
     if (path[0] != '/') {
-        if (getcwd(joined, sizeof joined) == NULL)
+        if (!GetWorkingDirectory(joined, sizeof joined))
             return 0;
         joined_length = strlen(joined);
         if (!AppendPart(joined, sizeof joined, &joined_length, "/", 1))
