@@ -1,6 +1,8 @@
 // The check of the data's end on files long enough for its walk of whole groups, eight
 // commands a step: padding inside the data, a padding byte beside command 1 (where a
 // shortcut test for a zero byte would see a second one), a cut raw unit, a short count.
+// And the walk split into parts walked at once, whose starts may fall on raw units.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,100 @@ TEST(DataCheck, WholeGroupsAreCountedWithTheirPaddingAndRawUnits)
         EXPECT_TRUE(check.checked) << row.name;
         EXPECT_EQ(check.cut_short, row.missing[0] != '\0') << row.name;
         EXPECT_EQ(check.missing, row.missing) << row.name;
+    }
+}
+
+/* Eight bytes of bytecode: a group's commands, or a raw unit. */
+typedef std::array<unsigned char, 8> Word;
+
+const Word kEightUnits = {{1, 1, 1, 1, 1, 1, 1, 1}};
+const Word kTwoRaw = {{1, 253, 253, 1, 1, 1, 1, 1}};      /* eight units, two of them raw */
+const Word kAllRaw = {{253, 253, 253, 253, 253, 253, 253, 253}};
+const Word kOneAndAHalf = {{0, 0, 0, 0, 0, 0, 0xF8, 0x3F}};  /* raw 1.5: as commands, two units */
+const Word kEndAfterThree = {{1, 1, 1, 252, 0, 0, 0, 0}};
+
+struct Run {
+    Word word;
+    int times;
+};
+
+Bytes WordsOf(const std::vector<Run> &runs, size_t cut = 0)
+{
+    Bytes bytes;
+    for (const Run &run : runs)
+        for (int i = 0; i < run.times; i++)
+            bytes.insert(bytes.end(), run.word.begin(), run.word.end());
+    bytes.resize(bytes.size() - cut);
+    return bytes;
+}
+
+/* Words 0-11 groups, 12 a group with two raw units (13, 14), 15-26 groups, 27 the end
+   code's group: 96 + 8 + 96 + 3 units. */
+Bytes RawBetweenGroups(bool garbage_after_end)
+{
+    return WordsOf({{kEightUnits, 12}, {kTwoRaw, 1}, {kOneAndAHalf, 2}, {kEightUnits, 12}, {kEndAfterThree, 1},
+                    {kAllRaw, garbage_after_end ? 10 : 0}});
+}
+
+/* Words 0-9 groups, 10 a group of eight raw units (11-18), the fourth of them all raw
+   codes, whose guess jumps nine words, past the group at 19; 19-38 groups, 39 the end:
+   80 + 8 + 160 + 3 units. */
+Bytes RawRunWithALookAlike()
+{
+    return WordsOf({{kEightUnits, 10}, {kAllRaw, 1}, {kOneAndAHalf, 3}, {kAllRaw, 1}, {kOneAndAHalf, 4},
+                    {kEightUnits, 20}, {kEndAfterThree, 1}});
+}
+
+/* Every word all raw codes: groups at 0, 9, ..., 45 of eight raw units each, the end at
+   54. A guess started off those places keeps nine words off them and never meets them;
+   near the end it reads the end code's word as a raw unit and ends cut short. 48 + 3. */
+Bytes NothingButRawCodes()
+{
+    return WordsOf({{kAllRaw, 54}, {kEndAfterThree, 1}});
+}
+
+TEST(DataCheck, WalkInPartsCountsAsTheWalkInOne)
+{
+    struct Row {
+        const char *name;
+        Bytes bytecode;
+        uint64_t part_bytes;
+        uint64_t units;
+        bool cut;
+    } rows[] = {
+        {"a part starts on the first of two raw units", RawBetweenGroups(false), 13 * 8, 203, false},
+        {"a part starts on the second raw unit", RawBetweenGroups(false), 14 * 8, 203, false},
+        {"a part starts on the group before them", RawBetweenGroups(false), 12 * 8, 203, false},
+        {"parts of one word", RawBetweenGroups(false), 8, 203, false},
+        {"a part starts on the end code", RawBetweenGroups(true), 27 * 8, 203, false},
+        {"a part starts past the end code", RawBetweenGroups(true), 29 * 8, 203, false},
+        {"a guess inside a run of raw units jumps past a group", RawRunWithALookAlike(), 12 * 8, 251, false},
+        {"a guess starts on the look-alike", RawRunWithALookAlike(), 14 * 8, 251, false},
+        {"guesses that never meet the walk", NothingButRawCodes(), 7 * 8, 51, false},
+        {"guesses of one word each", NothingButRawCodes(), 8, 51, false},
+        {"the last raw unit cut, a part starting on it",
+         WordsOf({{kEightUnits, 12}, {kTwoRaw, 1}, {kOneAndAHalf, 2}, {kEightUnits, 12}, {kTwoRaw, 1},
+                  {kOneAndAHalf, 2}}, 4), 28 * 8, 202, true},
+        {"the last raw unit cut, parts across the groups",
+         WordsOf({{kEightUnits, 12}, {kTwoRaw, 1}, {kOneAndAHalf, 2}, {kEightUnits, 12}, {kTwoRaw, 1},
+                  {kOneAndAHalf, 2}}, 4), 13 * 8, 202, true},
+        {"a group cut inside its commands", WordsOf({{kEightUnits, 20}, {kEightUnits, 1}}, 3), 10 * 8, 165, true},
+        {"no end code, the data end after a group", WordsOf({{kEightUnits, 20}}), 3 * 8, 160, false},
+    };
+    for (const Row &row : rows) {
+        const BytecodeWalkPlan plans[] = {
+            {row.bytecode.size(), 1, false},
+            {row.part_bytes, 1, false},
+            {row.part_bytes, 3, true},
+        };
+        for (const BytecodeWalkPlan &plan : plans) {
+            BytecodeUnits counted = {0x5A5A, true};
+            EXPECT_TRUE(CountBytecodeUnits(row.bytecode.data(), row.bytecode.size(), 0, &plan, &counted)) << row.name;
+            EXPECT_EQ(counted.units, row.units) << row.name << ", parts of " << plan.part_bytes << " bytes, "
+                                                << plan.threads << " threads";
+            EXPECT_EQ(counted.cut, row.cut) << row.name << ", parts of " << plan.part_bytes << " bytes, "
+                                            << plan.threads << " threads";
+        }
     }
 }
 

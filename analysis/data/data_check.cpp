@@ -4,6 +4,7 @@
 
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "data/values_source.h"
 #include "platform/fault_guard.h"
@@ -16,15 +17,6 @@ enum {
     COMMAND_END = 252,
     COMMAND_RAW = 253,
     CHECK_TEXT_SIZE = 160
-};
-
-/* The count-only walk of bytecode; what it finds is read after a fault too. */
-struct BytecodeCount {
-    const unsigned char *view;
-    uint64_t size;
-    uint64_t start;
-    volatile uint64_t units;
-    volatile bool cut;          /* the data end inside a group or a raw unit */
 };
 
 /* One bit, the byte's top one, for each byte of word equal to value; exact, unlike the
@@ -43,19 +35,29 @@ static uint64_t MarkedBytes(uint64_t marks)
     return ((marks >> 7) * 0x0101010101010101ull) >> 56;
 }
 
-/* The groups before the end code, eight commands a step, as long as the bytes hold the
-   most a group can take: every command but padding is a unit, and each raw one is
-   followed by its eight bytes. Nothing there can be cut short. */
-static uint64_t CountWholeGroups(const unsigned char *view, uint64_t size, uint64_t *position)
+/* The groups before the end code from *position on while it lies before limit, eight
+   commands a step, as long as the bytes hold the most a group can take: every command
+   but padding is a unit, and each raw one is followed by its eight bytes. Nothing there
+   can be cut short. True when the walk got to limit; false when the rest must be read a
+   command at a time (the end code, or too few bytes left). A step depends on nothing but
+   the place it starts at, so two walks that reach one place go on alike from there. */
+static bool CountWholeGroups(const unsigned char *view, uint64_t size, uint64_t limit, uint64_t *position,
+                             uint64_t *units)
 {
     enum { MOST_GROUP_BYTES = GROUP_BYTES + GROUP_BYTES * UNIT_BYTES };
-    uint64_t units = 0, at = *position;
     const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-    while (size - at >= (uint64_t)MOST_GROUP_BYTES) {
+    uint64_t counted = *units, at = *position;
+    uint64_t bound = size >= (uint64_t)MOST_GROUP_BYTES ? size - (uint64_t)MOST_GROUP_BYTES + 1 : 0;
+    if (limit < bound)
+        bound = limit;
+    bool ended = false;
+    while (at < bound) {
         uint64_t word = LoadU64(view + at);
-        if (BytesEqual(word, COMMAND_END) != 0)
+        if (BytesEqual(word, COMMAND_END) != 0) {
+            ended = true;
             break;
-        units += (uint64_t)GROUP_BYTES - MarkedBytes(BytesEqual(word, COMMAND_PADDING));
+        }
+        counted += (uint64_t)GROUP_BYTES - MarkedBytes(BytesEqual(word, COMMAND_PADDING));
         /* The next group's place waits on this count, so it takes the short test for a
            zero byte: its borrow marks a byte 0x01 above a match, which for the raw code
            is the end code, ruled out above. */
@@ -65,17 +67,15 @@ static uint64_t CountWholeGroups(const unsigned char *view, uint64_t size, uint6
         at += GROUP_BYTES + (((raw_marks >> 4) * ones) >> 56);
     }
     *position = at;
-    return units;
+    *units = counted;
+    return !ended && at >= limit;
 }
 
-static void CountBytecode(void *context)
+/* The units of the last groups, a command at a time from position: up to the end code,
+   or to the end of the bytes, where *cut tells whether a group or raw unit is cut. */
+static uint64_t CountLastGroups(const unsigned char *view, uint64_t size, uint64_t position, bool *cut)
 {
-    BytecodeCount *count = (BytecodeCount *)context;
-    const unsigned char *view = count->view;
-    uint64_t size = count->size;
-    uint64_t position = count->start;
-    uint64_t units = position <= size ? CountWholeGroups(view, size, &position) : 0;
-    bool cut = false;
+    uint64_t units = 0;
     while (position < size) {
         uint64_t left = size - position;
         const unsigned char *commands = view + position;
@@ -90,7 +90,7 @@ static void CountBytecode(void *context)
                 ended = true;
             } else if (command == COMMAND_RAW) {
                 if (in_group < GROUP_BYTES || size - position < UNIT_BYTES) {
-                    cut = true;
+                    *cut = true;
                     ended = true;
                 } else {
                     position += UNIT_BYTES;
@@ -101,7 +101,7 @@ static void CountBytecode(void *context)
                 bool end_follows = false;
                 for (uint64_t k = i; k < in_group; k++)
                     end_follows = end_follows || commands[k] == COMMAND_END;
-                cut = cut || !end_follows;
+                *cut = *cut || !end_follows;
                 units++;
             } else {
                 units++;
@@ -110,8 +110,223 @@ static void CountBytecode(void *context)
         if (ended)
             break;
     }
-    count->units = units;
-    count->cut = cut;
+    return units;
+}
+
+/* Where a walk stands: the place of its next group and the units before it, or, once
+   the data ended, the units they hold and whether they end cut short. */
+struct WalkPlace {
+    uint64_t at;
+    uint64_t units;
+    bool ended;
+    bool cut;
+};
+
+/* Carries the walk at place on to limit, or to the data's end if that comes first. */
+static void WalkTo(const unsigned char *view, uint64_t size, uint64_t limit, WalkPlace *place)
+{
+    if (CountWholeGroups(view, size, limit, &place->at, &place->units))
+        return;
+    place->units += CountLastGroups(view, size, place->at, &place->cut);
+    place->ended = true;
+}
+
+/* A place a part's walker stepped from, and the units it had counted before it. */
+struct WalkStep {
+    uint64_t at;
+    uint64_t units;
+};
+
+/*
+ * One part of the data, from begin to limit, walked at once with the others. Its start
+ * may be a raw unit rather than a group, so the walk is a guess until the walk of the
+ * part before meets one of its first steps: from a place they share, the two go on
+ * alike. Nothing here owns memory: the steps are the caller's.
+ */
+struct DataPart {
+    const unsigned char *view;
+    uint64_t size;
+    uint64_t begin;
+    uint64_t limit;
+    WalkStep *steps;
+    uint64_t most_steps;
+    uint64_t stepped;   /* the steps kept, in the order taken: their places increase */
+    WalkPlace place;    /* at or past limit, or ended */
+    bool faulted;
+};
+
+static void WalkPart(void *context)
+{
+    DataPart *part = (DataPart *)context;
+    WalkPlace place = {part->begin, 0, false, false};
+    uint64_t stepped = 0;
+    while (stepped < part->most_steps && !place.ended && place.at < part->limit) {
+        WalkStep step = {place.at, place.units};
+        part->steps[stepped++] = step;
+        WalkTo(part->view, part->size, place.at + 1, &place);
+    }
+    if (!place.ended)
+        WalkTo(part->view, part->size, part->limit, &place);
+    part->stepped = stepped;
+    part->place = place;
+}
+
+/* The walk of the parts before, at place, carried through part: up to a step of the
+   part's walker, from where that walker's count holds, or else on its own to the limit. */
+static void FollowInto(const DataPart *part, WalkPlace *place)
+{
+    uint64_t step = 0;
+    while (!place->ended) {
+        while (step < part->stepped && part->steps[step].at < place->at)
+            step++;
+        if (step == part->stepped) {
+            WalkTo(part->view, part->size, part->limit, place);
+            return;
+        }
+        if (part->steps[step].at == place->at) {
+            uint64_t units = place->units + (part->place.units - part->steps[step].units);
+            *place = part->place;
+            place->units = units;
+            return;
+        }
+        WalkTo(part->view, part->size, part->steps[step].at, place);
+    }
+}
+
+/* The parts' walks joined in order, from the first, whose start is the data's. */
+struct PartJoin {
+    const DataPart *parts;
+    uint64_t count;
+    WalkPlace place;
+};
+
+static void JoinParts(void *context)
+{
+    PartJoin *join = (PartJoin *)context;
+    WalkPlace place = join->parts[0].place;
+    for (uint64_t i = 1; i < join->count && !place.ended; i++)
+        FollowInto(&join->parts[i], &place);
+    join->place = place;
+}
+
+/* False when a mapped byte couldn't be read. */
+static bool RunGuarded(bool mapped, const unsigned char *view, uint64_t size, FaultGuardedProc proc, void *context)
+{
+    uint64_t fault_offset = 0;
+    if (!mapped) {
+        proc(context);
+        return true;
+    }
+    return RunWithFaultGuard(view, size, proc, context, &fault_offset);
+}
+
+struct PartWalkers {
+    DataPart *parts;
+    uint64_t count;
+    uint64_t stride;   /* walker n takes parts n, n + stride, ... */
+    bool mapped;
+};
+
+static void WalkPartsFrom(PartWalkers *walkers, uint64_t first)
+{
+    for (uint64_t i = first; i < walkers->count; i += walkers->stride) {
+        DataPart *part = &walkers->parts[i];
+        part->faulted = !RunGuarded(walkers->mapped, part->view, part->size, WalkPart, part);
+    }
+}
+
+/* Each part walked, the caller's thread taking the first ones and those of any walker
+   that couldn't be started. True unless one of them faulted. */
+static bool WalkParts(PartWalkers *walkers)
+{
+    std::vector<std::thread> threads;
+    std::vector<uint64_t> unstarted;
+    threads.reserve((size_t)walkers->stride);
+    unstarted.reserve((size_t)walkers->stride);
+    for (uint64_t n = 1; n < walkers->stride; n++) {
+        try {
+            threads.push_back(std::thread(WalkPartsFrom, walkers, n));
+        } catch (const std::system_error &) {
+            unstarted.push_back(n);
+        }
+    }
+    WalkPartsFrom(walkers, 0);
+    for (uint64_t n : unstarted)
+        WalkPartsFrom(walkers, n);
+    for (std::thread &thread : threads)
+        thread.join();
+    bool faulted = false;
+    for (uint64_t i = 0; i < walkers->count; i++)
+        faulted = faulted || walkers->parts[i].faulted;
+    return !faulted;
+}
+
+/* The steps a part's walker keeps: enough for a guess started on a raw unit to fall in
+   with the groups, which it does at the first group after the raw units unless one of
+   them holds the raw code; few enough to be compared in microseconds. */
+static const uint64_t kMostStepsKept = 4096;
+
+bool CountBytecodeUnits(const unsigned char *view, uint64_t size, uint64_t start, const BytecodeWalkPlan *plan,
+                        BytecodeUnits *counted)
+{
+    *counted = BytecodeUnits();
+    if (start > size)
+        return true;
+    uint64_t bytes = size - start;
+    uint64_t part_bytes = plan->part_bytes < (uint64_t)UNIT_BYTES ? (uint64_t)UNIT_BYTES
+                                                                  : plan->part_bytes / UNIT_BYTES * UNIT_BYTES;
+    uint64_t count = bytes <= part_bytes ? 1 : (bytes - 1) / part_bytes + 1;
+    uint64_t most_steps = part_bytes / UNIT_BYTES < kMostStepsKept ? part_bytes / UNIT_BYTES : kMostStepsKept;
+    std::vector<DataPart> parts((size_t)count);
+    std::vector<WalkStep> steps(count > 1 ? (size_t)(count * most_steps) : 0);
+    for (uint64_t i = 0; i < count; i++) {
+        DataPart *part = &parts[(size_t)i];
+        part->view = view;
+        part->size = size;
+        part->begin = start + i * part_bytes;
+        part->limit = i + 1 < count ? part->begin + part_bytes : size;
+        part->steps = count > 1 ? &steps[(size_t)(i * most_steps)] : NULL;
+        part->most_steps = i > 0 ? most_steps : 0;
+        part->stepped = 0;
+        part->faulted = false;
+    }
+    uint64_t threads = plan->threads < 1 ? 1 : plan->threads;
+    PartWalkers walkers = {parts.data(), count, threads < count ? threads : count, plan->mapped};
+    PartJoin join = {parts.data(), count, WalkPlace()};
+    if (!WalkParts(&walkers)) {
+        /* A guess may read past the end code, where the file may since have shrunk: the
+           walk in one, which stops there, tells whether the data could be read. */
+        PartWalkers whole = {parts.data(), 1, 1, plan->mapped};
+        parts[0].limit = size;
+        if (!WalkParts(&whole))
+            return false;
+        join.count = 1;
+    }
+    join.place = parts[0].place;
+    if (join.count > 1 && !RunGuarded(plan->mapped, view, size, JoinParts, &join))
+        return false;
+    counted->units = join.place.units;
+    counted->cut = join.place.cut;
+    return true;
+}
+
+/* Data shorter than this are walked in one: a thread more costs more than it saves. */
+static const uint64_t kSmallestDataSplit = 16u << 20;
+
+/* The walkers of a long file's data: a core stays for the report's CRCs, and past four
+   the walk is no longer the longer of the two. */
+enum { MOST_WALKERS = 4, CORES_KEPT = 1 };
+
+static BytecodeWalkPlan PlanFor(uint64_t bytes, bool mapped)
+{
+    BytecodeWalkPlan plan = {bytes, 1, mapped};
+    unsigned cores = std::thread::hardware_concurrency();
+    if (bytes < kSmallestDataSplit || cores <= CORES_KEPT + 1)
+        return plan;
+    unsigned walkers = cores - CORES_KEPT < (unsigned)MOST_WALKERS ? cores - CORES_KEPT : (unsigned)MOST_WALKERS;
+    plan.threads = walkers;
+    plan.part_bytes = (bytes / walkers + UNIT_BYTES) / UNIT_BYTES * UNIT_BYTES;
+    return plan;
 }
 
 static void SetMissing(DataCheck *check, const char *format, long long a, long long b)
@@ -144,14 +359,12 @@ static void CheckData(const unsigned char *view, uint64_t size, bool mapped, Dat
         units = bytes / UNIT_BYTES;
         cut = bytes % UNIT_BYTES != 0;
     } else if (layout.compression == DATA_BYTECODE) {
-        BytecodeCount count = {view, size, layout.data_start, 0, false};
-        uint64_t fault_offset = 0;
-        if (!mapped)
-            CountBytecode(&count);
-        else if (!RunWithFaultGuard(view, size, CountBytecode, &count, &fault_offset))
+        BytecodeWalkPlan plan = PlanFor(size - layout.data_start, mapped);
+        BytecodeUnits counted;
+        if (!CountBytecodeUnits(view, size, layout.data_start, &plan, &counted))
             return;
-        units = count.units;
-        cut = count.cut;
+        units = counted.units;
+        cut = counted.cut;
     } else {
         return;
     }

@@ -25,6 +25,28 @@ void CheckDataEnd(const unsigned char *view, uint64_t size, DataCheck *check);
 /* The same check of size bytes in memory the caller holds (a buffer, never a mapping). */
 void CheckDataEndOfBytes(const unsigned char *bytes, uint64_t size, DataCheck *check);
 
+/* How the walk of bytecode is split: into parts of part_bytes (rounded down to whole
+   units), walked by at most threads threads at once, the caller's among them. Bytes of a
+   mapping are read under the fault guard. */
+struct BytecodeWalkPlan {
+    uint64_t part_bytes;
+    unsigned threads;
+    bool mapped;
+};
+
+/* What the walk counts: the units before the end code or the end of the bytes, and
+   whether the data end inside a group or a raw unit. */
+struct BytecodeUnits {
+    uint64_t units;
+    bool cut;
+};
+
+/* The walk of the bytecode data at start in the size bytes at view, as the check makes
+   it; the plan changes the time it takes, never the count. False when a mapped byte
+   couldn't be read. */
+bool CountBytecodeUnits(const unsigned char *view, uint64_t size, uint64_t start, const BytecodeWalkPlan *plan,
+                        BytecodeUnits *counted);
+
 /* The window's analysis of the file at path, with the check run beside it on a thread
    of its own (a file under a mebibyte: after the CRCs, on the same thread). */
 int AnalyzeSavFileCheckingData(const char *path, SavAnalysis *analysis, DataCheck *check);

@@ -2,7 +2,8 @@
    inside the bytes, say the same of a mapping as of a buffer, and agree with the case
    decoder, which reads the same data its own way: a file the check finds whole decodes
    to the cases it says it holds, and one it finds cut short stops the decoder at the
-   case the check names. */
+   case the check names. Its walk of bytecode split into parts of any size, each walked
+   from a start that may be a raw unit, counts as the walk in one. */
 #include <stdio.h>
 
 #include <vector>
@@ -24,6 +25,8 @@ static void Expect(bool promise, const char *what)
 }
 
 struct DecodedData {
+    int32_t compression;     /* a DataCompression */
+    uint64_t data_start;
     int64_t case_units;
     int64_t case_count;      /* the cases the file says it holds, -1 unknown */
     int64_t cases;
@@ -42,6 +45,8 @@ static void DecodeAll(const uint8_t *data, size_t size, DecodedData *decoded)
     int64_t cases_per_read = case_units < UNITS_PER_READ ? UNITS_PER_READ / case_units : 1;
     std::vector<unsigned char> units((size_t)(cases_per_read * case_units * UNIT_SIZE));
     std::vector<unsigned char> kinds((size_t)(cases_per_read * case_units));
+    decoded->compression = source.layout.compression;
+    decoded->data_start = source.layout.data_start;
     decoded->case_units = case_units;
     decoded->case_count = source.layout.case_count;
     decoded->cases = 0;
@@ -89,6 +94,28 @@ static void CompareCutShort(const DataCheck *check, const DecodedData *decoded)
     }
 }
 
+/* Parts of one unit to a few groups, and a walk on two threads: small enough that the
+   fuzzer's inputs hold many of them. */
+static const uint64_t kPartBytes[] = {8, 16, 40, 72, 136};
+
+static void CompareSplitWalk(const uint8_t *data, size_t size, const DecodedData *decoded)
+{
+    if (decoded->compression != DATA_BYTECODE)
+        return;
+    BytecodeWalkPlan whole = {size, 1, false};
+    BytecodeUnits in_one;
+    Expect(CountBytecodeUnits(data, size, decoded->data_start, &whole, &in_one), "a buffer's walk faulted");
+    for (uint64_t part_bytes : kPartBytes) {
+        BytecodeWalkPlan plans[] = {{part_bytes, 1, false}, {part_bytes, 2, true}};
+        for (const BytecodeWalkPlan &plan : plans) {
+            BytecodeUnits in_parts;
+            Expect(CountBytecodeUnits(data, size, decoded->data_start, &plan, &in_parts), "a walk in parts faulted");
+            Expect(in_parts.units == in_one.units && in_parts.cut == in_one.cut,
+                   "the walk in parts and the walk in one counted differently");
+        }
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     DataCheck mapped, held;
@@ -103,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     DecodedData decoded;
     DecodeAll(data, size, &decoded);
+    CompareSplitWalk(data, size, &decoded);
     if (held.cut_short) {
         Expect(!decoded.finished, "cut short, though the case decoder read every case");
         CompareCutShort(&held, &decoded);

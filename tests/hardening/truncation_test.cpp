@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "data/data_check.h"
 #include "data/values_compare.h"
 #include "dictionary/record_reader.h"
 #include "report/report.h"
@@ -215,6 +217,56 @@ TEST_F(TruncationTest, BusErrorOutsideTheAnalysisStillKills)
         },
         DiedOfBusError, "");
     remove(path.c_str());
+}
+
+/* The walk of bytecode split into parts, each guessed from its start on a thread and
+   under a guard of its own. The file, three pages mapped and then cut to one, holds 500
+   groups of eight units; after them the end code's group (three more) or, cut short, a
+   twelfth group; the rest of the bytes all raw codes. Guesses past the end code meet
+   the lost pages and leave the count as the walk in one makes it; a walk that meets
+   them itself can't count. */
+TEST_F(TruncationTest, SplitBytecodeWalkMeetsTheLostPage)
+{
+    enum { GROUPS = 500, PAGES = 3 };
+    struct Row {
+        const char *name;
+        bool end_code;
+        BytecodeWalkPlan plan;
+        bool counted;
+        uint64_t units;
+    } rows[] = {
+        {"end code, in one", true, {PAGES * kPage, 1, true}, true, GROUPS * 8 + 3},
+        {"end code, a part a page", true, {kPage, 3, true}, true, GROUPS * 8 + 3},
+        {"end code, parts across the cut", true, {kPage / 2 + 8, 2, true}, true, GROUPS * 8 + 3},
+        {"the walk meets the cut, in one", false, {PAGES * kPage, 1, true}, false, 0},
+        {"the walk meets the cut, a part a page", false, {kPage, 3, true}, false, 0},
+    };
+    for (const Row &row : rows) {
+        Bytes bytes(PAGES * kPage, 253);
+        for (size_t at = 0; at < GROUPS * 8; at++)
+            bytes[at] = 1;
+        const unsigned char last[8] = {1, 1, 1, 252, 0, 0, 0, 0};
+        if (row.end_code)
+            std::copy(last, last + sizeof last, bytes.begin() + GROUPS * 8);
+        else
+            std::fill(bytes.begin() + GROUPS * 8, bytes.begin() + kPage, 1);
+        std::string path = WriteTempFile(std::string("split_walk_") + std::to_string(getpid()) + ".bin", bytes);
+        int fd = open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0) << row.name;
+        void *view = mmap(NULL, bytes.size(), PROT_READ, MAP_SHARED, fd, 0);
+        close(fd);
+        ASSERT_NE(view, MAP_FAILED) << row.name;
+        ASSERT_EQ(truncate(path.c_str(), (off_t)kPage), 0) << row.name;
+        BytecodeUnits counted = {0, false};
+        bool read = CountBytecodeUnits((const unsigned char *)view, bytes.size(), 0, &row.plan, &counted);
+        EXPECT_EQ(read, row.counted) << row.name;
+        if (row.counted) {
+            EXPECT_EQ(counted.units, row.units) << row.name;
+            EXPECT_FALSE(counted.cut) << row.name;
+        }
+        munmap(view, bytes.size());
+        remove(path.c_str());
+    }
 }
 
 }  // namespace
