@@ -152,7 +152,6 @@ struct DataPart {
     uint64_t most_steps;
     uint64_t stepped;   /* the steps kept, in the order taken: their places increase */
     WalkPlace place;    /* at or past limit, or ended */
-    bool faulted;
 };
 
 static void WalkPart(void *context)
@@ -227,37 +226,55 @@ struct PartWalkers {
     bool mapped;
 };
 
-static void WalkPartsFrom(PartWalkers *walkers, uint64_t first)
+/* One walker's parts, under one guard: a fault in any of them is the walker's. */
+struct PartWalker {
+    const PartWalkers *walkers;
+    uint64_t first;
+    bool faulted;
+};
+
+static void WalkEveryStride(void *context)
 {
-    for (uint64_t i = first; i < walkers->count; i += walkers->stride) {
-        DataPart *part = &walkers->parts[i];
-        part->faulted = !RunGuarded(walkers->mapped, part->view, part->size, WalkPart, part);
-    }
+    const PartWalker *walker = (const PartWalker *)context;
+    const PartWalkers *walkers = walker->walkers;
+    for (uint64_t i = walker->first; i < walkers->count; i += walkers->stride)
+        WalkPart(&walkers->parts[i]);
+}
+
+static void RunWalker(PartWalker *walker)
+{
+    const DataPart *first = &walker->walkers->parts[0];
+    walker->faulted = !RunGuarded(walker->walkers->mapped, first->view, first->size, WalkEveryStride, walker);
 }
 
 /* Each part walked, the caller's thread taking the first ones and those of any walker
    that couldn't be started. True unless one of them faulted. */
-static bool WalkParts(PartWalkers *walkers)
+static bool WalkParts(const PartWalkers *walkers)
 {
+    std::vector<PartWalker> each((size_t)walkers->stride);
     std::vector<std::thread> threads;
-    std::vector<uint64_t> unstarted;
-    threads.reserve((size_t)walkers->stride);
-    unstarted.reserve((size_t)walkers->stride);
-    for (uint64_t n = 1; n < walkers->stride; n++) {
+    std::vector<PartWalker *> unstarted;
+    threads.reserve(each.size());
+    unstarted.reserve(each.size());
+    for (uint64_t n = 0; n < walkers->stride; n++) {
+        PartWalker walker = {walkers, n, false};
+        each[(size_t)n] = walker;
+    }
+    for (size_t n = 1; n < each.size(); n++) {
         try {
-            threads.push_back(std::thread(WalkPartsFrom, walkers, n));
+            threads.push_back(std::thread(RunWalker, &each[n]));
         } catch (const std::system_error &) {
-            unstarted.push_back(n);
+            unstarted.push_back(&each[n]);
         }
     }
-    WalkPartsFrom(walkers, 0);
-    for (uint64_t n : unstarted)
-        WalkPartsFrom(walkers, n);
+    RunWalker(&each[0]);
+    for (PartWalker *walker : unstarted)
+        RunWalker(walker);
     for (std::thread &thread : threads)
         thread.join();
     bool faulted = false;
-    for (uint64_t i = 0; i < walkers->count; i++)
-        faulted = faulted || walkers->parts[i].faulted;
+    for (const PartWalker &walker : each)
+        faulted = faulted || walker.faulted;
     return !faulted;
 }
 
@@ -288,7 +305,6 @@ bool CountBytecodeUnits(const unsigned char *view, uint64_t size, uint64_t start
         part->steps = count > 1 ? &steps[(size_t)(i * most_steps)] : NULL;
         part->most_steps = i > 0 ? most_steps : 0;
         part->stepped = 0;
-        part->faulted = false;
     }
     uint64_t threads = plan->threads < 1 ? 1 : plan->threads;
     PartWalkers walkers = {parts.data(), count, threads < count ? threads : count, plan->mapped};
@@ -310,11 +326,12 @@ bool CountBytecodeUnits(const unsigned char *view, uint64_t size, uint64_t start
     return true;
 }
 
-/* Data shorter than this are walked in one: a thread more costs more than it saves. */
-static const uint64_t kSmallestDataSplit = 16u << 20;
+/* Data shorter than this are walked in one: the walk of a couple of mebibytes takes about
+   as long as starting the threads that would share it. */
+static const uint64_t kSmallestDataSplit = 4u << 20;
 
-/* The walkers of a long file's data: a core stays for the report's CRCs, and past four
-   the walk is no longer the longer of the two. */
+/* The walkers of a long file's data: a core stays for the report's CRCs; four bring the
+   walk well under their time, and more only take cores from whatever else runs. */
 enum { MOST_WALKERS = 4, CORES_KEPT = 1 };
 
 static BytecodeWalkPlan PlanFor(uint64_t bytes, bool mapped)

@@ -94,9 +94,10 @@ static void CompareCutShort(const DataCheck *check, const DecodedData *decoded)
     }
 }
 
-/* Parts of one unit to a few groups, and a walk on two threads: small enough that the
-   fuzzer's inputs hold many of them. */
-static const uint64_t kPartBytes[] = {8, 16, 40, 72, 136};
+/* Parts of one unit each, every word a guess; and parts of two units to a few groups,
+   their size and the threads that walk them taken from the input's, so that inputs
+   meet them all. */
+enum { PART_SIZES = 23, MOST_THREADS = 2 };
 
 static void CompareSplitWalk(const uint8_t *data, size_t size, const DecodedData *decoded)
 {
@@ -105,14 +106,15 @@ static void CompareSplitWalk(const uint8_t *data, size_t size, const DecodedData
     BytecodeWalkPlan whole = {size, 1, false};
     BytecodeUnits in_one;
     Expect(CountBytecodeUnits(data, size, decoded->data_start, &whole, &in_one), "a buffer's walk faulted");
-    for (uint64_t part_bytes : kPartBytes) {
-        BytecodeWalkPlan plans[] = {{part_bytes, 1, false}, {part_bytes, 2, true}};
-        for (const BytecodeWalkPlan &plan : plans) {
-            BytecodeUnits in_parts;
-            Expect(CountBytecodeUnits(data, size, decoded->data_start, &plan, &in_parts), "a walk in parts faulted");
-            Expect(in_parts.units == in_one.units && in_parts.cut == in_one.cut,
-                   "the walk in parts and the walk in one counted differently");
-        }
+    const BytecodeWalkPlan plans[] = {
+        {UNIT_SIZE, 1, false},
+        {UNIT_SIZE * (2 + size % PART_SIZES), (unsigned)(1 + size % MOST_THREADS), true},
+    };
+    for (const BytecodeWalkPlan &plan : plans) {
+        BytecodeUnits in_parts;
+        Expect(CountBytecodeUnits(data, size, decoded->data_start, &plan, &in_parts), "a walk in parts faulted");
+        Expect(in_parts.units == in_one.units && in_parts.cut == in_one.cut,
+               "the walk in parts and the walk in one counted differently");
     }
 }
 
