@@ -1,6 +1,8 @@
 // The batches of a file decoded ahead on a thread of their own.
 #include <string.h>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "data/batch_ring.h"
@@ -9,18 +11,25 @@
 
 namespace {
 
-/* One numeric variable, case c (1-based) holding c: 3.2 MB of data, several batches. */
-const int64_t kCases = 400000;
+/* One numeric variable over several batches: case c (1-based) holds a number that
+   bytecode stores raw in the odd cases and as a command in the even ones. */
+const int64_t kCases = 600000;
 
-Bytes CountingFile()
+double ValueOf(int64_t c)
+{
+    return c % 2 == 1 ? (double)c + 0.5 : (double)(c % 200 + 1);
+}
+
+/* Uncompressed, the ring's own thread decodes in order; bytecode goes to its workers. */
+Bytes CountingFile(int32_t compression)
 {
     SavFixture fixture;
-    fixture.compression = 0;
+    fixture.compression = compression;
     fixture.records = {SavVariableRecord()};
     std::vector<FixtureUnit> units;
     for (int64_t c = 1; c <= kCases; c++)
-        units.push_back(Number((double)c));
-    fixture.data = EncodeUncompressed(units);
+        units.push_back(Number(ValueOf(c)));
+    fixture.data = compression == 0 ? EncodeUncompressed(units) : EncodeBytecode(units, 0, true).bytes;
     return BuildSav(fixture);
 }
 
@@ -31,9 +40,9 @@ struct OpenedFile {
     bool opened;
 };
 
-void Open(OpenedFile *file)
+void Open(OpenedFile *file, int32_t compression)
 {
-    file->bytes = CountingFile();
+    file->bytes = CountingFile(compression);
     OpenValuesBytes(file->bytes.data(), file->bytes.size(), &file->source);
     file->opened = OpenCaseBatch(&file->source, &file->batch);
 }
@@ -41,49 +50,56 @@ void Open(OpenedFile *file)
 /* Every case once, in order: each batch's rows start where the last ended. */
 TEST(BatchRing, HandsOutEveryBatchInOrder)
 {
-    OpenedFile file;
-    Open(&file);
-    ASSERT_TRUE(file.opened) << file.batch.fault.text;
-    BatchRing ring;
-    StartBatchRing(&file.batch, &ring);
-    CaseRows rows;
-    int64_t next = 0, batches = 0;
-    while (NextRingRows(&ring, &rows)) {
-        ASSERT_EQ(rows.first_case, next) << "batch " << batches;
-        for (int64_t i = 0; i < rows.count; i++)
-            ASSERT_EQ(CaseNumber(&rows, i, &file.source.dictionary.variables[0]), (double)(next + i + 1))
-                << "batch " << batches << ", row " << i;
-        next += rows.count;
-        batches++;
-    }
-    EXPECT_FALSE(NextRingRows(&ring, &rows)) << "the end is handed out for good";
-    StopBatchRing(&ring);
-    EXPECT_EQ(next, kCases);
-    EXPECT_GT(batches, BATCH_RING_SLOTS) << "too few batches to go round the ring";
-    EXPECT_TRUE(file.batch.finished) << file.batch.fault.text;
-    EXPECT_EQ(file.batch.first_case, kCases);
-    CloseCaseBatch(&file.batch);
-}
-
-/* A reader that stops early, after none or one of the batches: the decoder, waiting for
-   a free slot or decoding, is stopped and joined, and the batch is the caller's again. */
-TEST(BatchRing, StopsWhereverTheReaderLeavesIt)
-{
-    for (int taken : {0, 1}) {
+    for (int32_t compression : {0, 1}) {
+        std::string layout = compression == 0 ? "uncompressed" : "bytecode";
         OpenedFile file;
-        Open(&file);
-        ASSERT_TRUE(file.opened) << file.batch.fault.text;
+        Open(&file, compression);
+        ASSERT_TRUE(file.opened) << layout << ": " << file.batch.fault.text;
         BatchRing ring;
         StartBatchRing(&file.batch, &ring);
         CaseRows rows;
-        for (int i = 0; i < taken; i++)
-            ASSERT_TRUE(NextRingRows(&ring, &rows)) << "taken " << taken;
+        int64_t next = 0, batches = 0;
+        while (NextRingRows(&ring, &rows)) {
+            ASSERT_EQ(rows.first_case, next) << layout << ", batch " << batches;
+            for (int64_t i = 0; i < rows.count; i++)
+                ASSERT_EQ(CaseNumber(&rows, i, &file.source.dictionary.variables[0]), ValueOf(next + i + 1))
+                    << layout << ", batch " << batches << ", row " << i;
+            next += rows.count;
+            batches++;
+        }
+        EXPECT_FALSE(NextRingRows(&ring, &rows)) << layout << ": the end is handed out for good";
         StopBatchRing(&ring);
-        StopBatchRing(&ring);
-        EXPECT_FALSE(NextRingRows(&ring, &rows)) << "taken " << taken;
-        EXPECT_EQ(file.batch.fault.kind, DATA_FAULT_NONE) << file.batch.fault.text;
-        EXPECT_LT(file.batch.first_case + file.batch.count, kCases) << "taken " << taken;
+        EXPECT_EQ(next, kCases) << layout;
+        EXPECT_GT(batches, BATCH_RING_SLOTS) << layout << ": too few batches to go round the ring";
+        EXPECT_TRUE(file.batch.finished) << layout << ": " << file.batch.fault.text;
+        EXPECT_EQ(file.batch.first_case, kCases) << layout;
         CloseCaseBatch(&file.batch);
+    }
+}
+
+/* A reader that stops early, after a few batches or none: the threads, waiting for a free
+   slot or decoding, are stopped and joined, and the batch is the caller's again. */
+TEST(BatchRing, StopsWhereverTheReaderLeavesIt)
+{
+    for (int32_t compression : {0, 1}) {
+        for (int taken : {0, 1, 2}) {
+            std::string row = std::string(compression == 0 ? "uncompressed" : "bytecode") + ", taken " +
+                              std::to_string(taken);
+            OpenedFile file;
+            Open(&file, compression);
+            ASSERT_TRUE(file.opened) << row << ": " << file.batch.fault.text;
+            BatchRing ring;
+            StartBatchRing(&file.batch, &ring);
+            CaseRows rows;
+            for (int i = 0; i < taken; i++)
+                ASSERT_TRUE(NextRingRows(&ring, &rows)) << row;
+            StopBatchRing(&ring);
+            StopBatchRing(&ring);
+            EXPECT_FALSE(NextRingRows(&ring, &rows)) << row;
+            EXPECT_EQ(file.batch.fault.kind, DATA_FAULT_NONE) << row << ": " << file.batch.fault.text;
+            EXPECT_LT(file.batch.first_case + file.batch.count, kCases) << row;
+            CloseCaseBatch(&file.batch);
+        }
     }
 }
 

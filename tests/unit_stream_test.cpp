@@ -162,11 +162,13 @@ unsigned char KindOf(const FixtureUnit &unit)
    group, a command at a time where it doesn't; every kind of command stands at every place
    in a group as the cases go (seven units a case), and a read of few cases stops the
    steps short of a group's units. */
-TEST(UnitStream, EveryPaddingAndEveryPlaceOfACommandInAGroup)
+const int64_t kUnitsPerCase = 7, kMixedCases = 300;
+
+/* Every kind of command at every place in a group as the cases go, seven units a case. */
+std::vector<FixtureUnit> MixedUnits()
 {
-    const int64_t kUnitsPerCase = 7, kCases = 300;
     std::vector<FixtureUnit> units;
-    for (int64_t c = 1; c <= kCases; c++) {
+    for (int64_t c = 1; c <= kMixedCases; c++) {
         units.push_back(Number((double)(c % 200 - 50)));
         units.push_back(Number((double)c + 0.5));
         units.push_back(c % 3 == 0 ? Sysmis() : Number((double)(c % 7)));
@@ -175,15 +177,28 @@ TEST(UnitStream, EveryPaddingAndEveryPlaceOfACommandInAGroup)
         units.push_back(Number((double)(c % 2)));
         units.push_back(c % 5 == 0 ? Text("        ") : Number((double)-c));
     }
+    return units;
+}
+
+struct Padding {
+    const char *name;
+    BytecodePadding padding;
+};
+
+std::vector<Padding> Paddings()
+{
     BytecodePadding case_ends, every_fifth;
     case_ends.case_units = kUnitsPerCase;
     every_fifth.every = 5;
-    const struct {
-        const char *name;
-        BytecodePadding padding;
-    } paddings[] = {{"no padding", BytecodePadding()}, {"padding after each case", case_ends},
-                    {"padding before every fifth unit", every_fifth}};
-    for (const auto &padding : paddings) {
+    return {{"no padding", BytecodePadding()}, {"padding after each case", case_ends},
+            {"padding before every fifth unit", every_fifth}};
+}
+
+TEST(UnitStream, EveryPaddingAndEveryPlaceOfACommandInAGroup)
+{
+    const int64_t kCases = kMixedCases;
+    std::vector<FixtureUnit> units = MixedUnits();
+    for (const Padding &padding : Paddings()) {
         Bytes data = EncodeBytecode(units, kBias, true, padding.padding).bytes;
         for (int32_t compression : {DATA_BYTECODE, DATA_ZLIB}) {
             Bytes file = compression == DATA_BYTECODE ? FileWith(data) : ZlibFile(data, 0x3FF000);
@@ -199,6 +214,43 @@ TEST(UnitStream, EveryPaddingAndEveryPlaceOfACommandInAGroup)
                 }
             }
         }
+    }
+}
+
+/* A stream opened where the walk over the commands says a case starts gives what a stream
+   that read up to there would: the same units, and the same end. */
+TEST(UnitStream, AStreamOpenedWhereTheWalkEndsGoesOnAsOneThatReadThere)
+{
+    std::vector<FixtureUnit> units = MixedUnits();
+    for (const Padding &padding : Paddings()) {
+        Bytes file = FileWith(EncodeBytecode(units, kBias, true, padding.padding).bytes);
+        DataLayout layout = {DATA_BYTECODE, kBias, kDataStart, file.size(), kUnitsPerCase, kMixedCases};
+        GroupStart first = FirstGroupStart(&layout);
+        for (int64_t skipped : {1, 2, 3, 5, 8, 13, 100, 250}) {
+            std::string row = std::string(padding.name) + ", " + std::to_string(skipped) + " cases skipped";
+            GroupStart start;
+            ASSERT_TRUE(SkipUnits(file.data(), file.size(), &layout, &first, (uint64_t)(skipped * kUnitsPerCase),
+                                  &start))
+                << row;
+            EXPECT_EQ(start.cases_read, skipped) << row;
+            UnitStream stream;
+            ASSERT_TRUE(OpenUnitStreamAt(file.data(), file.size(), &layout, &start, &stream)) << row;
+            std::vector<unsigned char> bytes((size_t)(kMixedCases * kUnitsPerCase * UNIT_SIZE)), kinds(bytes.size());
+            int64_t cases = ReadCases(&stream, bytes.data(), kinds.data(), kMixedCases);
+            EXPECT_EQ(cases, kMixedCases - skipped) << row;
+            EXPECT_EQ(ReadCases(&stream, bytes.data() + cases * kUnitsPerCase * UNIT_SIZE, kinds.data(), 1), 0) << row;
+            EXPECT_TRUE(stream.finished) << row << ": " << stream.fault.text;
+            for (int64_t i = 0; i < cases * kUnitsPerCase; i++) {
+                const FixtureUnit &unit = units[(size_t)(skipped * kUnitsPerCase + i)];
+                ASSERT_EQ(Hex64(LoadU64(bytes.data() + i * UNIT_SIZE)), Hex64(FixtureUnitBits(unit))) << row << ", unit " << i;
+                ASSERT_EQ((int)kinds[(size_t)i], (int)KindOf(unit)) << row << ", unit " << i;
+            }
+            CloseUnitStream(&stream);
+        }
+        /* past the last whole group the walk can't say, and leaves it to the decoding */
+        GroupStart beyond;
+        EXPECT_FALSE(SkipUnits(file.data(), file.size(), &layout, &first, (uint64_t)(kMixedCases * kUnitsPerCase), &beyond))
+            << padding.name;
     }
 }
 

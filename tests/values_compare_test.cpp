@@ -234,6 +234,26 @@ TEST(ValuesCompare, ADifferenceInALaterBatchIsNamedByItsCase)
     }
 }
 
+/* Bytecode is decoded a batch on each of several threads at once: damage in a later batch
+   ends the cases there, whatever the batches after it hold, as a reading in order would. */
+TEST(ValuesCompare, DamageInALaterBatchEndsTheCasesThere)
+{
+    const int64_t kManyCases = 600000;
+    for (int64_t damaged : {(int64_t)300001, kManyCases}) {
+        SavFixture fixture;
+        fixture.records = {SavVariableRecord()};
+        fixture.data.assign((size_t)kManyCases, 1);            /* the number 1, bias 0 */
+        fixture.data[(size_t)(damaged - 1)] = 254;             /* blanks in a number */
+        Compared compared = CompareBytes(OnesFile(kManyCases), BuildSav(fixture));
+        const ValuesComparison &c = compared.comparison;
+        EXPECT_EQ(c.fault[1].kind, DATA_FAULT_UNIT_KIND) << "case " << damaged << ": " << c.fault[1].text;
+        EXPECT_EQ(c.fault[1].case_number, damaged) << c.fault[1].text;
+        EXPECT_EQ(c.cases[1], damaged - 1) << "case " << damaged;
+        EXPECT_EQ(c.cases[0], kManyCases) << "case " << damaged;
+        EXPECT_EQ(c.difference_count, 0) << "case " << damaged;
+    }
+}
+
 /* The canonical form written out by hand for one case: the names, then each value. */
 TEST(ValuesFingerprint, IsTheCrcOfTheCanonicalForm)
 {

@@ -1,69 +1,219 @@
 #include "data/batch_ring.h"
 
+#include <string.h>
+
 #include <new>
 #include <system_error>
 
-/* Decodes the batch after the last, into the units of slot's ring place; the batch keeps
-   the slot's old units to decode the next into. */
-static void DecodeInto(CaseBatch *batch, RingSlot *slot)
+static RingEnd EndOf(const CaseBatch *batch)
 {
-    NextCaseBatch(batch);
+    RingEnd end;
+    end.cases = batch->first_case + batch->count;
+    end.fault = batch->fault;
+    end.finished = batch->finished;
+    return end;
+}
+
+/* The batch decoded last into slot; the batch keeps the slot's old units to decode the next
+   into. A batch short of its capacity ends the cases: its next read, which decodes nothing,
+   says how. */
+static void MoveInto(CaseBatch *batch, RingSlot *slot)
+{
     batch->units.swap(slot->units);
     slot->count = batch->count;
     slot->first_case = batch->first_case;
+    slot->last = batch->count < batch->capacity;
+    if (slot->last) {
+        NextCaseBatch(batch);
+        slot->end = EndOf(batch);
+    }
 }
 
-static void Decode(BatchRing *ring)
+/* Puts a decoded slot out for the reader. */
+static void Publish(BatchRing *ring, RingSlot *slot)
+{
+    std::lock_guard<std::mutex> hold(ring->lock);
+    slot->ready = true;
+    if (slot->last && (ring->last_index < 0 || slot->index < ring->last_index))
+        ring->last_index = slot->index;
+    ring->decoded_more.notify_all();
+}
+
+static void Fail(BatchRing *ring)
+{
+    std::lock_guard<std::mutex> hold(ring->lock);
+    if (!ring->failure)
+        ring->failure = std::current_exception();
+    ring->decoded_more.notify_all();
+}
+
+/* The batch of a walked start, read afresh from there by a worker's own batch. */
+static void DecodeFrom(CaseBatch *batch, const GroupStart *start)
+{
+    const ValuesSource *source = batch->source;
+    CloseUnitStream(&batch->stream);
+    batch->first_case = start->cases_read;
+    batch->count = 0;
+    batch->finished = false;
+    memset(&batch->fault, 0, sizeof batch->fault);
+    if (!OpenUnitStreamAt(source->file.view, source->file.size, &source->layout, start, &batch->stream))
+        batch->fault = batch->stream.fault;
+    NextCaseBatch(batch);
+}
+
+static void Work(BatchRing *ring, RingWorker *worker)
 {
     std::unique_lock<std::mutex> hold(ring->lock);
     for (;;) {
-        int64_t next = ring->decoded;
-        ring->released_more.wait(hold, [&] { return ring->stopping || next - ring->released < BATCH_RING_SLOTS; });
+        ring->jobs_more.wait(hold, [&] { return ring->stopping || ring->job_count > 0; });
         if (ring->stopping)
             break;
-        RingSlot *slot = &ring->slots[next % BATCH_RING_SLOTS];
+        RingJob job = ring->jobs[0];
+        ring->job_count--;
+        memmove(ring->jobs, ring->jobs + 1, (size_t)ring->job_count * sizeof ring->jobs[0]);
         hold.unlock();
-        bool over = true;
+        RingSlot *slot = &ring->slots[job.index % BATCH_RING_SLOTS];
         try {
-            DecodeInto(ring->batch, slot);
-            over = slot->count == 0;
+            DecodeFrom(&worker->batch, &job.start);
+            MoveInto(&worker->batch, slot);
         } catch (...) {
+            Fail(ring);
             hold.lock();
-            ring->failure = std::current_exception();
-            ring->decoded_more.notify_all();
             break;
         }
+        Publish(ring, slot);
         hold.lock();
-        ring->decoded = next + 1;
-        ring->decoded_more.notify_all();
-        if (over)
-            break;
     }
+}
+
+/* Waits until batch index has a free slot and marks it as that batch's; false when the
+   ring stops or the cases end before it. */
+static bool ClaimSlot(BatchRing *ring, int64_t index)
+{
+    std::unique_lock<std::mutex> hold(ring->lock);
+    ring->released_more.wait(hold, [&] {
+        return ring->stopping || (ring->last_index >= 0 && index > ring->last_index) ||
+               index - ring->released < BATCH_RING_SLOTS;
+    });
+    if (ring->stopping || (ring->last_index >= 0 && index > ring->last_index))
+        return false;
+    RingSlot *slot = &ring->slots[index % BATCH_RING_SLOTS];
+    slot->index = index;
+    slot->ready = false;
+    return true;
+}
+
+/* Batches from index on, read in order by the ring's own batch, which starts afresh at
+   start when one is given. */
+static void DecodeInOrder(BatchRing *ring, int64_t index, const GroupStart *start)
+{
+    CaseBatch *batch = ring->batch;
+    for (bool first = true;; first = false, index++) {
+        if (!ClaimSlot(ring, index))
+            return;
+        RingSlot *slot = &ring->slots[index % BATCH_RING_SLOTS];
+        if (first && start != NULL)
+            DecodeFrom(batch, start);
+        else
+            NextCaseBatch(batch);
+        MoveInto(batch, slot);
+        Publish(ring, slot);
+        if (slot->last)
+            return;
+    }
+}
+
+/* Hands the batches to the workers as long as the walk finds where each starts. */
+static void Lead(BatchRing *ring)
+{
+    try {
+        if (ring->worker_count == 0) {
+            DecodeInOrder(ring, 0, NULL);
+            return;
+        }
+        const ValuesSource *source = ring->batch->source;
+        uint64_t batch_units = (uint64_t)ring->batch->capacity * (uint64_t)source->layout.case_units;
+        GroupStart start = FirstGroupStart(&source->layout);
+        for (int64_t index = 0;; index++) {
+            GroupStart next;
+            if (!SkipUnits(source->file.view, source->file.size, &source->layout, &start, batch_units, &next)) {
+                DecodeInOrder(ring, index, &start);
+                return;
+            }
+            if (!ClaimSlot(ring, index))
+                return;
+            {
+                std::lock_guard<std::mutex> hold(ring->lock);
+                ring->jobs[ring->job_count].index = index;
+                ring->jobs[ring->job_count].start = start;
+                ring->job_count++;
+                ring->jobs_more.notify_one();
+            }
+            start = next;
+        }
+    } catch (...) {
+        Fail(ring);
+    }
+}
+
+/* Workers for bytecode read straight from the mapping, as many as can be had. */
+static void StartWorkers(BatchRing *ring)
+{
+    const ValuesSource *source = ring->batch->source;
+    if (source->layout.compression != DATA_BYTECODE)
+        return;
+    for (RingWorker &worker : ring->workers) {
+        worker.opened = OpenCaseBatch(source, &worker.batch);
+        if (!worker.opened)
+            return;
+        worker.thread = std::thread(Work, ring, &worker);
+        ring->worker_count++;
+    }
+}
+
+static void ReleaseSlots(BatchRing *ring)
+{
+    for (RingSlot &slot : ring->slots)
+        std::vector<unsigned char>().swap(slot.units);
 }
 
 void StartBatchRing(CaseBatch *batch, BatchRing *ring)
 {
     ring->batch = batch;
+    ring->worker_count = 0;
     ring->ahead = false;
-    ring->decoded = 0;
+    ring->job_count = 0;
+    ring->last_index = -1;
     ring->taken = 0;
     ring->released = 0;
     ring->stopping = false;
     ring->ended = false;
+    ring->has_end = false;
     ring->failure = std::exception_ptr();
+    for (RingWorker &worker : ring->workers)
+        worker.opened = false;
     try {
-        for (RingSlot &slot : ring->slots)
+        for (RingSlot &slot : ring->slots) {
             slot.units.resize(batch->units.size());
-        ring->decoder = std::thread(Decode, ring);
+            slot.ready = false;
+            slot.index = -1;
+        }
+        try {
+            StartWorkers(ring);
+        } catch (const std::system_error &) {
+            /* fewer workers, or none: the leader decodes what they can't */
+        }
+        ring->leader = std::thread(Lead, ring);
         ring->ahead = true;
     } catch (const std::bad_alloc &) {
         /* no room for the slots: each batch decoded when it is asked for */
     } catch (const std::system_error &) {
         /* no thread to spare: the same */
     }
-    if (!ring->ahead)
-        for (RingSlot &slot : ring->slots)
-            std::vector<unsigned char>().swap(slot.units);
+    if (!ring->ahead) {
+        StopBatchRing(ring);
+        ring->ended = false;
+    }
 }
 
 bool NextRingRows(BatchRing *ring, CaseRows *rows)
@@ -78,33 +228,56 @@ bool NextRingRows(BatchRing *ring, CaseRows *rows)
     std::unique_lock<std::mutex> hold(ring->lock);
     ring->released = ring->taken;
     ring->released_more.notify_all();
-    ring->decoded_more.wait(hold, [&] { return ring->failure || ring->decoded > ring->taken; });
-    if (ring->decoded <= ring->taken) {
+    const RingSlot *slot = &ring->slots[ring->taken % BATCH_RING_SLOTS];
+    ring->decoded_more.wait(hold, [&] { return ring->failure || (slot->ready && slot->index == ring->taken); });
+    if (!slot->ready || slot->index != ring->taken) {
         ring->ended = true;
         std::rethrow_exception(ring->failure);
     }
-    const RingSlot *slot = &ring->slots[ring->taken % BATCH_RING_SLOTS];
     ring->taken++;
-    ring->ended = slot->count == 0;
+    if (slot->last) {
+        ring->ended = true;
+        ring->has_end = true;
+        ring->end = slot->end;
+    }
     rows->source = ring->batch->source;
     rows->units = slot->units.data();
     rows->count = slot->count;
     rows->first_case = slot->first_case;
-    return !ring->ended;
+    return rows->count > 0;
+}
+
+BatchRing::~BatchRing()
+{
+    StopBatchRing(this);
 }
 
 void StopBatchRing(BatchRing *ring)
 {
-    if (!ring->ahead)
-        return;
     {
         std::lock_guard<std::mutex> hold(ring->lock);
         ring->stopping = true;
     }
     ring->released_more.notify_all();
-    ring->decoder.join();
+    ring->jobs_more.notify_all();
+    if (ring->leader.joinable())
+        ring->leader.join();
+    for (RingWorker &worker : ring->workers) {
+        if (worker.thread.joinable())
+            worker.thread.join();
+        if (worker.opened)
+            CloseCaseBatch(&worker.batch);
+        worker.opened = false;
+    }
+    ring->worker_count = 0;
+    if (ring->has_end) {
+        ring->batch->first_case = ring->end.cases;
+        ring->batch->count = 0;
+        ring->batch->fault = ring->end.fault;
+        ring->batch->finished = ring->end.finished;
+    }
+    ring->has_end = false;
     ring->ahead = false;
     ring->ended = true;
-    for (RingSlot &slot : ring->slots)
-        std::vector<unsigned char>().swap(slot.units);
+    ReleaseSlots(ring);
 }

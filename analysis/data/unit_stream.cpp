@@ -648,6 +648,113 @@ int64_t ReadCases(UnitStream *stream, unsigned char *units, unsigned char *kinds
     return ReadCasesWithOffsets(stream, units, kinds, NULL, max_cases);
 }
 
+GroupStart FirstGroupStart(const DataLayout *layout)
+{
+    GroupStart start = {layout->data_start, 0, 0};
+    return start;
+}
+
+/* The walk over whole groups: the commands read under the fault guard, the progress kept
+   in volatile fields, the place found at most once. */
+struct GroupWalk {
+    const unsigned char *view;
+    uint64_t size;
+    uint64_t offset;
+    int index;
+    uint64_t units_left;
+    volatile bool found;
+    volatile uint64_t found_offset;
+    volatile int found_index;
+};
+
+static void WalkGroups(void *context)
+{
+    GroupWalk *walk = (GroupWalk *)context;
+    const unsigned char *view = walk->view;
+    uint64_t offset = walk->offset, left = walk->units_left;
+    int index = walk->index;
+    while (walk->size - offset >= (uint64_t)CARRY_SIZE) {
+        uint64_t word = LoadU64(view + offset);
+        if (HoldsEnd(word))
+            return;
+        uint64_t padding = BytesEqual(word, COMMAND_PADDING);
+        uint64_t units = GROUP_SIZE - MarkedBytes(padding);
+        if (index > 0) {
+            /* the commands before index are decoded already */
+            units = 0;
+            for (int i = index; i < GROUP_SIZE; i++)
+                units += view[offset + (uint64_t)i] != COMMAND_PADDING;
+        }
+        if (left < units) {
+            int i = index;
+            for (;; i++) {
+                if (view[offset + (uint64_t)i] == COMMAND_PADDING)
+                    continue;
+                if (left == 0)
+                    break;
+                left--;
+            }
+            walk->found_offset = offset;
+            walk->found_index = i;
+            walk->found = true;
+            return;
+        }
+        left -= units;
+        index = 0;
+        offset += GROUP_SIZE + MarkedBytes(BytesEqual(word, COMMAND_RAW)) * UNIT_SIZE;
+    }
+}
+
+bool SkipUnits(const unsigned char *view, uint64_t size, const DataLayout *layout, const GroupStart *start,
+               uint64_t units, GroupStart *next)
+{
+    uint64_t view_size = size < layout->file_size ? size : layout->file_size;
+    if (layout->compression != DATA_BYTECODE || layout->case_units <= 0 || start->group_offset > view_size)
+        return false;
+    GroupWalk walk;
+    walk.view = view;
+    walk.size = view_size;
+    walk.offset = start->group_offset;
+    walk.index = start->index;
+    walk.units_left = units;
+    walk.found = false;
+    walk.found_offset = 0;
+    walk.found_index = 0;
+    uint64_t fault_offset = 0;
+    if (!RunWithFaultGuard(view, view_size, WalkGroups, &walk, &fault_offset) || !walk.found)
+        return false;
+    next->group_offset = walk.found_offset;
+    next->index = walk.found_index;
+    next->cases_read = start->cases_read + (int64_t)(units / (uint64_t)layout->case_units);
+    return true;
+}
+
+bool OpenUnitStreamAt(const unsigned char *view, uint64_t size, const DataLayout *layout, const GroupStart *start,
+                      UnitStream *stream)
+{
+    if (!OpenUnitStream(view, size, layout, stream))
+        return false;
+    stream->cases_read = start->cases_read;
+    stream->next_source_offset = start->group_offset;
+    stream->buffer_stream_offset = start->group_offset;
+    if (start->index == 0)
+        return true;
+    /* The group's commands as the stream holds them while it works through them, its raw
+       units before index already taken. */
+    bool fits = false;
+    if (!CopyFromView(view, stream->view_size, start->group_offset, stream->commands, GROUP_SIZE, &stream->fault,
+                      &fits))
+        return true;
+    uint64_t taken = 0;
+    for (int i = 0; i < start->index; i++)
+        taken += stream->commands[i] == COMMAND_RAW;
+    stream->command_index = start->index;
+    stream->command_offset = start->group_offset;
+    stream->next_source_offset = start->group_offset + GROUP_SIZE + taken * UNIT_SIZE;
+    stream->buffer_stream_offset = stream->next_source_offset;
+    return true;
+}
+
 void CloseUnitStream(UnitStream *stream)
 {
     StopZlibPrefetch(stream->prefetch);

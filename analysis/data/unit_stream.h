@@ -74,6 +74,32 @@ bool OpenUnitStream(const unsigned char *view, uint64_t size, const DataLayout *
  */
 int64_t ReadCases(UnitStream *stream, unsigned char *units, unsigned char *kinds, int64_t max_cases);
 
+/* A place where the decoding of bytecode can start afresh: a group that the data hold
+   whole, the index among its commands of the next unit's, and the cases before it. */
+struct GroupStart {
+    uint64_t group_offset;   /* file offset of the group's commands */
+    int index;
+    int64_t cases_read;
+};
+
+/* The start of the data as such a place, when the data are bytecode. */
+GroupStart FirstGroupStart(const DataLayout *layout);
+
+/*
+ * The place units units past start, by a walk over the commands alone (under the fault
+ * guard), decoding nothing: far cheaper than decoding, so that the units between can be
+ * decoded elsewhere meanwhile. The cases before it are start's and units' whole cases.
+ * False where the walk meets anything but whole groups: the end code, the end of the
+ * bytes, a page that can't be read; the decoding in order then finds what it is.
+ */
+bool SkipUnits(const unsigned char *view, uint64_t size, const DataLayout *layout, const GroupStart *start,
+               uint64_t units, GroupStart *next);
+
+/* As OpenUnitStream, for the stream to go on from start as a stream that had read up to
+   there would: the same units, faults and end. */
+bool OpenUnitStreamAt(const unsigned char *view, uint64_t size, const DataLayout *layout, const GroupStart *start,
+                      UnitStream *stream);
+
 /* Releases the stream's buffers and zlib's state; safe on any opened stream. */
 void CloseUnitStream(UnitStream *stream);
 
