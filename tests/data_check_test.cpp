@@ -58,6 +58,8 @@ TEST(DataCheck, WholeGroupsAreCountedWithTheirPaddingAndRawUnits)
          "the data end after 41 cases, though the file says it holds 42"},
         {"last raw unit cut, no count", {false, false, 5}, -1, "the data end inside case 40, after 39 whole cases"},
         {"last raw unit cut", {false, false, 5}, CASES, "the data end inside case 40 of the 40 the file says it holds"},
+        {"last raw unit cut, past the count", {false, false, 5}, CASES - 2,
+         "the data end inside case 40, beyond the 38 the file says it holds"},
     };
     for (const Row &row : rows) {
         Bytes file = FileOf(row.shape, row.case_count);

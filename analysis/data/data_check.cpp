@@ -388,8 +388,11 @@ static void CheckData(const unsigned char *view, uint64_t size, bool mapped, Dat
     check->checked = true;
     uint64_t case_units = (uint64_t)layout.case_units;
     long long whole = (long long)(units / case_units);
-    if ((cut || units % case_units != 0) && layout.case_count >= 0)
+    if ((cut || units % case_units != 0) && layout.case_count > whole)
         SetMissing(check, "the data end inside case %lld of the %lld the file says it holds", whole + 1,
+                   (long long)layout.case_count);
+    else if ((cut || units % case_units != 0) && layout.case_count >= 0)
+        SetMissing(check, "the data end inside case %lld, beyond the %lld the file says it holds", whole + 1,
                    (long long)layout.case_count);
     else if (cut || units % case_units != 0)
         SetMissing(check, whole == 1 ? "the data end inside case %lld, after %lld whole case"
