@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -60,6 +62,43 @@ static std::string Summary(const CheckRun &run, size_t files)
     return std::string(text) + run.line_end;
 }
 
+/* Entries whose paths are worth a thread of their own. */
+static const size_t kPathsPerThread = 4096;
+
+static void MakePaths(const std::string *folder, const std::vector<ManifestEntry> *entries, size_t from, size_t to,
+                      std::vector<std::string> *paths)
+{
+    for (size_t i = from; i < to; i++)
+        (*paths)[i] = PathInFolder(*folder, (*entries)[i].path);
+}
+
+/* The files' paths, a share of the entries on each of up to jobs threads: one after
+   another, the paths of a large manifest held up the first file. */
+static std::vector<std::string> FilePaths(const std::string &folder, const std::vector<ManifestEntry> &entries,
+                                          int jobs)
+{
+    std::vector<std::string> paths(entries.size());
+    size_t threads = entries.size() / kPathsPerThread;
+    size_t most = (size_t)(jobs > 0 ? jobs : DefaultJobCount());
+    threads = threads < 1 ? 1 : threads > most ? most : threads;
+    size_t share = (entries.size() + threads - 1) / threads;
+    std::vector<std::thread> makers;
+    size_t from = share;
+    for (; from < entries.size(); from += share) {
+        size_t to = from + share < entries.size() ? from + share : entries.size();
+        try {
+            makers.emplace_back(MakePaths, &folder, &entries, from, to, &paths);
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
+    MakePaths(&folder, &entries, 0, share < entries.size() ? share : entries.size(), &paths);
+    MakePaths(&folder, &entries, from, entries.size(), &paths);
+    for (std::thread &maker : makers)
+        maker.join();
+    return paths;
+}
+
 int RunCheckCommand(const std::string &manifest_path, bool content, const AnalysisSettings &settings,
                     const char *line_end)
 {
@@ -67,9 +106,7 @@ int RunCheckCommand(const std::string &manifest_path, bool content, const Analys
     std::string folder;
     if (!LoadManifest(manifest_path, &entries, &folder))
         return EXIT_NOT_ANALYSED;
-    std::vector<std::string> paths;
-    for (const ManifestEntry &entry : entries)
-        paths.push_back(PathInFolder(folder, entry.path));
+    std::vector<std::string> paths = FilePaths(folder, entries, settings.jobs);
     std::vector<CheckVerdict> verdicts(entries.size());
     AnalysisSettings judged = settings;
     judged.also = [&verdicts, &entries, content](const FileOutcome &outcome) {

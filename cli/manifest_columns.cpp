@@ -179,19 +179,19 @@ bool ReadManifestLayout(const std::vector<std::string> &header, ManifestLayout *
 
 /* Digits only, and no more than the type holds: a manifest's numbers are never signed
    but where a column says so, and never written with blanks or a plus. */
-static bool ReadDecimal(const std::string &cell, bool may_be_negative, int64_t low, int64_t high, int64_t *value)
+static bool ReadDecimal(const CsvSpan &cell, bool may_be_negative, int64_t low, int64_t high, int64_t *value)
 {
     size_t i = 0;
-    bool negative = may_be_negative && !cell.empty() && cell[0] == '-';
+    bool negative = may_be_negative && cell.size > 0 && cell.data[0] == '-';
     if (negative)
         i = 1;
-    if (i == cell.size() || cell.size() - i > 10)
+    if (i == cell.size || cell.size - i > 10)
         return false;
     int64_t magnitude = 0;
-    for (; i < cell.size(); i++) {
-        if (cell[i] < '0' || cell[i] > '9')
+    for (; i < cell.size; i++) {
+        if (cell.data[i] < '0' || cell.data[i] > '9')
             return false;
-        magnitude = magnitude * 10 + (cell[i] - '0');
+        magnitude = magnitude * 10 + (cell.data[i] - '0');
     }
     *value = negative ? -magnitude : magnitude;
     return *value >= low && *value <= high;
@@ -208,15 +208,15 @@ static int HexDigit(char c)
     return -1;
 }
 
-static bool ReadHex(const std::string &cell, size_t digits, std::string *bytes, uint32_t *word)
+static bool ReadHex(const CsvSpan &cell, size_t digits, std::string *bytes, uint32_t *word)
 {
-    if (digits != 0 && cell.size() != digits)
+    if (digits != 0 && cell.size != digits)
         return false;
-    if (cell.size() % 2 != 0)
+    if (cell.size % 2 != 0)
         return false;
     uint32_t value = 0;
-    for (size_t i = 0; i < cell.size(); i += 2) {
-        int high = HexDigit(cell[i]), low = HexDigit(cell[i + 1]);
+    for (size_t i = 0; i < cell.size; i += 2) {
+        int high = HexDigit(cell.data[i]), low = HexDigit(cell.data[i + 1]);
         if (high < 0 || low < 0)
             return false;
         if (bytes != NULL)
@@ -234,7 +234,7 @@ static bool Refuse(const ManifestColumn &column, const char *what, std::string *
     return false;
 }
 
-static bool ReadCell(const ManifestColumn &column, const std::string &cell, ManifestEntry *entry,
+static bool ReadCell(const ManifestColumn &column, const CsvSpan &cell, ManifestEntry *entry,
                      std::string *problem)
 {
     int64_t number = 0;
@@ -243,28 +243,28 @@ static bool ReadCell(const ManifestColumn &column, const std::string &cell, Mani
         if (!ReadDecimal(cell, false, 1, INT32_MAX, &number))
             return Refuse(column, "holds no version number", problem);
         if (number > MANIFEST_VERSION) {
-            *problem = "manifest version " + cell + " is newer than this program reads (" +
+            *problem = "manifest version " + std::string(cell.data, cell.size) + " is newer than this program reads (" +
                        std::to_string((int)MANIFEST_VERSION) + ")";
             return false;
         }
         return true;
     case KIND_PATH:
-        entry->path = LiveCell(cell);
+        AssignLiveCell(cell, &entry->path);
         return true;
     case KIND_PATH_HEX:
-        if (cell.empty())
+        if (cell.size == 0)
             return true;
         entry->path.clear();
         if (!ReadHex(cell, 0, &entry->path, NULL))
             return Refuse(column, "holds no hexadecimal bytes", problem);
         return true;
     case KIND_TEXT:
-        entry->*column.text = LiveCell(cell);
+        AssignLiveCell(cell, &(entry->*column.text));
         return true;
     default:
         break;
     }
-    if (cell.empty()) {
+    if (cell.size == 0) {
         if (column.needed && (entry->result == SAV_OK || column.i32 == &ManifestEntry::result))
             return Refuse(column, "is empty", problem);
         return true;
@@ -292,7 +292,7 @@ static int ResultColumn()
     return i;
 }
 
-bool ReadManifestRow(const ManifestLayout &layout, const std::vector<std::string> &cells, ManifestEntry *entry,
+bool ReadManifestRow(const ManifestLayout &layout, const std::vector<CsvSpan> &cells, ManifestEntry *entry,
                      std::string *problem)
 {
     if (cells.size() != layout.cell_count) {

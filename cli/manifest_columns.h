@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "csv_record.h"
 #include "manifest_entry.h"
 
 /* Where each column the reader knows sits in a manifest's rows, from its header row. */
@@ -16,8 +17,8 @@ struct ManifestLayout {
    name is given twice. */
 bool ReadManifestLayout(const std::vector<std::string> &header, ManifestLayout *layout, std::string *problem);
 
-/* The entry of one row; false and *problem when a cell doesn't hold what its column needs. */
-bool ReadManifestRow(const ManifestLayout &layout, const std::vector<std::string> &cells, ManifestEntry *entry,
+/* The entry of one row, its cells as a CSV reader found them; false and *problem when a cell doesn't hold what its column needs. */
+bool ReadManifestRow(const ManifestLayout &layout, const std::vector<CsvSpan> &cells, ManifestEntry *entry,
                      std::string *problem);
 
 #endif

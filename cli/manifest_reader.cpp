@@ -1,12 +1,17 @@
 #include "manifest_reader.h"
 
-#include <memory>
-#include <unordered_map>
+#include <string.h>
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "csv_record.h"
 #include "manifest_columns.h"
 #include "manifest_path.h"
+
+enum { READ_CHUNK_SIZE = 1 << 16 };
 
 static bool Stop(long line, const std::string &reason, ManifestProblem *problem)
 {
@@ -15,53 +20,283 @@ static bool Stop(long line, const std::string &reason, ManifestProblem *problem)
     return false;
 }
 
-static bool IsBlank(const std::vector<std::string> &cells)
+static bool IsBlank(const std::vector<CsvSpan> &cells)
 {
-    return cells.size() == 1 && cells[0].empty();
+    return cells.size() == 1 && cells[0].size == 0;
 }
 
-/* The reader's buffer is large for the stack of a worker thread. */
-bool ReadManifest(FILE *in, std::vector<ManifestEntry> *entries, ManifestProblem *problem)
+/*
+ * The first entry, in file order, whose path an earlier entry holds, with that earlier
+ * one; false when no path is listed twice. A manifest lists its paths sorted, so a look
+ * at each pair of neighbours mostly settles it; otherwise the entries are sorted by path.
+ */
+static bool FindRepeatedPath(const std::vector<ManifestEntry> &entries, size_t *repeat, size_t *first)
 {
-    std::unique_ptr<CsvStreamReader> reader(new CsvStreamReader);
-    StartCsvStream(reader.get(), in, MANIFEST_RECORD_LIMIT);
-    std::vector<std::string> cells;
-    std::string reason;
-    long line = 0;
-    CsvStreamStatus status = ReadCsvStreamRecord(reader.get(), &cells, &reason, &line);
-    if (status == CSV_STREAM_END)
-        return Stop(1, "the manifest is empty", problem);
-    if (status == CSV_STREAM_MALFORMED)
-        return Stop(line, reason, problem);
-    ManifestLayout layout;
-    if (!ReadManifestLayout(cells, &layout, &reason))
-        return Stop(1, reason, problem);
+    size_t count = entries.size();
+    bool sorted = true;
+    for (size_t i = 1; i < count && sorted; i++)
+        sorted = entries[i - 1].path < entries[i].path;
+    if (sorted)
+        return false;
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; i++)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&entries](size_t a, size_t b) { return entries[a].path < entries[b].path; });
+    bool found = false;
+    size_t run_start = 0;
+    for (size_t i = 1; i < count; i++) {
+        if (entries[order[i]].path != entries[order[i - 1]].path) {
+            run_start = i;
+            continue;
+        }
+        /* Sorted stably, a run of one path is in file order: its first is the first listed. */
+        if (!found || order[i] < *repeat) {
+            *repeat = order[i];
+            *first = order[run_start];
+            found = true;
+        }
+    }
+    return found;
+}
 
-    std::unordered_map<std::string, long> first_line_of;
-    entries->clear();
+static bool RepeatedPath(const std::vector<ManifestEntry> &entries, ManifestProblem *problem)
+{
+    size_t repeat = 0, first = 0;
+    if (!FindRepeatedPath(entries, &repeat, &first))
+        return false;
+    Stop(entries[repeat].line, "the path is listed already, on line " + std::to_string(entries[first].line), problem);
+    return true;
+}
+
+/* A row's problem stops the reading; an earlier row that repeats a path comes first. */
+static bool StopAtRow(const std::vector<ManifestEntry> &entries, long line, const std::string &reason,
+                      ManifestProblem *problem)
+{
+    return RepeatedPath(entries, problem) ? false : Stop(line, reason, problem);
+}
+
+/*
+ * A part of a manifest's rows, read on a thread of its own: from a line end outside
+ * quotes to another, with the line it starts on. Until its first problem it reads the
+ * rows as a reading of the whole would; after a problem nothing more is read.
+ */
+struct ManifestPart {
+    size_t start;
+    size_t end;
+    long line;
+    ManifestEntry *entries;   /* room for as many rows as the part can hold */
+    size_t room;
+    size_t count;
+    bool stopped;
+    long stop_line;
+    std::string reason;
+};
+
+static void ReadPart(const char *bytes, const ManifestLayout *layout, ManifestPart *part)
+{
+    CsvBufferReader reader;
+    StartCsvBuffer(&reader, bytes + part->start, part->end - part->start, MANIFEST_RECORD_LIMIT);
+    reader.position = 0;   /* a part starts after a line end: no byte-order mark to look for */
+    reader.line = part->line;
+    std::vector<CsvSpan> cells;
+    long line = 0;
+    part->count = 0;
+    part->stopped = false;
     for (;;) {
-        long row_line = reader->line;
-        status = ReadCsvStreamRecord(reader.get(), &cells, &reason, &line);
-        if (status == CSV_STREAM_END)
-            break;
-        if (status == CSV_STREAM_MALFORMED)
-            return Stop(line, reason, problem);
+        long row_line = reader.line;
+        CsvRecordStatus status = ReadCsvBufferRecord(&reader, &cells, &part->reason, &line);
+        if (status == CSV_END)
+            return;
+        if (status == CSV_MALFORMED) {
+            part->stopped = true;
+            part->stop_line = line;
+            return;
+        }
         if (IsBlank(cells))
             continue;
-        ManifestEntry entry;
-        if (!ReadManifestRow(layout, cells, &entry, &reason))
-            return Stop(row_line, reason, problem);
-        const char *path_problem = ManifestPathProblem(entry.path);
-        if (path_problem != NULL)
-            return Stop(row_line, path_problem, problem);
-        auto seen = first_line_of.emplace(entry.path, row_line);
-        if (!seen.second)
-            return Stop(row_line, "the path is listed already, on line " + std::to_string(seen.first->second),
-                        problem);
-        entry.line = row_line;
-        entries->push_back(std::move(entry));
+        /* Never so: each row ends at a line end of its own, or at the end of the text. */
+        if (part->count == part->room) {
+            part->stopped = true;
+            part->stop_line = row_line;
+            part->reason = "more rows than line ends";
+            return;
+        }
+        ManifestEntry *entry = &part->entries[part->count];
+        bool read = ReadManifestRow(*layout, cells, entry, &part->reason);
+        const char *path_problem = read ? ManifestPathProblem(entry->path) : NULL;
+        if (!read || path_problem != NULL) {
+            if (read)
+                part->reason = path_problem;
+            part->stopped = true;
+            part->stop_line = row_line;
+            return;
+        }
+        entry->line = row_line;
+        part->count++;
     }
+}
+
+/* Lines that start in bytes[from, to). */
+static long LineEnds(const char *bytes, size_t from, size_t to)
+{
+    long count = 0;
+    for (const char *at = bytes + from, *end = bytes + to; (at = (const char *)memchr(at, '\n', (size_t)(end - at))) != NULL;
+         at++)
+        count++;
+    return count;
+}
+
+/*
+ * Cuts the rows from first on into count parts of about equal size, each after a line
+ * end that an even number of quotes comes before: outside quotes, wherever the text
+ * before it is well-formed. Where it isn't, a part before the cut stops at the fault,
+ * so what the parts after it find is not used.
+ */
+static std::vector<ManifestPart> CutIntoParts(const char *bytes, size_t size, size_t first, long first_line,
+                                              size_t count)
+{
+    std::vector<ManifestPart> parts(1);
+    parts[0].start = first;
+    parts[0].line = first_line;
+    size_t at = first;
+    bool quoted = false;
+    long line = first_line;
+    for (size_t k = 1; k < count; k++) {
+        size_t target = first + (size - first) / count * k;
+        if (target <= at)
+            continue;
+        for (; at < target; at++) {
+            const char *quote = (const char *)memchr(bytes + at, '"', target - at);
+            size_t next = quote == NULL ? target : (size_t)(quote - bytes);
+            line += LineEnds(bytes, at, next);
+            at = next;
+            if (quote == NULL)
+                break;
+            quoted = !quoted;
+        }
+        for (; at < size; at++) {
+            if (bytes[at] == '"')
+                quoted = !quoted;
+            else if (bytes[at] == '\n' && (line++, !quoted))
+                break;
+        }
+        if (at >= size)
+            break;
+        at++;
+        parts.back().end = at;
+        parts.emplace_back();
+        parts.back().start = at;
+        parts.back().line = line;
+    }
+    parts.back().end = size;
+    return parts;
+}
+
+/* Bytes of rows that make a part worth a thread of its own, and the most parts. */
+static const size_t kPartBytes = 1u << 19;
+static const size_t kMostParts = 8;
+
+bool ReadManifestInParts(const char *bytes, size_t size, size_t parts, bool threads,
+                         std::vector<ManifestEntry> *entries, ManifestProblem *problem)
+{
+    CsvBufferReader reader;
+    StartCsvBuffer(&reader, bytes, size, MANIFEST_RECORD_LIMIT);
+    std::vector<CsvSpan> cells;
+    std::string reason;
+    long line = 0;
+    entries->clear();
+    CsvRecordStatus status = ReadCsvBufferRecord(&reader, &cells, &reason, &line);
+    if (status == CSV_END)
+        return Stop(1, "the manifest is empty", problem);
+    if (status == CSV_MALFORMED)
+        return Stop(line, reason, problem);
+    std::vector<std::string> header;
+    for (const CsvSpan &cell : cells)
+        header.emplace_back(cell.data, cell.size);
+    ManifestLayout layout;
+    if (!ReadManifestLayout(header, &layout, &reason))
+        return Stop(1, reason, problem);
+
+    std::vector<ManifestPart> cut = CutIntoParts(bytes, size, reader.position, reader.line, parts);
+    /* Each part's rows go straight to their place among the entries: a row for each line
+       end, and one more for a last row without. Only the rows of a part after quoted line
+       ends or blank lines move up afterwards. */
+    size_t total = 0;
+    for (ManifestPart &part : cut) {
+        part.room = (size_t)LineEnds(bytes, part.start, part.end);
+        if (part.end > part.start && bytes[part.end - 1] != '\n')
+            part.room++;
+        total += part.room;
+    }
+    entries->resize(total);
+    total = 0;
+    for (ManifestPart &part : cut) {
+        part.entries = entries->data() + total;
+        total += part.room;
+    }
+    /* Parts 1 to threaded - 1 on threads of their own; the rest here, as are all of them
+       where no thread can be had. */
+    std::vector<std::thread> readers;
+    size_t threaded = 1;
+    for (size_t k = 1; threads && k < cut.size(); k++, threaded++) {
+        try {
+            readers.emplace_back(ReadPart, bytes, &layout, &cut[k]);
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
+    ReadPart(bytes, &layout, &cut[0]);
+    for (size_t k = threaded; k < cut.size(); k++)
+        ReadPart(bytes, &layout, &cut[k]);
+    for (std::thread &thread : readers)
+        thread.join();
+
+    size_t kept = 0;
+    const ManifestPart *stop = NULL;
+    for (const ManifestPart &part : cut) {
+        if (part.entries != entries->data() + kept)
+            std::move(part.entries, part.entries + part.count, entries->data() + kept);
+        kept += part.count;
+        if (part.stopped) {
+            stop = &part;
+            break;
+        }
+    }
+    entries->resize(kept);
+    if (stop != NULL)
+        return StopAtRow(*entries, stop->stop_line, stop->reason, problem);
+    return !RepeatedPath(*entries, problem);
+}
+
+bool ReadManifestBytes(const char *bytes, size_t size, std::vector<ManifestEntry> *entries,
+                       ManifestProblem *problem)
+{
+    size_t parts = size / kPartBytes;
+    parts = parts < 1 ? 1 : parts > kMostParts ? kMostParts : parts;
+    return ReadManifestInParts(bytes, size, parts, parts > 1, entries, problem);
+}
+
+/* The size where the stream tells it, so that the text is read in one piece. */
+static size_t SizeHint(FILE *in)
+{
+    long size = -1;
+    if (fseek(in, 0, SEEK_END) == 0)
+        size = ftell(in);
+    if (fseek(in, 0, SEEK_SET) != 0 || size < 0)
+        return READ_CHUNK_SIZE;
+    return (size_t)size + 1;
+}
+
+bool ReadManifest(FILE *in, std::vector<ManifestEntry> *entries, ManifestProblem *problem)
+{
+    std::string text(SizeHint(in), '\0');
+    size_t got = 0;
+    while ((got += fread(&text[got], 1, text.size() - got, in)) == text.size())
+        text.resize(text.size() * 2);
+    text.resize(got);
+    entries->clear();
     if (ferror(in))
-        return Stop(reader->line, "the manifest could not be read", problem);
-    return true;
+        return Stop(1, "the manifest could not be read", problem);
+    return ReadManifestBytes(text.data(), text.size(), entries, problem);
 }

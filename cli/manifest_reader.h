@@ -25,4 +25,15 @@ struct ManifestProblem {
  */
 bool ReadManifest(FILE *in, std::vector<ManifestEntry> *entries, ManifestProblem *problem);
 
+/* The same over the manifest's bytes in memory: the rows of a large one in parts, each
+   in one pass, on threads of their own. */
+bool ReadManifestBytes(const char *bytes, size_t size, std::vector<ManifestEntry> *entries,
+                       ManifestProblem *problem);
+
+/* The same in the given number of parts (fewer where the rows are fewer), one after
+   another unless threads: whatever the parts, the entries or the problem are those of a
+   reading in one part, which the fuzz target holds it to. */
+bool ReadManifestInParts(const char *bytes, size_t size, size_t parts, bool threads,
+                         std::vector<ManifestEntry> *entries, ManifestProblem *problem);
+
 #endif

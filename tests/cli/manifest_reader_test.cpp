@@ -2,6 +2,7 @@
 // read back as it was written.
 #include <stdio.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,88 @@ struct RelativeRow {
     const char *folder;
     const char *relative;   /* NULL: refused */
 };
+
+/* A manifest of many rows, row i naming "f<i>.sav" on line i + 2, with changes. */
+std::string ManyRows(size_t count, void (*change)(std::vector<std::string> *rows))
+{
+    std::vector<std::string> rows;
+    for (size_t i = 0; i < count; i++)
+        rows.push_back(Row("f" + std::to_string(100000 + i) + ".sav"));
+    change(&rows);
+    std::string text = kHeader;
+    for (const std::string &row : rows)
+        text += row;
+    return text;
+}
+
+const size_t kManyRows = 6000;
+
+void AsWritten(std::vector<std::string> *) {}
+void LastRowBroken(std::vector<std::string> *rows) { rows->back() = "1,x.sav,,0\r\n"; }
+void RepeatedFarApart(std::vector<std::string> *rows)
+{
+    (*rows)[5000] = (*rows)[10];
+    (*rows)[5500] = "1,x.sav,,0\r\n";
+}
+/* A quoted line end at the end of every row, and in some of the paths, so that parts
+   can't be cut at just any line end. */
+void QuotedLineEnds(std::vector<std::string> *rows)
+{
+    for (size_t i = 0; i < rows->size(); i++) {
+        std::string &row = (*rows)[i];
+        if (i % 7 == 1)
+            row = Row("\"line\nend " + std::to_string(i) + "\"");
+        row.insert(row.size() - 2, "\"note\non two lines\"");
+    }
+}
+/* A stray quote early: a quoted cell then runs on over thousands of rows, and the rows
+   after it no longer read as the writer meant them. */
+void StrayQuoteEarly(std::vector<std::string> *rows)
+{
+    (*rows)[3] = "1,\"a.sav" + (*rows)[3].substr(7);
+    (*rows)[4000] = Row("\"y.sav");
+}
+
+/* The rows of a large manifest read in parts on threads of their own: the same entries,
+   or the same first problem, as read in one. */
+TEST(ManifestReader, ReadInPartsGivesWhatOnePartGives)
+{
+    const struct {
+        const char *name;
+        void (*change)(std::vector<std::string> *rows);
+        long line;             /* of the problem; 0: read */
+        const char *reason;
+    } rows[] = {
+        {"as written", AsWritten, 0, ""},
+        {"the last row broken", LastRowBroken, 6001, "4 cells where the first row has 24"},
+        {"a path repeated far off, a broken row after it", RepeatedFarApart, 5002, "listed already, on line 12"},
+        {"quoted line ends", QuotedLineEnds, 0, ""},
+        {"a stray quote early", StrayQuoteEarly, 5, "longer than 262144"},
+    };
+    for (const auto &row : rows) {
+        std::string text = ManyRows(kManyRows, row.change);
+        for (size_t parts : {1, 4, 8}) {
+            std::vector<ManifestEntry> entries;
+            ManifestProblem problem = {0, ""};
+            bool read = ReadManifestInParts(text.data(), text.size(), parts, true, &entries, &problem);
+            EXPECT_EQ(read, row.line == 0) << row.name << ", " << parts << " parts: " << problem.reason;
+            if (!read) {
+                EXPECT_EQ(problem.line, row.line) << row.name << ", " << parts << " parts: " << problem.reason;
+                EXPECT_NE(problem.reason.find(row.reason), std::string::npos)
+                    << row.name << ", " << parts << " parts: " << problem.reason;
+                continue;
+            }
+            ASSERT_EQ(entries.size(), kManyRows) << row.name << ", " << parts << " parts";
+            long line = 2;
+            for (const ManifestEntry &entry : entries) {
+                EXPECT_EQ(entry.line, line) << row.name << ", " << parts << " parts: " << entry.path;
+                line += 1 + (long)std::count(entry.path.begin(), entry.path.end(), '\n') +
+                        (long)std::count(entry.values_fingerprint.begin(), entry.values_fingerprint.end(), '\n');
+            }
+            EXPECT_EQ(entries.back().path, "f105999.sav") << row.name << ", " << parts << " parts";
+        }
+    }
+}
 
 TEST(ManifestPath, FilesRelativeToTheManifestsFolder)
 {

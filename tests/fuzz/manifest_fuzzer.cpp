@@ -1,5 +1,6 @@
 /* The manifest reader over any bytes. What it accepts keeps its promises (every path stays
-   in the manifest's folder, none twice), and reads back the same once written again. */
+   in the manifest's folder, none twice), and reads back the same once written again; read
+   in parts, it gives the entries or the problem of a reading in one. */
 #include <stdio.h>
 
 #include <set>
@@ -39,11 +40,35 @@ static bool SameNumbers(const ManifestEntry &a, const ManifestEntry &b)
            a.compression == b.compression && a.weight_index == b.weight_index;
 }
 
+/* Parts of the rows that each start where a row does, read one after another. */
+static const size_t kParts = 3;
+
+static void ExpectTheSameInParts(const uint8_t *data, size_t size, bool read, const std::vector<ManifestEntry> &entries,
+                                 const ManifestProblem &problem)
+{
+    std::vector<ManifestEntry> in_parts;
+    ManifestProblem parts_problem = {0, ""};
+    bool parts_read = ReadManifestInParts((const char *)data, size, kParts, false, &in_parts, &parts_problem);
+    Expect(parts_read == read, "read in parts, a manifest is taken or refused otherwise");
+    if (!read) {
+        Expect(parts_problem.line == problem.line && parts_problem.reason == problem.reason,
+               "read in parts, a manifest is refused for another problem");
+        return;
+    }
+    Expect(in_parts.size() == entries.size(), "read in parts, a manifest gives other entries");
+    for (size_t i = 0; i < entries.size() && i < in_parts.size(); i++)
+        Expect(in_parts[i].path == entries[i].path && in_parts[i].line == entries[i].line &&
+                   in_parts[i].crc_data == entries[i].crc_data && in_parts[i].message == entries[i].message,
+               "read in parts, an entry differs");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::vector<ManifestEntry> entries;
     ManifestProblem problem = {0, ""};
-    if (!ReadText(std::string((const char *)data, size), &entries, &problem)) {
+    bool read = ReadText(std::string((const char *)data, size), &entries, &problem);
+    ExpectTheSameInParts(data, size, read, entries, problem);
+    if (!read) {
         Expect(problem.line >= 1, "a problem without a line");
         Expect(!problem.reason.empty(), "a problem without a reason");
         return 0;
