@@ -1,5 +1,9 @@
 // Many files: folders, lists, standard input, parallel runs, and failed writes.
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,6 +142,63 @@ TEST(CliFolders, AFolderWithoutSavFilesIsNamedAndCountsAsAFailure)
         EXPECT_EQ(run.status, row.status) << row.name;
         EXPECT_EQ(run.err, row.err) << row.name;
         EXPECT_EQ(JsonArguments(run.out), row.reported) << row.name;
+    }
+}
+
+/* A folder with a .sav file, a subfolder with one, and far below a folder whose path is
+   too long to open, even for root: the last level the walk reads, read by whichever job
+   gets it. Returns that folder's path. */
+std::string MakeTreeWithAFolderTooDeep(const std::string &root)
+{
+    mkdir((root + "/shallow").c_str(), 0700);
+    WriteFileAt(root + "/top.sav", SeededSav(50));
+    WriteFileAt(root + "/shallow/a.sav", SeededSav(51));
+    const std::string name(250, 'd');
+    std::string path = root + "/shallow";
+    int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY);
+    while (folder >= 0 && path.size() < PATH_MAX) {
+        path += "/" + name;
+        int inner = -1;
+        if (mkdirat(folder, name.c_str(), 0700) == 0)
+            inner = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY);
+        close(folder);
+        folder = inner;
+    }
+    if (folder >= 0)
+        close(folder);
+    return path;
+}
+
+TEST(CliFolders, AFolderThatCantBeReadLeavesItsTreeOutWhereverTheWalkMeetsIt)
+{
+    std::string root = MakeTempDirectory("too-deep");
+    std::string deep = MakeTreeWithAFolderTooDeep(root);
+    ASSERT_GE(deep.size(), (size_t)PATH_MAX);
+    std::string good = root + "/shallow/a.sav";
+    std::string refused = "Cannot read the folder (" + std::string(strerror(ENAMETOOLONG)) + "): " + deep + "\n";
+    const struct {
+        const char *name;
+        std::vector<std::string> arguments;
+        int status;
+        std::vector<std::string> reported;
+        std::string err;
+    } rows[] = {
+        {"one job", {"-j", "1", "-r", root}, 1, {}, refused},
+        {"many jobs", {"-j", "8", "-r", root}, 1, {}, refused},
+        {"a file after the tree goes on", {"-j", "8", "-r", root, good}, 1, {good}, refused},
+        {"not recursive, nothing below is read", {"-j", "8", root}, 0, {root + "/top.sav"}, ""},
+    };
+    for (const auto &row : rows) {
+        std::vector<std::string> arguments = row.arguments;
+        arguments.insert(arguments.begin(), "--json");
+        CliRun run = RunCli(arguments);
+        EXPECT_EQ(run.status, row.status) << row.name;
+        EXPECT_EQ(run.err, row.err) << row.name;
+        EXPECT_EQ(JsonArguments(run.out), row.reported) << row.name;
+        /* The report's warnings about the files come after what is said of the folders. */
+        CliRun report = RunCli(row.arguments);
+        EXPECT_EQ(report.status, row.status) << row.name << ", report";
+        EXPECT_EQ(report.err.substr(0, row.err.size()), row.err) << row.name << ", report";
     }
 }
 
