@@ -106,6 +106,14 @@ bool RunWithFaultGuard(const unsigned char *view, uint64_t size, FaultGuardedPro
     } else {
         completed = false;
         *fault_offset = (uint64_t)(guard.fault_address - guard.start);
+        /* A runtime that wraps the process's handlers (ThreadSanitizer's does) may block
+           the signal while ours runs whatever its flags say; the jump out would leave it
+           blocked, and the thread's next bus error would end the process. Only a fault
+           pays for the call. */
+        sigset_t bus_error;
+        sigemptyset(&bus_error);
+        sigaddset(&bus_error, SIGBUS);
+        pthread_sigmask(SIG_UNBLOCK, &bus_error, NULL);
     }
     t_guard = NULL;
     return completed;
