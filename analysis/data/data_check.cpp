@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "data/byte_lanes.h"
 #include "data/values_source.h"
 #include "platform/fault_guard.h"
 #include "sav/byte_reader.h"
@@ -19,22 +20,6 @@ enum {
     CHECK_TEXT_SIZE = 160
 };
 
-/* One bit, the byte's top one, for each byte of word equal to value; exact, unlike the
-   shorter test for a zero byte whose borrow can mark the byte above a match. */
-static uint64_t BytesEqual(uint64_t word, unsigned char value)
-{
-    const uint64_t lows = 0x7F7F7F7F7F7F7F7Full;
-    uint64_t x = word ^ (0x0101010101010101ull * value);
-    return ~(((x & lows) + lows) | x | lows);
-}
-
-/* How many bytes BytesEqual marked: their bits moved down to each byte's lowest, summed
-   into the top byte by one multiplication. */
-static uint64_t MarkedBytes(uint64_t marks)
-{
-    return ((marks >> 7) * 0x0101010101010101ull) >> 56;
-}
-
 /* The groups before the end code from *position on while it lies before limit, eight
    commands a step, as long as the bytes hold the most a group can take: every command
    but padding is a unit, and each raw one is followed by its eight bytes. Nothing there
@@ -45,7 +30,6 @@ static bool CountWholeGroups(const unsigned char *view, uint64_t size, uint64_t 
                              uint64_t *units)
 {
     enum { MOST_GROUP_BYTES = GROUP_BYTES + GROUP_BYTES * UNIT_BYTES };
-    const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
     uint64_t counted = *units, at = *position;
     uint64_t bound = size >= (uint64_t)MOST_GROUP_BYTES ? size - (uint64_t)MOST_GROUP_BYTES + 1 : 0;
     if (limit < bound)
@@ -61,10 +45,9 @@ static bool CountWholeGroups(const unsigned char *view, uint64_t size, uint64_t 
         /* The next group's place waits on this count, so it takes the short test for a
            zero byte: its borrow marks a byte 0x01 above a match, which for the raw code
            is the end code, ruled out above. */
-        uint64_t raw = word ^ (ones * COMMAND_RAW);
-        uint64_t raw_marks = (raw - ones) & ~raw & highs;
+        uint64_t raw_marks = ZeroBytesAndBorrows(word ^ (kLaneOnes * COMMAND_RAW));
         /* Eight for each mark, summed into the top byte in one step: no more than 64. */
-        at += GROUP_BYTES + (((raw_marks >> 4) * ones) >> 56);
+        at += GROUP_BYTES + (((raw_marks >> 4) * kLaneOnes) >> 56);
     }
     *position = at;
     *units = counted;

@@ -6,6 +6,7 @@
 
 #include <new>
 
+#include "data/byte_lanes.h"
 #include "data/view_copy.h"
 #include "platform/fault_guard.h"
 #include "sav/byte_reader.h"
@@ -231,28 +232,11 @@ static void MakeCommandTable(double bias, CommandTable *table)
     }
 }
 
-static const uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull, kLows = 0x7F7F7F7F7F7F7F7Full;
-
-/* The high bit of each byte of word that equals value, and no other bit: exact byte by
-   byte, since no sum carries out of a byte. */
-static uint64_t BytesEqual(uint64_t word, unsigned char value)
-{
-    uint64_t x = word ^ (kOnes * value);
-    return ~(((x & kLows) + kLows) | x | kLows);
-}
-
 /* The high bits of a word's bytes as the eight bits of a pattern, byte i as bit i: one
    multiplication moves each to its place in the top byte. */
 static unsigned BytePattern(uint64_t highs)
 {
     return (unsigned)(((highs >> 7) * 0x0102040810204080ull) >> 56);
-}
-
-/* How many bytes a BytesEqual marked: their bits moved down to each byte's lowest, summed
-   into the top byte by one multiplication. */
-static uint64_t MarkedBytes(uint64_t highs)
-{
-    return ((highs >> 7) * kOnes) >> 56;
 }
 
 /* The kinds of a group's eight commands, a byte each, with none of them the end code and
@@ -261,21 +245,19 @@ static uint64_t MarkedBytes(uint64_t highs)
    system-missing (255) take the kind of their low two bits, UNIT_BLANKS and UNIT_SYSMIS. */
 static uint64_t GroupKinds(uint64_t word, uint64_t raw_bytes)
 {
-    uint64_t kinds = kOnes ^ (raw_bytes >> 7);
-    uint64_t high_codes = ((word & kLows) + kOnes * 2) & word & kHighs;   /* the bytes from 254 on */
+    uint64_t kinds = kLaneOnes ^ (raw_bytes >> 7);
+    uint64_t high_codes = ((word & kLaneLows) + kLaneOnes * 2) & word & kLaneHighs;   /* the bytes from 254 on */
     if (high_codes == 0)
         return kinds;
     uint64_t code_bytes = (high_codes >> 7) * 0xFF;
-    return (kinds & ~code_bytes) | (word & code_bytes & (kOnes * 3));
+    return (kinds & ~code_bytes) | (word & code_bytes & (kLaneOnes * 3));
 }
 
 /* Whether any of the eight commands in word is the end code (252): the test for a zero
    byte, on the word with 252 in every byte taken out. */
 static bool HoldsEnd(uint64_t word)
 {
-    const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-    uint64_t other = word ^ (ones * COMMAND_END);
-    return ((other - ones) & ~other & highs) != 0;
+    return ZeroBytesAndBorrows(word ^ (kLaneOnes * COMMAND_END)) != 0;
 }
 
 /* Why the stream stopped before its limit. */
