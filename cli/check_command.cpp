@@ -16,7 +16,7 @@
 #include "manifest_path.h"
 
 struct CheckRun {
-    const std::vector<ManifestEntry> *entries;
+    const std::vector<const ManifestEntry *> *entries;   /* by the file's index */
     std::vector<CheckVerdict> *verdicts;   /* by the file's index; emptied once written */
     bool content;
     const char *line_end;
@@ -42,7 +42,7 @@ static CheckVerdict JudgeOutcome(const ManifestEntry &recorded, const FileOutcom
 static bool DeliverVerdict(const FileOutcome *outcome, void *context)
 {
     CheckRun *run = (CheckRun *)context;
-    const ManifestEntry &recorded = (*run->entries)[outcome->index];
+    const ManifestEntry &recorded = *(*run->entries)[outcome->index];
     CheckVerdict verdict = std::move((*run->verdicts)[outcome->index]);
     run->count[verdict.kind]++;
     WritePathText(recorded.path + ": ", verdict.text + run->line_end);
@@ -62,55 +62,68 @@ static std::string Summary(const CheckRun &run, size_t files)
     return std::string(text) + run.line_end;
 }
 
-/* Entries whose paths are worth a thread of their own. */
-static const size_t kPathsPerThread = 4096;
+/* The files of one part of the manifest: each entry in its place in the run, and the
+   path of its file. */
+struct ListedPart {
+    const std::string *folder;
+    const std::vector<ManifestEntry> *part;
+    size_t first;
+    std::vector<const ManifestEntry *> *entries;
+    std::vector<std::string> *paths;
+};
 
-static void MakePaths(const std::string *folder, const std::vector<ManifestEntry> *entries, size_t from, size_t to,
-                      std::vector<std::string> *paths)
+static void ListPart(ListedPart listed)
 {
-    for (size_t i = from; i < to; i++)
-        (*paths)[i] = PathInFolder(*folder, (*entries)[i].path);
+    for (size_t i = 0; i < listed.part->size(); i++) {
+        (*listed.entries)[listed.first + i] = &(*listed.part)[i];
+        (*listed.paths)[listed.first + i] = PathInFolder(*listed.folder, (*listed.part)[i].path);
+    }
 }
 
-/* The files' paths, a share of the entries on each of up to jobs threads: one after
-   another, the paths of a large manifest held up the first file. */
-static std::vector<std::string> FilePaths(const std::string &folder, const std::vector<ManifestEntry> &entries,
-                                          int jobs)
+/* The entries in the order of the manifest and the paths of their files, each part's on
+   the thread of its own that it was read on before: one after another, the paths of a
+   large manifest held up the first file. */
+static void ListFiles(const std::string &folder, const ManifestParts &parts, std::vector<const ManifestEntry *> *entries,
+                      std::vector<std::string> *paths)
 {
-    std::vector<std::string> paths(entries.size());
-    size_t threads = entries.size() / kPathsPerThread;
-    size_t most = (size_t)(jobs > 0 ? jobs : DefaultJobCount());
-    threads = threads < 1 ? 1 : threads > most ? most : threads;
-    size_t share = (entries.size() + threads - 1) / threads;
-    std::vector<std::thread> makers;
-    size_t from = share;
-    for (; from < entries.size(); from += share) {
-        size_t to = from + share < entries.size() ? from + share : entries.size();
+    size_t total = 0;
+    std::vector<ListedPart> listed;
+    for (const std::vector<ManifestEntry> &part : parts) {
+        listed.push_back(ListedPart{&folder, &part, total, entries, paths});
+        total += part.size();
+    }
+    entries->resize(total);
+    paths->resize(total);
+    std::vector<std::thread> listers;
+    size_t threaded = 1;
+    for (; threaded < listed.size(); threaded++) {
         try {
-            makers.emplace_back(MakePaths, &folder, &entries, from, to, &paths);
+            listers.emplace_back(ListPart, listed[threaded]);
         } catch (const std::system_error &) {
             break;
         }
     }
-    MakePaths(&folder, &entries, 0, share < entries.size() ? share : entries.size(), &paths);
-    MakePaths(&folder, &entries, from, entries.size(), &paths);
-    for (std::thread &maker : makers)
-        maker.join();
-    return paths;
+    for (size_t k = 0; k < listed.size(); k++)
+        if (k == 0 || k >= threaded)
+            ListPart(listed[k]);
+    for (std::thread &lister : listers)
+        lister.join();
 }
 
 int RunCheckCommand(const std::string &manifest_path, bool content, const AnalysisSettings &settings,
                     const char *line_end)
 {
-    std::vector<ManifestEntry> entries;
+    ManifestParts parts;
     std::string folder;
-    if (!LoadManifest(manifest_path, &entries, &folder))
+    if (!LoadManifest(manifest_path, &parts, &folder))
         return EXIT_NOT_ANALYSED;
-    std::vector<std::string> paths = FilePaths(folder, entries, settings.jobs);
+    std::vector<const ManifestEntry *> entries;
+    std::vector<std::string> paths;
+    ListFiles(folder, parts, &entries, &paths);
     std::vector<CheckVerdict> verdicts(entries.size());
     AnalysisSettings judged = settings;
     judged.also = [&verdicts, &entries, content](const FileOutcome &outcome) {
-        verdicts[outcome.index] = JudgeOutcome(entries[outcome.index], outcome, content);
+        verdicts[outcome.index] = JudgeOutcome(*entries[outcome.index], outcome, content);
     };
     CheckRun run = {&entries, &verdicts, content, line_end, {0, 0, 0, 0, 0}};
     AnalyseFiles(paths, judged, DeliverVerdict, &run);

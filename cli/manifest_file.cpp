@@ -10,7 +10,8 @@
 #include "manifest_path.h"
 #include "manifest_reader.h"
 
-bool LoadManifest(const std::string &path, std::vector<ManifestEntry> *entries, std::string *folder)
+template <typename Entries>
+static bool LoadEntries(const std::string &path, Entries *entries, std::string *folder)
 {
     *folder = FolderOf(FullPathOf(path));
     FILE *in = OpenUtf8File(path.c_str(), "rb");
@@ -24,6 +25,16 @@ bool LoadManifest(const std::string &path, std::vector<ManifestEntry> *entries, 
     if (!read)
         WriteErrorLine(path + ": line " + std::to_string(problem.line) + ": " + problem.reason + "\n");
     return read;
+}
+
+bool LoadManifest(const std::string &path, std::vector<ManifestEntry> *entries, std::string *folder)
+{
+    return LoadEntries(path, entries, folder);
+}
+
+bool LoadManifest(const std::string &path, ManifestParts *parts, std::string *folder)
+{
+    return LoadEntries(path, parts, folder);
 }
 
 static bool WriteText(FILE *out, const std::string &text)

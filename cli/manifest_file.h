@@ -5,10 +5,14 @@
 #include <vector>
 
 #include "manifest_entry.h"
+#include "manifest_reader.h"
 
 /* Reads the manifest at path; on failure writes "path:line: reason" on standard error.
    *folder receives the manifest's folder, which its paths are relative to. */
 bool LoadManifest(const std::string &path, std::vector<ManifestEntry> *entries, std::string *folder);
+
+/* The same, the entries in the parts that were read at once. */
+bool LoadManifest(const std::string &path, ManifestParts *parts, std::string *folder);
 
 /* Writes entries, sorted, as the manifest at path: beside it first, then in its place, so
    that a failed write leaves no half manifest behind. On failure a message on standard

@@ -25,28 +25,30 @@ static bool IsBlank(const std::vector<CsvSpan> &cells)
     return cells.size() == 1 && cells[0].size == 0;
 }
 
+typedef std::vector<const ManifestEntry *> EntryList;
+
 /*
  * The first entry, in file order, whose path an earlier entry holds, with that earlier
  * one; false when no path is listed twice. A manifest lists its paths sorted, so a look
  * at each pair of neighbours mostly settles it; otherwise the entries are sorted by path.
  */
-static bool FindRepeatedPath(const std::vector<ManifestEntry> &entries, size_t *repeat, size_t *first)
+static bool FindRepeatedPath(const EntryList &entries, size_t *repeat, size_t *first)
 {
     size_t count = entries.size();
     bool sorted = true;
     for (size_t i = 1; i < count && sorted; i++)
-        sorted = entries[i - 1].path < entries[i].path;
+        sorted = entries[i - 1]->path < entries[i]->path;
     if (sorted)
         return false;
     std::vector<size_t> order(count);
     for (size_t i = 0; i < count; i++)
         order[i] = i;
     std::stable_sort(order.begin(), order.end(),
-                     [&entries](size_t a, size_t b) { return entries[a].path < entries[b].path; });
+                     [&entries](size_t a, size_t b) { return entries[a]->path < entries[b]->path; });
     bool found = false;
     size_t run_start = 0;
     for (size_t i = 1; i < count; i++) {
-        if (entries[order[i]].path != entries[order[i - 1]].path) {
+        if (entries[order[i]]->path != entries[order[i - 1]]->path) {
             run_start = i;
             continue;
         }
@@ -60,18 +62,18 @@ static bool FindRepeatedPath(const std::vector<ManifestEntry> &entries, size_t *
     return found;
 }
 
-static bool RepeatedPath(const std::vector<ManifestEntry> &entries, ManifestProblem *problem)
+static bool RepeatedPath(const EntryList &entries, ManifestProblem *problem)
 {
     size_t repeat = 0, first = 0;
     if (!FindRepeatedPath(entries, &repeat, &first))
         return false;
-    Stop(entries[repeat].line, "the path is listed already, on line " + std::to_string(entries[first].line), problem);
+    Stop(entries[repeat]->line, "the path is listed already, on line " + std::to_string(entries[first]->line),
+         problem);
     return true;
 }
 
 /* A row's problem stops the reading; an earlier row that repeats a path comes first. */
-static bool StopAtRow(const std::vector<ManifestEntry> &entries, long line, const std::string &reason,
-                      ManifestProblem *problem)
+static bool StopAtRow(const EntryList &entries, long line, const std::string &reason, ManifestProblem *problem)
 {
     return RepeatedPath(entries, problem) ? false : Stop(line, reason, problem);
 }
@@ -85,57 +87,11 @@ struct ManifestPart {
     size_t start;
     size_t end;
     long line;
-    ManifestEntry *entries;   /* room for as many rows as the part can hold */
-    size_t room;
-    size_t count;
+    std::vector<ManifestEntry> *entries;
     bool stopped;
     long stop_line;
     std::string reason;
 };
-
-static void ReadPart(const char *bytes, const ManifestLayout *layout, ManifestPart *part)
-{
-    CsvBufferReader reader;
-    StartCsvBuffer(&reader, bytes + part->start, part->end - part->start, MANIFEST_RECORD_LIMIT);
-    reader.position = 0;   /* a part starts after a line end: no byte-order mark to look for */
-    reader.line = part->line;
-    std::vector<CsvSpan> cells;
-    long line = 0;
-    part->count = 0;
-    part->stopped = false;
-    for (;;) {
-        long row_line = reader.line;
-        CsvRecordStatus status = ReadCsvBufferRecord(&reader, &cells, &part->reason, &line);
-        if (status == CSV_END)
-            return;
-        if (status == CSV_MALFORMED) {
-            part->stopped = true;
-            part->stop_line = line;
-            return;
-        }
-        if (IsBlank(cells))
-            continue;
-        /* Never so: each row ends at a line end of its own, or at the end of the text. */
-        if (part->count == part->room) {
-            part->stopped = true;
-            part->stop_line = row_line;
-            part->reason = "more rows than line ends";
-            return;
-        }
-        ManifestEntry *entry = &part->entries[part->count];
-        bool read = ReadManifestRow(*layout, cells, entry, &part->reason);
-        const char *path_problem = read ? ManifestPathProblem(entry->path) : NULL;
-        if (!read || path_problem != NULL) {
-            if (read)
-                part->reason = path_problem;
-            part->stopped = true;
-            part->stop_line = row_line;
-            return;
-        }
-        entry->line = row_line;
-        part->count++;
-    }
-}
 
 /* Lines that start in bytes[from, to). */
 static long LineEnds(const char *bytes, size_t from, size_t to)
@@ -145,6 +101,59 @@ static long LineEnds(const char *bytes, size_t from, size_t to)
          at++)
         count++;
     return count;
+}
+
+/* The rows go straight into room made on the part's own thread, a row for each line end
+   and one more for a last row without: the room's pages, made one after another for a
+   whole manifest, took as long as reading its rows in parts. */
+static void ReadPart(const char *bytes, const ManifestLayout *layout, ManifestPart *part)
+{
+    CsvBufferReader reader;
+    StartCsvBuffer(&reader, bytes + part->start, part->end - part->start, MANIFEST_RECORD_LIMIT);
+    reader.position = 0;   /* a part starts after a line end: no byte-order mark to look for */
+    reader.line = part->line;
+    std::vector<CsvSpan> cells;
+    long line = 0;
+    size_t room = (size_t)LineEnds(bytes, part->start, part->end);
+    if (part->end > part->start && bytes[part->end - 1] != '\n')
+        room++;
+    std::vector<ManifestEntry> &entries = *part->entries;
+    entries.resize(room);
+    size_t count = 0;
+    part->stopped = false;
+    for (;;) {
+        long row_line = reader.line;
+        CsvRecordStatus status = ReadCsvBufferRecord(&reader, &cells, &part->reason, &line);
+        if (status == CSV_END)
+            break;
+        if (status == CSV_MALFORMED) {
+            part->stopped = true;
+            part->stop_line = line;
+            break;
+        }
+        if (IsBlank(cells))
+            continue;
+        /* Never so: each row ends at a line end of its own, or at the end of the text. */
+        if (count == room) {
+            part->stopped = true;
+            part->stop_line = row_line;
+            part->reason = "more rows than line ends";
+            break;
+        }
+        ManifestEntry *entry = &entries[count];
+        bool read = ReadManifestRow(*layout, cells, entry, &part->reason);
+        const char *path_problem = read ? ManifestPathProblem(entry->path) : NULL;
+        if (!read || path_problem != NULL) {
+            if (read)
+                part->reason = path_problem;
+            part->stopped = true;
+            part->stop_line = row_line;
+            break;
+        }
+        entry->line = row_line;
+        count++;
+    }
+    entries.resize(count);
 }
 
 /*
@@ -197,15 +206,15 @@ static std::vector<ManifestPart> CutIntoParts(const char *bytes, size_t size, si
 static const size_t kPartBytes = 1u << 19;
 static const size_t kMostParts = 8;
 
-bool ReadManifestInParts(const char *bytes, size_t size, size_t parts, bool threads,
-                         std::vector<ManifestEntry> *entries, ManifestProblem *problem)
+static bool ReadParts(const char *bytes, size_t size, size_t parts, bool threads, ManifestParts *out,
+                      ManifestProblem *problem)
 {
     CsvBufferReader reader;
     StartCsvBuffer(&reader, bytes, size, MANIFEST_RECORD_LIMIT);
     std::vector<CsvSpan> cells;
     std::string reason;
     long line = 0;
-    entries->clear();
+    out->clear();
     CsvRecordStatus status = ReadCsvBufferRecord(&reader, &cells, &reason, &line);
     if (status == CSV_END)
         return Stop(1, "the manifest is empty", problem);
@@ -219,22 +228,9 @@ bool ReadManifestInParts(const char *bytes, size_t size, size_t parts, bool thre
         return Stop(1, reason, problem);
 
     std::vector<ManifestPart> cut = CutIntoParts(bytes, size, reader.position, reader.line, parts);
-    /* Each part's rows go straight to their place among the entries: a row for each line
-       end, and one more for a last row without. Only the rows of a part after quoted line
-       ends or blank lines move up afterwards. */
-    size_t total = 0;
-    for (ManifestPart &part : cut) {
-        part.room = (size_t)LineEnds(bytes, part.start, part.end);
-        if (part.end > part.start && bytes[part.end - 1] != '\n')
-            part.room++;
-        total += part.room;
-    }
-    entries->resize(total);
-    total = 0;
-    for (ManifestPart &part : cut) {
-        part.entries = entries->data() + total;
-        total += part.room;
-    }
+    out->resize(cut.size());
+    for (size_t k = 0; k < cut.size(); k++)
+        cut[k].entries = &(*out)[k];
     /* Parts 1 to threaded - 1 on threads of their own; the rest here, as are all of them
        where no thread can be had. */
     std::vector<std::thread> readers;
@@ -252,28 +248,48 @@ bool ReadManifestInParts(const char *bytes, size_t size, size_t parts, bool thre
     for (std::thread &thread : readers)
         thread.join();
 
-    size_t kept = 0;
-    const ManifestPart *stop = NULL;
+    EntryList entries;
     for (const ManifestPart &part : cut) {
-        if (part.entries != entries->data() + kept)
-            std::move(part.entries, part.entries + part.count, entries->data() + kept);
-        kept += part.count;
-        if (part.stopped) {
-            stop = &part;
-            break;
-        }
+        for (const ManifestEntry &entry : *part.entries)
+            entries.push_back(&entry);
+        if (part.stopped)
+            return StopAtRow(entries, part.stop_line, part.reason, problem);
     }
-    entries->resize(kept);
-    if (stop != NULL)
-        return StopAtRow(*entries, stop->stop_line, stop->reason, problem);
-    return !RepeatedPath(*entries, problem);
+    return !RepeatedPath(entries, problem);
+}
+
+static size_t PartsFor(size_t size)
+{
+    size_t parts = size / kPartBytes;
+    return parts < 1 ? 1 : parts > kMostParts ? kMostParts : parts;
+}
+
+static void Flatten(ManifestParts *parts, std::vector<ManifestEntry> *entries)
+{
+    size_t total = 0;
+    for (const std::vector<ManifestEntry> &part : *parts)
+        total += part.size();
+    entries->clear();
+    entries->reserve(total);
+    for (std::vector<ManifestEntry> &part : *parts)
+        for (ManifestEntry &entry : part)
+            entries->push_back(std::move(entry));
+    parts->clear();
+}
+
+bool ReadManifestInParts(const char *bytes, size_t size, size_t parts, bool threads,
+                         std::vector<ManifestEntry> *entries, ManifestProblem *problem)
+{
+    ManifestParts read_parts;
+    bool read = ReadParts(bytes, size, parts, threads, &read_parts, problem);
+    Flatten(&read_parts, entries);
+    return read;
 }
 
 bool ReadManifestBytes(const char *bytes, size_t size, std::vector<ManifestEntry> *entries,
                        ManifestProblem *problem)
 {
-    size_t parts = size / kPartBytes;
-    parts = parts < 1 ? 1 : parts > kMostParts ? kMostParts : parts;
+    size_t parts = PartsFor(size);
     return ReadManifestInParts(bytes, size, parts, parts > 1, entries, problem);
 }
 
@@ -288,15 +304,31 @@ static size_t SizeHint(FILE *in)
     return (size_t)size + 1;
 }
 
-bool ReadManifest(FILE *in, std::vector<ManifestEntry> *entries, ManifestProblem *problem)
+static bool ReadText(FILE *in, std::string *text, ManifestProblem *problem)
 {
-    std::string text(SizeHint(in), '\0');
+    text->assign(SizeHint(in), '\0');
     size_t got = 0;
-    while ((got += fread(&text[got], 1, text.size() - got, in)) == text.size())
-        text.resize(text.size() * 2);
-    text.resize(got);
-    entries->clear();
+    while ((got += fread(&(*text)[got], 1, text->size() - got, in)) == text->size())
+        text->resize(text->size() * 2);
+    text->resize(got);
     if (ferror(in))
         return Stop(1, "the manifest could not be read", problem);
-    return ReadManifestBytes(text.data(), text.size(), entries, problem);
+    return true;
+}
+
+bool ReadManifest(FILE *in, std::vector<ManifestEntry> *entries, ManifestProblem *problem)
+{
+    std::string text;
+    entries->clear();
+    return ReadText(in, &text, problem) && ReadManifestBytes(text.data(), text.size(), entries, problem);
+}
+
+bool ReadManifest(FILE *in, ManifestParts *parts, ManifestProblem *problem)
+{
+    std::string text;
+    parts->clear();
+    if (!ReadText(in, &text, problem))
+        return false;
+    size_t count = PartsFor(text.size());
+    return ReadParts(text.data(), text.size(), count, count > 1, parts, problem);
 }

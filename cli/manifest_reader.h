@@ -25,6 +25,13 @@ struct ManifestProblem {
  */
 bool ReadManifest(FILE *in, std::vector<ManifestEntry> *entries, ManifestProblem *problem);
 
+/* A manifest's entries as its rows were read in parts: the parts in order, each with its
+   entries in order. Made on the threads that read the parts, they need no copying into
+   one list, which for a large manifest took as long as reading it. */
+typedef std::vector<std::vector<ManifestEntry> > ManifestParts;
+
+bool ReadManifest(FILE *in, ManifestParts *parts, ManifestProblem *problem);
+
 /* The same over the manifest's bytes in memory: the rows of a large one in parts, each
    in one pass, on threads of their own. */
 bool ReadManifestBytes(const char *bytes, size_t size, std::vector<ManifestEntry> *entries,
