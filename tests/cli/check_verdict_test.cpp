@@ -109,13 +109,13 @@ void DefinitionsOnlyFingerprinted(ManifestEntry *recorded, ManifestEntry *now)
     SameDefinitionsOtherBytes(recorded, now);
     recorded->values_fingerprint.clear();
 }
-/* Fingerprints in the manifest, but the file's data can't all be read now. */
 /* A manifest made without --content. */
 void NothingFingerprinted(ManifestEntry *recorded, ManifestEntry *now)
 {
     DefinitionsOnlyFingerprinted(recorded, now);
     recorded->dictionary_fingerprint.clear();
 }
+/* Fingerprints in the manifest, but the file's data can't all be read now. */
 void ValuesUnreadableNow(ManifestEntry *recorded, ManifestEntry *now)
 {
     SameDefinitionsOtherBytes(recorded, now);
