@@ -147,10 +147,29 @@ std::string ManifestRow(const ManifestEntry &entry)
     return row + kRowEnd;
 }
 
+/* std::string compares its bytes as unsigned char, as memcmp does. */
+static bool PathSortsBefore(const std::string &a, const std::string &b)
+{
+    return a < b;
+}
+
 void SortManifestEntries(std::vector<ManifestEntry> *entries)
 {
     std::stable_sort(entries->begin(), entries->end(),
-                     [](const ManifestEntry &a, const ManifestEntry &b) { return a.path < b.path; });
+                     [](const ManifestEntry &a, const ManifestEntry &b) { return PathSortsBefore(a.path, b.path); });
+}
+
+/* A folder's walk gives its files in this order already, so the sort is mostly one look
+   along the paths. */
+std::vector<size_t> ManifestOrder(const std::vector<std::string> &paths)
+{
+    std::vector<size_t> order(paths.size());
+    for (size_t i = 0; i < order.size(); i++)
+        order[i] = i;
+    if (!std::is_sorted(paths.begin(), paths.end(), PathSortsBefore))
+        std::stable_sort(order.begin(), order.end(),
+                         [&paths](size_t a, size_t b) { return PathSortsBefore(paths[a], paths[b]); });
+    return order;
 }
 
 bool ReadManifestLayout(const std::vector<std::string> &header, ManifestLayout *layout, std::string *problem)

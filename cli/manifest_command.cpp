@@ -2,6 +2,10 @@
 
 #include <stdio.h>
 
+#include <system_error>
+#include <thread>
+#include <utility>
+
 #include "console_output.h"
 #include "content_fingerprint.h"
 #include "exit_status.h"
@@ -11,24 +15,85 @@
 #include "manifest_path.h"
 #include "standard_input.h"
 
-struct ManifestRun {
-    const std::vector<std::string> *relative;   /* of each file analysed, by its index */
-    const std::vector<ContentFingerprints> *fingerprints;   /* by the same index */
-    std::vector<ManifestEntry> entries;
-    size_t failed;
+/* Where a file stands in the manifest, or why it can't stand there. */
+struct PlacedFile {
+    std::string relative;
+    const char *refusal;
 };
+
+/* Files placed by one thread: those from first to end. */
+struct PlacedPart {
+    const std::vector<std::string> *files;
+    const std::string *folder;
+    size_t first, end;
+    std::vector<PlacedFile> *placed;
+};
+
+static void PlacePart(PlacedPart part)
+{
+    for (size_t i = part.first; i < part.end; i++) {
+        const std::string &file = (*part.files)[i];
+        PlacedFile &placed = (*part.placed)[i];
+        /* Standard input has no name that a later check could find again. */
+        placed.refusal = IsStandardInput(file) ? "standard input has no path in the manifest's folder"
+                                               : RelativeManifestPath(FullPathOf(file), *part.folder, &placed.relative);
+    }
+}
+
+/* Fewer files than this are placed on one thread: a thread costs more than they do. */
+static const size_t kFilesPerPart = 1024;
+
+/* Each file's place, in parts on up to jobs threads at once: one after another, the full
+   paths of a large tree held up the first file for longer than the analysis of a tenth
+   of the tree. */
+static std::vector<PlacedFile> PlaceFiles(const std::vector<std::string> &files, const std::string &folder, int jobs)
+{
+    std::vector<PlacedFile> placed(files.size());
+    size_t parts = (files.size() + kFilesPerPart - 1) / kFilesPerPart;
+    size_t threads = (size_t)(jobs > 0 ? jobs : DefaultJobCount());
+    if (parts > threads)
+        parts = threads;
+    std::vector<PlacedPart> listed;
+    for (size_t k = 0; k < parts; k++)
+        listed.push_back(PlacedPart{&files, &folder, files.size() * k / parts, files.size() * (k + 1) / parts, &placed});
+    std::vector<std::thread> placers;
+    size_t threaded = 1;
+    for (; threaded < listed.size(); threaded++) {
+        try {
+            placers.emplace_back(PlacePart, listed[threaded]);
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
+    for (size_t k = 0; k < listed.size(); k++)
+        if (k == 0 || k >= threaded)
+            PlacePart(listed[k]);
+    for (std::thread &placer : placers)
+        placer.join();
+    return placed;
+}
+
+/* The row of a file analysed, with its fingerprints when they were taken: made by the job
+   that analysed it, so that the delivering thread, which runs one file after another,
+   only reports failures. */
+static std::string RowOfOutcome(const std::string &relative, const FileOutcome &outcome, bool content)
+{
+    ManifestEntry entry = MakeManifestEntry(relative, outcome.code, &outcome.analysis);
+    if (content && outcome.code == SAV_OK) {
+        ContentFingerprints fingerprints = TakeFingerprints(*outcome.path);
+        entry.dictionary_fingerprint = fingerprints.dictionary;
+        entry.values_fingerprint = fingerprints.values;
+    }
+    return ManifestRow(entry);
+}
 
 static bool DeliverEntry(const FileOutcome *outcome, void *context)
 {
-    ManifestRun *run = (ManifestRun *)context;
+    size_t *failed = (size_t *)context;
     if (outcome->code != SAV_OK) {
         WriteFailure(outcome->code, outcome->path->c_str());
-        run->failed++;
+        (*failed)++;
     }
-    run->entries.push_back(MakeManifestEntry((*run->relative)[outcome->index], outcome->code, &outcome->analysis));
-    const ContentFingerprints &fingerprints = (*run->fingerprints)[outcome->index];
-    run->entries.back().dictionary_fingerprint = fingerprints.dictionary;
-    run->entries.back().values_fingerprint = fingerprints.values;
     return true;
 }
 
@@ -36,42 +101,42 @@ int RunManifestCommand(const std::vector<std::string> &files, const std::string 
                        const AnalysisSettings &settings, const char *line_end)
 {
     const std::string folder = FolderOf(FullPathOf(manifest_path));
+    std::vector<PlacedFile> placed = PlaceFiles(files, folder, settings.jobs);
     std::vector<std::string> accepted, relative;
     int status = EXIT_ALL_ANALYSED;
-    for (const std::string &file : files) {
-        std::string path_in_manifest;
-        /* Standard input has no name that a later check could find again. */
-        const char *refusal = IsStandardInput(file) ? "standard input has no path in the manifest's folder"
-                                                    : RelativeManifestPath(FullPathOf(file), folder, &path_in_manifest);
-        if (refusal != NULL) {
-            WriteErrorLine(file + ": " + refusal + " (" + folder + ")\n");
+    for (size_t i = 0; i < files.size(); i++) {
+        if (placed[i].refusal != NULL) {
+            WriteErrorLine(files[i] + ": " + placed[i].refusal + " (" + folder + ")\n");
             status = EXIT_SOME_FAILED;
             continue;
         }
-        accepted.push_back(file);
-        relative.push_back(path_in_manifest);
+        relative.push_back(std::move(placed[i].relative));
     }
+    /* Only a run that refused a file needs a list of its own of those analysed. */
+    if (status != EXIT_ALL_ANALYSED) {
+        for (size_t i = 0; i < files.size(); i++)
+            if (placed[i].refusal == NULL)
+                accepted.push_back(files[i]);
+    }
+    const std::vector<std::string> &analysed = status == EXIT_ALL_ANALYSED ? files : accepted;
     /* The fingerprints are taken by the job that analysed the file, so -j runs them in
        parallel too. Even the definitions' alone opens and reads each file a second time,
        which for an archive of small files nearly doubles the work: only --content takes
        them. */
-    std::vector<ContentFingerprints> fingerprints(accepted.size());
-    AnalysisSettings with_content = settings;
-    if (content) {
-        with_content.also = [&fingerprints](const FileOutcome &outcome) {
-            if (outcome.code == SAV_OK)
-                fingerprints[outcome.index] = TakeFingerprints(*outcome.path);
-        };
-    }
-    ManifestRun run = {&relative, &fingerprints, {}, 0};
-    AnalyseFiles(accepted, with_content, DeliverEntry, &run);
-    if (run.failed > 0)
+    std::vector<std::string> rows(analysed.size());
+    AnalysisSettings with_rows = settings;
+    with_rows.also = [&rows, &relative, content](const FileOutcome &outcome) {
+        rows[outcome.index] = RowOfOutcome(relative[outcome.index], outcome, content);
+    };
+    size_t failed = 0;
+    AnalyseFiles(analysed, with_rows, DeliverEntry, &failed);
+    if (failed > 0)
         status = EXIT_SOME_FAILED;
-    if (!SaveManifest(manifest_path, run.entries))
+    if (!SaveManifestRows(manifest_path, relative, rows))
         return EXIT_NOT_ANALYSED;
     char counts[100];
-    snprintf(counts, sizeof counts, ": %lu %s recorded, %lu of them failed", (unsigned long)run.entries.size(),
-             run.entries.size() == 1 ? "file" : "files", (unsigned long)run.failed);
+    snprintf(counts, sizeof counts, ": %lu %s recorded, %lu of them failed", (unsigned long)rows.size(),
+             rows.size() == 1 ? "file" : "files", (unsigned long)failed);
     WritePathText(manifest_path + counts + line_end, "");
     return status;
 }

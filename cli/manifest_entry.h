@@ -57,4 +57,7 @@ std::string ManifestRow(const ManifestEntry &entry);
    manifest whatever order they were found or analysed in. */
 void SortManifestEntries(std::vector<ManifestEntry> *entries);
 
+/* The indexes of paths in the order that sort gives their entries. */
+std::vector<size_t> ManifestOrder(const std::vector<std::string> &paths);
+
 #endif

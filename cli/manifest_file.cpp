@@ -37,29 +37,22 @@ bool LoadManifest(const std::string &path, ManifestParts *parts, std::string *fo
     return LoadEntries(path, parts, folder);
 }
 
-static bool WriteText(FILE *out, const std::string &text)
+/* The manifest's text up to its first entry's row. */
+static std::string ManifestHead()
 {
-    return fwrite(text.data(), 1, text.size(), out) == text.size();
+    return kUtf8ByteOrderMark + ManifestHeaderRow();
 }
 
-static bool WriteAll(FILE *out, const std::vector<ManifestEntry> &entries)
+/* Writes text as the manifest at path, in one write: beside it first, then in its place. */
+static bool WriteManifestText(const std::string &path, const std::string &text)
 {
-    bool written = WriteText(out, kUtf8ByteOrderMark) && WriteText(out, ManifestHeaderRow());
-    for (size_t i = 0; written && i < entries.size(); i++)
-        written = WriteText(out, ManifestRow(entries[i]));
-    return written && fflush(out) == 0;
-}
-
-bool SaveManifest(const std::string &path, std::vector<ManifestEntry> entries)
-{
-    SortManifestEntries(&entries);
     std::string partial = path + ".partial";
     FILE *out = OpenUtf8File(partial.c_str(), "wb");
     if (out == NULL) {
         WriteErrorLine("Can't write the manifest " + partial + ": " + strerror(errno) + "\n");
         return false;
     }
-    bool written = WriteAll(out, entries);
+    bool written = fwrite(text.data(), 1, text.size(), out) == text.size() && fflush(out) == 0;
     int write_error = errno;
     if (fclose(out) != 0 && written) {
         written = false;
@@ -74,4 +67,26 @@ bool SaveManifest(const std::string &path, std::vector<ManifestEntry> entries)
         RemoveFile(partial.c_str());
     }
     return written;
+}
+
+bool SaveManifest(const std::string &path, std::vector<ManifestEntry> entries)
+{
+    SortManifestEntries(&entries);
+    std::string text = ManifestHead();
+    for (const ManifestEntry &entry : entries)
+        text += ManifestRow(entry);
+    return WriteManifestText(path, text);
+}
+
+bool SaveManifestRows(const std::string &path, const std::vector<std::string> &paths,
+                      const std::vector<std::string> &rows)
+{
+    std::string text = ManifestHead();
+    size_t size = text.size();
+    for (const std::string &row : rows)
+        size += row.size();
+    text.reserve(size);
+    for (size_t i : ManifestOrder(paths))
+        text += rows[i];
+    return WriteManifestText(path, text);
 }
