@@ -97,13 +97,13 @@ std::string ManifestHeaderRow()
     return row + kRowEnd;
 }
 
-/* The path as UTF-8 text, and, only where its bytes are not UTF-8, those bytes in hex. */
-static std::string PathCell(const ManifestEntry &entry, ColumnKind kind)
+/* The path as UTF-8 text, and, only where its bytes are not UTF-8, those bytes in hex.
+   Nearly every path is UTF-8 already, its own text: utf8 tells, found once for both. */
+static std::string PathCell(const ManifestEntry &entry, ColumnKind kind, bool utf8)
 {
-    std::string text = TextFromBytes(entry.path.data(), entry.path.size());
     if (kind == KIND_PATH)
-        return InertCell(text);
-    return text == entry.path ? std::string() : HexFromBytes(entry.path.data(), entry.path.size());
+        return InertCell(utf8 ? entry.path : TextFromBytes(entry.path.data(), entry.path.size()));
+    return utf8 ? std::string() : HexFromBytes(entry.path.data(), entry.path.size());
 }
 
 static std::string NumberCell(const ManifestEntry &entry, const ManifestColumn &column)
@@ -118,14 +118,14 @@ static std::string NumberCell(const ManifestEntry &entry, const ManifestColumn &
     return text;
 }
 
-static std::string CellOf(const ManifestEntry &entry, const ManifestColumn &column)
+static std::string CellOf(const ManifestEntry &entry, const ManifestColumn &column, bool path_utf8)
 {
     switch (column.kind) {
     case KIND_VERSION:
         return std::to_string((int)MANIFEST_VERSION);
     case KIND_PATH:
     case KIND_PATH_HEX:
-        return PathCell(entry, column.kind);
+        return PathCell(entry, column.kind, path_utf8);
     case KIND_TEXT:
         return InertCell(entry.*column.text);
     default:
@@ -136,15 +136,20 @@ static std::string CellOf(const ManifestEntry &entry, const ManifestColumn &colu
     }
 }
 
+/* Room for the row of most files, made once: the row grew three or four times. */
+enum { USUAL_ROW_SIZE = 256 };
+
 std::string ManifestRow(const ManifestEntry &entry)
 {
+    const bool path_utf8 = IsWellFormedUtf8(entry.path.data(), entry.path.size());
     std::string row;
+    row.reserve(USUAL_ROW_SIZE);
     for (int i = 0; i < COLUMN_COUNT; i++) {
         if (i > 0)
             row.push_back(',');
-        AppendCsvCell(&row, CellOf(entry, kColumns[i]));
+        AppendCsvCell(&row, CellOf(entry, kColumns[i], path_utf8));
     }
-    return row + kRowEnd;
+    return row.append(kRowEnd);
 }
 
 /* std::string compares its bytes as unsigned char, as memcmp does. */
