@@ -54,8 +54,10 @@ static std::vector<PlacedFile> PlaceFiles(const std::vector<std::string> &files,
     if (parts > threads)
         parts = threads;
     std::vector<PlacedPart> listed;
-    for (size_t k = 0; k < parts; k++)
-        listed.push_back(PlacedPart{&files, &folder, files.size() * k / parts, files.size() * (k + 1) / parts, &placed});
+    for (size_t k = 0; k < parts; k++) {
+        size_t first = files.size() * k / parts, end = files.size() * (k + 1) / parts;
+        listed.push_back(PlacedPart{&files, &folder, first, end, &placed});
+    }
     std::vector<std::thread> placers;
     size_t threaded = 1;
     for (; threaded < listed.size(); threaded++) {
@@ -75,7 +77,7 @@ static std::vector<PlacedFile> PlaceFiles(const std::vector<std::string> &files,
 
 /* The row of a file analysed, with its fingerprints when they were taken: made by the job
    that analysed it, so that the delivering thread, which runs one file after another,
-   only reports failures. */
+   only reports failures and gathers the rows. */
 static std::string RowOfOutcome(const std::string &relative, const FileOutcome &outcome, bool content)
 {
     ManifestEntry entry = MakeManifestEntry(relative, outcome.code, &outcome.analysis);
@@ -87,13 +89,24 @@ static std::string RowOfOutcome(const std::string &relative, const FileOutcome &
     return ManifestRow(entry);
 }
 
+struct ManifestRun {
+    std::vector<std::string> rows;   /* by the file's slot, until its delivery */
+    std::string text;                /* the rows delivered, one after another */
+    std::vector<size_t> row_ends;    /* where each ends in text */
+    size_t failed;
+};
+
+/* The rows are joined here while the jobs analyse the files after them: joined after
+   the run, they held up the manifest's write. */
 static bool DeliverEntry(const FileOutcome *outcome, void *context)
 {
-    size_t *failed = (size_t *)context;
+    ManifestRun *run = (ManifestRun *)context;
     if (outcome->code != SAV_OK) {
         WriteFailure(outcome->code, outcome->path->c_str());
-        (*failed)++;
+        run->failed++;
     }
+    run->text += run->rows[outcome->slot];
+    run->row_ends.push_back(run->text.size());
     return true;
 }
 
@@ -123,20 +136,21 @@ int RunManifestCommand(const std::vector<std::string> &files, const std::string 
        parallel too. Even the definitions' alone opens and reads each file a second time,
        which for an archive of small files nearly doubles the work: only --content takes
        them. */
-    std::vector<std::string> rows(analysed.size());
+    ManifestRun run;
+    run.rows.resize(AnalysisSlotCount(analysed.size()));
+    run.failed = 0;
     AnalysisSettings with_rows = settings;
-    with_rows.also = [&rows, &relative, content](const FileOutcome &outcome) {
-        rows[outcome.index] = RowOfOutcome(relative[outcome.index], outcome, content);
+    with_rows.also = [&run, &relative, content](const FileOutcome &outcome) {
+        run.rows[outcome.slot] = RowOfOutcome(relative[outcome.index], outcome, content);
     };
-    size_t failed = 0;
-    AnalyseFiles(analysed, with_rows, DeliverEntry, &failed);
-    if (failed > 0)
+    AnalyseFiles(analysed, with_rows, DeliverEntry, &run);
+    if (run.failed > 0)
         status = EXIT_SOME_FAILED;
-    if (!SaveManifestRows(manifest_path, relative, rows))
+    if (!SaveManifestRows(manifest_path, relative, run.text, run.row_ends))
         return EXIT_NOT_ANALYSED;
     char counts[100];
-    snprintf(counts, sizeof counts, ": %lu %s recorded, %lu of them failed", (unsigned long)rows.size(),
-             rows.size() == 1 ? "file" : "files", (unsigned long)failed);
+    snprintf(counts, sizeof counts, ": %lu %s recorded, %lu of them failed", (unsigned long)analysed.size(),
+             analysed.size() == 1 ? "file" : "files", (unsigned long)run.failed);
     WritePathText(manifest_path + counts + line_end, "");
     return status;
 }

@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "console_output.h"
 #include "csv_record.h"
 #include "manifest_file_io.h"
@@ -43,8 +45,8 @@ static std::string ManifestHead()
     return kUtf8ByteOrderMark + ManifestHeaderRow();
 }
 
-/* Writes text as the manifest at path, in one write: beside it first, then in its place. */
-static bool WriteManifestText(const std::string &path, const std::string &text)
+/* Writes the manifest's head and rows as the manifest at path, beside it first, then in its place. */
+static bool WriteManifestText(const std::string &path, const std::string &rows)
 {
     std::string partial = path + ".partial";
     FILE *out = OpenUtf8File(partial.c_str(), "wb");
@@ -52,7 +54,9 @@ static bool WriteManifestText(const std::string &path, const std::string &text)
         WriteErrorLine("Can't write the manifest " + partial + ": " + strerror(errno) + "\n");
         return false;
     }
-    bool written = fwrite(text.data(), 1, text.size(), out) == text.size() && fflush(out) == 0;
+    const std::string head = ManifestHead();
+    bool written = fwrite(head.data(), 1, head.size(), out) == head.size() &&
+                   fwrite(rows.data(), 1, rows.size(), out) == rows.size() && fflush(out) == 0;
     int write_error = errno;
     if (fclose(out) != 0 && written) {
         written = false;
@@ -72,21 +76,23 @@ static bool WriteManifestText(const std::string &path, const std::string &text)
 bool SaveManifest(const std::string &path, std::vector<ManifestEntry> entries)
 {
     SortManifestEntries(&entries);
-    std::string text = ManifestHead();
+    std::string rows;
     for (const ManifestEntry &entry : entries)
-        text += ManifestRow(entry);
-    return WriteManifestText(path, text);
+        rows += ManifestRow(entry);
+    return WriteManifestText(path, rows);
 }
 
-bool SaveManifestRows(const std::string &path, const std::vector<std::string> &paths,
-                      const std::vector<std::string> &rows)
+bool SaveManifestRows(const std::string &path, const std::vector<std::string> &paths, const std::string &rows,
+                      const std::vector<size_t> &row_ends)
 {
-    std::string text = ManifestHead();
-    size_t size = text.size();
-    for (const std::string &row : rows)
-        size += row.size();
-    text.reserve(size);
-    for (size_t i : ManifestOrder(paths))
-        text += rows[i];
-    return WriteManifestText(path, text);
+    const std::vector<size_t> order = ManifestOrder(paths);
+    if (std::is_sorted(order.begin(), order.end()))
+        return WriteManifestText(path, rows);
+    std::string sorted;
+    sorted.reserve(rows.size());
+    for (size_t k : order) {
+        size_t start = k == 0 ? 0 : row_ends[k - 1];
+        sorted.append(rows, start, row_ends[k] - start);
+    }
+    return WriteManifestText(path, sorted);
 }

@@ -19,9 +19,9 @@ bool LoadManifest(const std::string &path, ManifestParts *parts, std::string *fo
    error and false. */
 bool SaveManifest(const std::string &path, std::vector<ManifestEntry> entries);
 
-/* The same for entries already made into their rows (ManifestRow), each beside its
-   entry's path in paths, at the same index. */
-bool SaveManifestRows(const std::string &path, const std::vector<std::string> &paths,
-                      const std::vector<std::string> &rows);
+/* The same for entries already made into their rows (ManifestRow), one after another in
+   rows, the row of paths[k]'s entry ending at row_ends[k]. */
+bool SaveManifestRows(const std::string &path, const std::vector<std::string> &paths, const std::string &rows,
+                      const std::vector<size_t> &row_ends);
 
 #endif
