@@ -116,6 +116,7 @@ int RunManifestCommand(const std::vector<std::string> &files, const std::string 
     const std::string folder = FolderOf(FullPathOf(manifest_path));
     std::vector<PlacedFile> placed = PlaceFiles(files, folder, settings.jobs);
     std::vector<std::string> accepted, relative;
+    relative.reserve(files.size());
     int status = EXIT_ALL_ANALYSED;
     for (size_t i = 0; i < files.size(); i++) {
         if (placed[i].refusal != NULL) {
