@@ -40,12 +40,12 @@ static void PlacePart(PlacedPart part)
     }
 }
 
-/* Fewer files than this are placed on one thread: a thread costs more than they do. */
+/* Each thread places this many files at least: fewer take less time than starting it. */
 static const size_t kFilesPerPart = 1024;
 
 /* Each file's place, in parts on up to jobs threads at once: one after another, the full
-   paths of a large tree held up the first file for longer than the analysis of a tenth
-   of the tree. */
+   paths of 20,000 files held up the first of them for some 16 ms, a third of the time
+   their analysis takes. */
 static std::vector<PlacedFile> PlaceFiles(const std::vector<std::string> &files, const std::string &folder, int jobs)
 {
     std::vector<PlacedFile> placed(files.size());
