@@ -142,7 +142,7 @@ static const OptionRow kOptions[] = {
     {0, "files-from", "FILE", false, "the name of a file that lists paths",
      "the paths listed in FILE too, one a line (-: the list\ncomes from standard input)", StoreFilesFrom},
     {'j', "jobs", "N", false, "the number of files to analyse at once",
-     "analyse N files at once (default: one per core); the\noutput is the same as with -j 1, byte for byte;\nwith --compare of two files, the threads that inflate\nzlib blocks",
+     "analyse N files at once (default: one per core); the\noutput is the same as with -j 1, byte for byte;\nwith --compare of two files, the threads that inflate\nzlib blocks; of two folders, the pairs at once",
      StoreJobs},
     {0, "compare", "A B", true, "two files or two folders, A and B",
      "compare two files region by region, their definitions\nand their values (.zsav too), or two folders file by\nfile", StoreCompare},

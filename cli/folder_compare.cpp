@@ -2,8 +2,15 @@
 
 #include <stdio.h>
 
+#include <atomic>
+#include <system_error>
+#include <thread>
+
 #include "compare/compare_files.h"
+#include "data/zlib_prefetch.h"
 #include "exit_status.h"
+#include "file_system.h"
+#include "parallel_analysis.h"
 #include "sav/undated_header_crc.h"
 
 static const char *const kStatusNames[PAIR_STATUS_COUNT] = {"equal", "differs", "only in A", "only in B",
@@ -93,6 +100,78 @@ FolderCompareRow CompareFolderPairing(const FolderPairing &pairing, bool content
     bool all_equal = comparison.header_equal && comparison.dictionary_equal && comparison.data_equal;
     row.status = all_equal ? PAIR_EQUAL : PAIR_DIFFERENT;
     return row;
+}
+
+/* The pairings handed out one at a time to the threads that compare them. */
+struct PairingRun {
+    const std::vector<FolderPairing> *pairings;
+    bool content;
+    std::vector<FolderCompareRow> *rows;
+    std::atomic<size_t> next{0};
+};
+
+static void CompareInTurn(PairingRun *run)
+{
+    for (size_t index = run->next.fetch_add(1); index < run->pairings->size(); index = run->next.fetch_add(1))
+        (*run->rows)[index] = CompareFolderPairing((*run->pairings)[index], run->content);
+}
+
+static void CompareOnOwnTable(PairingRun *run)
+{
+    UseOwnFileTable();
+    CompareInTurn(run);
+}
+
+static size_t PairsToCompare(const std::vector<FolderPairing> &pairings)
+{
+    size_t count = 0;
+    for (const FolderPairing &pairing : pairings)
+        count += !pairing.path_a.empty() && !pairing.path_b.empty();
+    return count;
+}
+
+/*
+ * How the jobs are spent. Without the content a pair is two analyses, one after the other on
+ * one thread: a job per pair. By value, a pair starts threads of its own besides: the values
+ * and the second file's regions, for each file a ring that decodes ahead on up to three
+ * threads, and for a zlib file the threads that inflate its blocks, one per core unless told.
+ * As many pairs as cores, each inflating on every core, would oversubscribe the machine many
+ * times over; so each file gets the pair's share of the jobs, rounded up, to inflate on. With
+ * as many pairs as jobs every file inflates on one thread, and the cores are busy anyway; with
+ * fewer pairs, a pair still gets the cores the others leave. The pairs at once are never more
+ * than the jobs: each compare by value holds its rings (some 15 to 50 MiB for a pair of zlib
+ * files), so the jobs bound the memory too. Returns the pairs to compare at once.
+ */
+static size_t ShareJobs(const std::vector<FolderPairing> &pairings, bool content, int jobs)
+{
+    size_t budget = (size_t)(jobs > 0 ? jobs : DefaultJobCount());
+    size_t compared = PairsToCompare(pairings);
+    size_t at_once = compared == 0 ? 1 : compared < budget ? compared : budget;
+    if (content)
+        SetZlibInflateThreads((int)((budget + at_once - 1) / at_once));
+    return at_once;
+}
+
+std::vector<FolderCompareRow> CompareFolderPairings(const std::vector<FolderPairing> &pairings, bool content,
+                                                    int jobs)
+{
+    std::vector<FolderCompareRow> rows(pairings.size());
+    size_t at_once = ShareJobs(pairings, content, jobs);
+    PairingRun run;
+    run.pairings = &pairings;
+    run.content = content;
+    run.rows = &rows;
+    /* This thread compares too; where no more threads can be had, it compares the rest. */
+    std::vector<std::thread> workers;
+    try {
+        while (workers.size() + 1 < at_once)
+            workers.emplace_back(CompareOnOwnTable, &run);
+    } catch (const std::system_error &) {
+    }
+    CompareInTurn(&run);
+    for (std::thread &worker : workers)
+        worker.join();
+    return rows;
 }
 
 static void AddPart(std::string *parts, const char *part)

@@ -43,6 +43,11 @@ struct FolderCompareRow {
 /* Compares the two files of a pairing, or notes the one that is missing. */
 FolderCompareRow CompareFolderPairing(const FolderPairing &pairing, bool content);
 
+/* Compares every pairing, up to jobs of them at once (0: one per core); a row per
+   pairing, in the pairings' order. */
+std::vector<FolderCompareRow> CompareFolderPairings(const std::vector<FolderPairing> &pairings, bool content,
+                                                    int jobs);
+
 /* "equal", "differs", "only in A", "only in B", "failed". */
 const char *PairStatusName(PairStatus status);
 

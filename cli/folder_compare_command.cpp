@@ -25,9 +25,8 @@ int RunFolderCompareCommand(const FolderCompareRequest &request, const char *ver
     if (!ListFolder(request.folder_a, request.recursive, &files_a) ||
         !ListFolder(request.folder_b, request.recursive, &files_b))
         return EXIT_NOT_ANALYSED;
-    std::vector<FolderCompareRow> rows;
-    for (const FolderPairing &pairing : MatchFolderFiles(files_a, files_b))
-        rows.push_back(CompareFolderPairing(pairing, request.content));
+    std::vector<FolderCompareRow> rows =
+        CompareFolderPairings(MatchFolderFiles(files_a, files_b), request.content, request.jobs);
 
     std::string display_a = DisplayPath(request.folder_a.c_str());
     std::string display_b = DisplayPath(request.folder_b.c_str());

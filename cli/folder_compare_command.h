@@ -12,6 +12,7 @@ struct FolderCompareRequest {
     std::string folder_b;
     bool recursive = false;
     bool content = false;
+    int jobs = 0;             /* pairs compared at once; 0: one per core */
     FolderCompareFormat format = FOLDER_COMPARE_TEXT;
 };
 

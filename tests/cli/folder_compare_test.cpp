@@ -12,6 +12,7 @@
 #include "folder_compare.h"
 #include "cli_fixture.h"
 #include "run_cli.h"
+#include "sav/sav_analysis.h"
 #include "sav_fixture.h"
 
 namespace {
@@ -96,67 +97,186 @@ std::string MakeDeliveries()
     return root;
 }
 
+/* The pairs are compared side by side; what the tool writes is the same for any number of jobs. */
+const char *const kJobs[] = {"1", "2", "4", "16"};
+
+std::vector<std::string> WithJobs(const char *jobs, std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), {"-j", jobs});
+    return arguments;
+}
+
 TEST(CliFolderCompare, OneLinePerFileThenTheSummary)
 {
-    std::string root = MakeDeliveries();
-    CliRun run = RunCli({"-r", "--compare", "a", "b"}, root);
-    EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "A  " + root + "/a\n"
-                       "B  " + root + "/b\n"
-                       "gone.sav: only in A\n"
-                       "new.sav: only in B\n"
-                       "resaved.sav: differs: header (only the creation date and time)\n"
-                       "same.sav: equal\n"
-                       "sub/edited.sav: differs: data\n"
-                       "5 files: 1 equal, 2 differ, 1 only in A, 1 only in B, 0 failed\n");
+    for (const char *jobs : kJobs) {
+        SCOPED_TRACE(std::string("-j ") + jobs);
+        std::string root = MakeDeliveries();
+        CliRun run = RunCli(WithJobs(jobs, {"-r", "--compare", "a", "b"}), root);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, "A  " + root + "/a\n"
+                           "B  " + root + "/b\n"
+                           "gone.sav: only in A\n"
+                           "new.sav: only in B\n"
+                           "resaved.sav: differs: header (only the creation date and time)\n"
+                           "same.sav: equal\n"
+                           "sub/edited.sav: differs: data\n"
+                           "5 files: 1 equal, 2 differ, 1 only in A, 1 only in B, 0 failed\n");
 
-    CliRun content = RunCli({"-r", "--compare", "a", "b", "--content"}, root);
-    EXPECT_EQ(content.status, 1) << content.err;
-    EXPECT_NE(content.out.find("resaved.sav: differs: header (only the creation date and time); content equal\n"),
-              std::string::npos) << content.out;
-    EXPECT_NE(content.out.find("sub/edited.sav: differs: data; content differs\n"), std::string::npos) << content.out;
-    EXPECT_NE(content.out.find("same.sav: equal\n"), std::string::npos) << content.out;
+        CliRun content = RunCli(WithJobs(jobs, {"-r", "--compare", "a", "b", "--content"}), root);
+        EXPECT_EQ(content.status, 1) << content.err;
+        EXPECT_NE(content.out.find("resaved.sav: differs: header (only the creation date and time); content equal\n"),
+                  std::string::npos) << content.out;
+        EXPECT_NE(content.out.find("sub/edited.sav: differs: data; content differs\n"), std::string::npos)
+            << content.out;
+        EXPECT_NE(content.out.find("same.sav: equal\n"), std::string::npos) << content.out;
 
-    /* Without -r the subfolders are left out, as for a folder of files to report. */
-    CliRun top = RunCli({"--compare", "a", "b"}, root);
-    EXPECT_EQ(top.out.find("sub/edited.sav"), std::string::npos) << top.out;
+        /* Without -r the subfolders are left out, as for a folder of files to report. */
+        CliRun top = RunCli(WithJobs(jobs, {"--compare", "a", "b"}), root);
+        EXPECT_EQ(top.out.find("sub/edited.sav"), std::string::npos) << top.out;
 
-    SavFixture broken = Survey();
-    broken.magic = "$FL9";
-    WriteFileAt(root + "/b/same.sav", BuildSav(broken));
-    CliRun failed = RunCli({"--compare", "a", "b"}, root);
-    EXPECT_EQ(failed.status, 2);
-    EXPECT_NE(failed.out.find("same.sav: ERROR 4  Seems not to be a SPSS file (B)\n"), std::string::npos)
-        << failed.out;
+        SavFixture broken = Survey();
+        broken.magic = "$FL9";
+        WriteFileAt(root + "/b/same.sav", BuildSav(broken));
+        CliRun failed = RunCli(WithJobs(jobs, {"--compare", "a", "b"}), root);
+        EXPECT_EQ(failed.status, 2);
+        EXPECT_NE(failed.out.find("same.sav: ERROR 4  Seems not to be a SPSS file (B)\n"), std::string::npos)
+            << failed.out;
+    }
 }
 
 TEST(CliFolderCompare, TheSameAsCsvAndJson)
 {
     std::string root = MakeDeliveries();
-    CliRun csv = RunCli({"-r", "--csv", "--compare", "a", "b"}, root);
-    EXPECT_EQ(csv.status, 1);
-    EXPECT_EQ(csv.out, "\xEF\xBB\xBF"
-                       "path,path_hex,status,header,only_creation_differs,dictionary,data,content,message_a,message_b\n"
-                       "gone.sav,,only in A,,,,,,,\n"
-                       "new.sav,,only in B,,,,,,,\n"
-                       "resaved.sav,,differs,differs,yes,equal,equal,,,\n"
-                       "same.sav,,equal,equal,no,equal,equal,,,\n"
-                       "sub/edited.sav,,differs,equal,no,equal,differs,,,\n");
+    for (const char *jobs : kJobs) {
+        SCOPED_TRACE(std::string("-j ") + jobs);
+        CliRun csv = RunCli(WithJobs(jobs, {"-r", "--csv", "--compare", "a", "b"}), root);
+        EXPECT_EQ(csv.status, 1);
+        EXPECT_EQ(csv.out,
+                  "\xEF\xBB\xBF"
+                  "path,path_hex,status,header,only_creation_differs,dictionary,data,content,message_a,message_b\n"
+                  "gone.sav,,only in A,,,,,,,\n"
+                  "new.sav,,only in B,,,,,,,\n"
+                  "resaved.sav,,differs,differs,yes,equal,equal,,,\n"
+                  "same.sav,,equal,equal,no,equal,equal,,,\n"
+                  "sub/edited.sav,,differs,equal,no,equal,differs,,,\n");
 
-    CliRun json = RunCli({"-r", "--json", "--compare", "a", "b"}, root);
-    EXPECT_EQ(json.status, 1);
-    nlohmann::json document = nlohmann::json::parse(json.out);
-    EXPECT_EQ(document["a"], root + "/a");
-    ASSERT_EQ(document["files"].size(), 5u);
-    EXPECT_EQ(document["files"][2]["path"], "resaved.sav");
-    EXPECT_EQ(document["files"][2]["status"], "differs");
-    EXPECT_EQ(document["files"][2]["header_equal"], false);
-    EXPECT_EQ(document["files"][2]["only_creation_differs"], true);
-    EXPECT_EQ(document["files"][2]["data_equal"], true);
-    EXPECT_TRUE(document["files"][0]["data_equal"].is_null());
-    EXPECT_EQ(document["summary"]["differ"], 2);
-    EXPECT_EQ(document["summary"]["only_in_b"], 1);
+        CliRun json = RunCli(WithJobs(jobs, {"-r", "--json", "--compare", "a", "b"}), root);
+        EXPECT_EQ(json.status, 1);
+        nlohmann::json document = nlohmann::json::parse(json.out);
+        EXPECT_EQ(document["a"], root + "/a");
+        ASSERT_EQ(document["files"].size(), 5u);
+        EXPECT_EQ(document["files"][2]["path"], "resaved.sav");
+        EXPECT_EQ(document["files"][2]["status"], "differs");
+        EXPECT_EQ(document["files"][2]["header_equal"], false);
+        EXPECT_EQ(document["files"][2]["only_creation_differs"], true);
+        EXPECT_EQ(document["files"][2]["data_equal"], true);
+        EXPECT_TRUE(document["files"][0]["data_equal"].is_null());
+        EXPECT_EQ(document["summary"]["differ"], 2);
+        EXPECT_EQ(document["summary"]["only_in_b"], 1);
+    }
+}
+
+/* A year's delivery against the next: two or three files of each kind, their names in an
+   order that mixes the kinds, so that a line in the wrong place shows. */
+std::string MakeYearOfDeliveries()
+{
+    std::string root = MakeTempDirectory("year");
+    for (const char *folder : {"/a", "/b", "/a/sub", "/b/sub"})
+        mkdir((root + folder).c_str(), 0755);
+    SavFixture base = Survey();
+    SavFixture resaved = base;
+    resaved.creation_time = "08:00:00";
+    SavFixture edited = base;
+    edited.data[2] ^= 0x10;
+    SavFixture relabelled = base;
+    relabelled.records[1].label = "income (net)";
+    SavFixture broken = base;
+    broken.magic = "$FL9";
+    Bytes cut = BuildSav(base);
+    cut.resize(SAV_HEADER_SIZE / 2);
+    const struct {
+        const char *relative;
+        Bytes a, b;   /* empty: not in that folder */
+    } files[] = {
+        {"apr.sav", BuildSav(base), BuildSav(base)},         {"aug.sav", BuildSav(base), {}},
+        {"dec.sav", BuildSav(base), BuildSav(edited)},       {"feb.sav", BuildSav(base), BuildSav(broken)},
+        {"jan.sav", BuildSav(base), BuildSav(base)},         {"jul.sav", {}, BuildSav(base)},
+        {"jun.sav", BuildSav(base), BuildSav(resaved)},      {"mar.sav", BuildSav(base), {}},
+        {"may.sav", cut, BuildSav(base)},                    {"nov.sav", BuildSav(base), BuildSav(relabelled)},
+        {"oct.sav", {}, BuildSav(base)},                     {"sub/sep.sav", BuildSav(base), BuildSav(base)},
+    };
+    for (const auto &file : files) {
+        if (!file.a.empty())
+            WriteFileAt(root + "/a/" + file.relative, file.a);
+        if (!file.b.empty())
+            WriteFileAt(root + "/b/" + file.relative, file.b);
+    }
+    return root;
+}
+
+TEST(CliFolderCompare, EveryKindInItsPlaceAtAnyJobs)
+{
+    std::string root = MakeYearOfDeliveries();
+    std::string folders = "A  " + root + "/a\n" + "B  " + root + "/b\n";
+    const struct {
+        const char *name;
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;
+    } rows[] = {
+        {"regions", {"-r", "--compare", "a", "b"}, 2, folders +
+            "apr.sav: equal\n"
+            "aug.sav: only in A\n"
+            "dec.sav: differs: data\n"
+            "feb.sav: ERROR 4  Seems not to be a SPSS file (B)\n"
+            "jan.sav: equal\n"
+            "jul.sav: only in B\n"
+            "jun.sav: differs: header (only the creation date and time)\n"
+            "mar.sav: only in A\n"
+            "may.sav: ERROR 2  Not a SPSS file (A)\n"
+            "nov.sav: differs: dictionary\n"
+            "oct.sav: only in B\n"
+            "sub/sep.sav: equal\n"
+            "12 files: 3 equal, 3 differ, 2 only in A, 2 only in B, 2 failed\n"},
+        {"content", {"-r", "--content", "--compare", "a", "b"}, 2, folders +
+            "apr.sav: equal\n"
+            "aug.sav: only in A\n"
+            "dec.sav: differs: data; content differs\n"
+            "feb.sav: ERROR 4  Seems not to be a SPSS file (B)\n"
+            "jan.sav: equal\n"
+            "jul.sav: only in B\n"
+            "jun.sav: differs: header (only the creation date and time); content equal\n"
+            "mar.sav: only in A\n"
+            "may.sav: ERROR 2  Not a SPSS file (A)\n"
+            "nov.sav: differs: dictionary; content differs\n"
+            "oct.sav: only in B\n"
+            "sub/sep.sav: equal\n"
+            "12 files: 3 equal, 3 differ, 2 only in A, 2 only in B, 2 failed\n"},
+        {"csv", {"-r", "--csv", "--content", "--compare", "a", "b"}, 2,
+            "\xEF\xBB\xBF"
+            "path,path_hex,status,header,only_creation_differs,dictionary,data,content,message_a,message_b\n"
+            "apr.sav,,equal,equal,no,equal,equal,equal,,\n"
+            "aug.sav,,only in A,,,,,,,\n"
+            "dec.sav,,differs,equal,no,equal,differs,differs,,\n"
+            "feb.sav,,failed,,,,,,,ERROR 4  Seems not to be a SPSS file\n"
+            "jan.sav,,equal,equal,no,equal,equal,equal,,\n"
+            "jul.sav,,only in B,,,,,,,\n"
+            "jun.sav,,differs,differs,yes,equal,equal,equal,,\n"
+            "mar.sav,,only in A,,,,,,,\n"
+            "may.sav,,failed,,,,,,ERROR 2  Not a SPSS file,\n"
+            "nov.sav,,differs,equal,no,differs,equal,differs,,\n"
+            "oct.sav,,only in B,,,,,,,\n"
+            "sub/sep.sav,,equal,equal,no,equal,equal,equal,,\n"},
+    };
+    for (const auto &row : rows) {
+        for (const char *jobs : kJobs) {
+            CliRun run = RunCli(WithJobs(jobs, row.arguments), root);
+            EXPECT_EQ(run.status, row.status) << row.name << " -j " << jobs;
+            EXPECT_EQ(run.err, "") << row.name << " -j " << jobs;
+            EXPECT_EQ(run.out, row.out) << row.name << " -j " << jobs;
+        }
+    }
 }
 
 }  // namespace
