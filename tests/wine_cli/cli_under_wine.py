@@ -119,7 +119,8 @@ def group_wildcards(p):
 
 
 def group_folder(p):
-    """A folder: its .sav and .zsav files by their paths' bytes; -r also the subfolders'."""
+    """A folder: its .sav and .zsav files by their paths' bytes; -r also the subfolders'. Two
+    folders compared file by file."""
     for name in ("b.sav", "B.SAV", "a.zsav", "notes.txt", "sub\\c.sav", "sub\\deep\\d.sav", "sub-e.sav"):
         p.write(FOLDER + "\\" + name)
     p.folder(FOLDER + "\\empty")
@@ -134,6 +135,20 @@ def group_folder(p):
     run = p.run(FOLDER + "\\empty")
     check(run.returncode == 1 and run.stderr == b"No .sav or .zsav file in the folder: C:\\w\\empty\r\n",
           "empty folder: status %d, %r" % (run.returncode, run.stderr))
+    # Two folders pair by pair, four pairs at once: the lines in the paths' order, as with -j 1.
+    for name in ("a.sav", "b.sav", "c.sav", "d.sav"):
+        p.write(FOLDER + "\\x\\" + name)
+    p.write(FOLDER + "\\y\\a.sav")
+    p.write(FOLDER + "\\y\\b.sav", p.sample[:4] + b"X" + p.sample[5:])
+    p.write(FOLDER + "\\y\\c.sav", b"$FL9" + p.sample[4:])
+    p.write(FOLDER + "\\y\\e.sav")
+    expected = (b"A  C:\\w\\x\r\nB  C:\\w\\y\r\na.sav: equal\r\nb.sav: differs: header; content equal\r\n"
+                b"c.sav: ERROR 4  Seems not to be a SPSS file (B)\r\nd.sav: only in A\r\ne.sav: only in B\r\n"
+                b"5 files: 1 equal, 1 differ, 1 only in A, 1 only in B, 1 failed\r\n")
+    for jobs in ("1", "4"):
+        run = p.run("-j", jobs, "--content", "--compare", FOLDER + "\\x", FOLDER + "\\y")
+        check(run.returncode == 2 and run.stdout == expected and run.stderr == b"",
+              "--compare of two folders at -j %s: status %d, %r, %r" % (jobs, run.returncode, run.stdout, run.stderr))
 
 
 def group_long_path(p):
