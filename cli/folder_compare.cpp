@@ -3,8 +3,6 @@
 #include <stdio.h>
 
 #include <atomic>
-#include <system_error>
-#include <thread>
 
 #include "compare/compare_files.h"
 #include "data/zlib_prefetch.h"
@@ -12,6 +10,7 @@
 #include "file_system.h"
 #include "parallel_analysis.h"
 #include "sav/undated_header_crc.h"
+#include "threads_at_once.h"
 
 static const char *const kStatusNames[PAIR_STATUS_COUNT] = {"equal", "differs", "only in A", "only in B",
                                                             "failed"};
@@ -116,12 +115,6 @@ static void CompareInTurn(PairingRun *run)
         (*run->rows)[index] = CompareFolderPairing((*run->pairings)[index], run->content);
 }
 
-static void CompareOnOwnTable(PairingRun *run)
-{
-    UseOwnFileTable();
-    CompareInTurn(run);
-}
-
 static size_t PairsToCompare(const std::vector<FolderPairing> &pairings)
 {
     size_t count = 0;
@@ -162,15 +155,11 @@ std::vector<FolderCompareRow> CompareFolderPairings(const std::vector<FolderPair
     run.content = content;
     run.rows = &rows;
     /* This thread compares too; where no more threads can be had, it compares the rest. */
-    std::vector<std::thread> workers;
-    try {
-        while (workers.size() + 1 < at_once)
-            workers.emplace_back(CompareOnOwnTable, &run);
-    } catch (const std::system_error &) {
-    }
-    CompareInTurn(&run);
-    for (std::thread &worker : workers)
-        worker.join();
+    RunPartsAtOnce(at_once, [&run](size_t, bool own_thread) {
+        if (own_thread)
+            UseOwnFileTable();
+        CompareInTurn(&run);
+    });
     return rows;
 }
 

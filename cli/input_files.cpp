@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "exit_status.h"
@@ -16,6 +14,7 @@
 #include "parallel_analysis.h"
 #include "console_output.h"
 #include "standard_input.h"
+#include "threads_at_once.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -150,17 +149,8 @@ static void ReadListedFolders(std::vector<ListedFolder> *folders, size_t first, 
         for (size_t at = next.fetch_add(1); at < folders->size(); at = next.fetch_add(1))
             ReadListedFolder(&(*folders)[at], request);
     };
-    std::vector<std::thread> readers;
-    for (size_t i = 1; i < threads; i++) {
-        try {
-            readers.emplace_back(read_next);
-        } catch (const std::system_error &) {
-            break;   /* no thread to spare: this one reads the rest */
-        }
-    }
-    read_next();
-    for (std::thread &reader : readers)
-        reader.join();
+    /* With no thread to spare, this one reads the rest. */
+    RunPartsAtOnce(threads, [&read_next](size_t, bool) { read_next(); });
 }
 
 /* Reads the tree at path a level at a time, each level's folders at once. */

@@ -2,8 +2,6 @@
 
 #include <stdio.h>
 
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "console_output.h"
@@ -14,6 +12,7 @@
 #include "manifest_file.h"
 #include "manifest_path.h"
 #include "standard_input.h"
+#include "threads_at_once.h"
 
 /* Where a file stands in the manifest, or why it can't stand there. */
 struct PlacedFile {
@@ -53,25 +52,10 @@ static std::vector<PlacedFile> PlaceFiles(const std::vector<std::string> &files,
     size_t threads = (size_t)(jobs > 0 ? jobs : DefaultJobCount());
     if (parts > threads)
         parts = threads;
-    std::vector<PlacedPart> listed;
-    for (size_t k = 0; k < parts; k++) {
+    RunPartsAtOnce(parts, [&](size_t k, bool) {
         size_t first = files.size() * k / parts, end = files.size() * (k + 1) / parts;
-        listed.push_back(PlacedPart{&files, &folder, first, end, &placed});
-    }
-    std::vector<std::thread> placers;
-    size_t threaded = 1;
-    for (; threaded < listed.size(); threaded++) {
-        try {
-            placers.emplace_back(PlacePart, listed[threaded]);
-        } catch (const std::system_error &) {
-            break;
-        }
-    }
-    for (size_t k = 0; k < listed.size(); k++)
-        if (k == 0 || k >= threaded)
-            PlacePart(listed[k]);
-    for (std::thread &placer : placers)
-        placer.join();
+        PlacePart(PlacedPart{&files, &folder, first, end, &placed});
+    });
     return placed;
 }
 

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "file_system.h"
@@ -160,10 +161,15 @@ void AnalyseFiles(const std::vector<std::string> &files, const AnalysisSettings 
         jobs = files.size();
     std::vector<std::thread> workers;
     std::vector<unsigned char> room;
-    /* One job runs on this thread alone, as a run without threads would. */
+    /* One job runs on this thread alone, as a run without threads would; so do all of
+       them where the system can't start a single thread, and fewer jobs where it can
+       start some. */
     if (jobs > 1) {
-        for (size_t i = 0; i < jobs; i++)
-            workers.emplace_back(Work, &run);
+        try {
+            for (size_t i = 0; i < jobs; i++)
+                workers.emplace_back(Work, &run);
+        } catch (const std::system_error &) {
+        }
     }
 
     for (size_t index = 0; index < files.size(); index++) {

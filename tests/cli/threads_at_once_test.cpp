@@ -1,0 +1,38 @@
+// Parts run at once: each exactly once, the first on the calling thread, and all done
+// when the call returns.
+#include <stddef.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "threads_at_once.h"
+
+namespace {
+
+TEST(ThreadsAtOnce, EveryPartRunsOnceTheFirstOnTheCaller)
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    for (size_t count : {0u, 1u, 2u, 9u}) {
+        std::vector<std::atomic<int>> runs(count);
+        std::vector<std::thread::id> ran_on(count);
+        std::vector<int> own(count, -1);
+        RunPartsAtOnce(count, [&](size_t part, bool own_thread) {
+            runs[part]++;
+            ran_on[part] = std::this_thread::get_id();
+            own[part] = own_thread;
+        });
+        for (size_t part = 0; part < count; part++) {
+            EXPECT_EQ(runs[part].load(), 1) << count << " parts, part " << part;
+            /* own_thread says where the part ran */
+            EXPECT_EQ(own[part] == 1, ran_on[part] != caller) << count << " parts, part " << part;
+        }
+        if (count > 0) {
+            EXPECT_EQ(ran_on[0], caller) << count << " parts";
+        }
+    }
+}
+
+}  // namespace
