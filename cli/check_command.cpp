@@ -2,8 +2,6 @@
 
 #include <stdio.h>
 
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,7 +11,6 @@
 #include "exit_status.h"
 #include "manifest_file.h"
 #include "manifest_file_io.h"
-#include "manifest_path.h"
 
 struct CheckRun {
     const std::vector<const ManifestEntry *> *entries;   /* by the file's index */
@@ -62,52 +59,22 @@ static std::string Summary(const CheckRun &run, size_t files)
     return std::string(text) + run.line_end;
 }
 
-/* The files of one part of the manifest: each entry in its place in the run, and the
-   path of its file. */
-struct ListedPart {
-    const std::string *folder;
-    const std::vector<ManifestEntry> *part;
-    size_t first;
-    std::vector<const ManifestEntry *> *entries;
-    std::vector<std::string> *paths;
-};
-
-static void ListPart(ListedPart listed)
-{
-    for (size_t i = 0; i < listed.part->size(); i++) {
-        (*listed.entries)[listed.first + i] = &(*listed.part)[i];
-        (*listed.paths)[listed.first + i] = PathInFolder(*listed.folder, (*listed.part)[i].path);
-    }
-}
-
-/* The entries in the order of the manifest and the paths of their files, each part's on
-   the thread of its own that it was read on before: one after another, the paths of a
-   large manifest held up the first file. */
-static void ListFiles(const std::string &folder, const ManifestParts &parts, std::vector<const ManifestEntry *> *entries,
+/* The entries in the order of the manifest and the paths of their files, which the
+   parts' threads made as they read them. */
+static void ListFiles(ManifestParts *parts, std::vector<const ManifestEntry *> *entries,
                       std::vector<std::string> *paths)
 {
     size_t total = 0;
-    std::vector<ListedPart> listed;
-    for (const std::vector<ManifestEntry> &part : parts) {
-        listed.push_back(ListedPart{&folder, &part, total, entries, paths});
-        total += part.size();
+    for (const ManifestPartRead &part : *parts)
+        total += part.entries.size();
+    entries->reserve(total);
+    paths->reserve(total);
+    for (ManifestPartRead &part : *parts) {
+        for (const ManifestEntry &entry : part.entries)
+            entries->push_back(&entry);
+        for (std::string &file : part.files)
+            paths->push_back(std::move(file));
     }
-    entries->resize(total);
-    paths->resize(total);
-    std::vector<std::thread> listers;
-    size_t threaded = 1;
-    for (; threaded < listed.size(); threaded++) {
-        try {
-            listers.emplace_back(ListPart, listed[threaded]);
-        } catch (const std::system_error &) {
-            break;
-        }
-    }
-    for (size_t k = 0; k < listed.size(); k++)
-        if (k == 0 || k >= threaded)
-            ListPart(listed[k]);
-    for (std::thread &lister : listers)
-        lister.join();
 }
 
 int RunCheckCommand(const std::string &manifest_path, bool content, const AnalysisSettings &settings,
@@ -119,7 +86,7 @@ int RunCheckCommand(const std::string &manifest_path, bool content, const Analys
         return EXIT_NOT_ANALYSED;
     std::vector<const ManifestEntry *> entries;
     std::vector<std::string> paths;
-    ListFiles(folder, parts, &entries, &paths);
+    ListFiles(&parts, &entries, &paths);
     std::vector<CheckVerdict> verdicts(entries.size());
     AnalysisSettings judged = settings;
     judged.also = [&verdicts, &entries, content](const FileOutcome &outcome) {

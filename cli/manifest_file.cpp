@@ -12,31 +12,42 @@
 #include "manifest_path.h"
 #include "manifest_reader.h"
 
-template <typename Entries>
-static bool LoadEntries(const std::string &path, Entries *entries, std::string *folder)
+static FILE *OpenManifest(const std::string &path)
 {
-    *folder = FolderOf(FullPathOf(path));
     FILE *in = OpenUtf8File(path.c_str(), "rb");
-    if (in == NULL) {
+    if (in == NULL)
         WriteErrorLine("Can't open the manifest " + path + ": " + strerror(errno) + "\n");
-        return false;
-    }
-    ManifestProblem problem;
-    bool read = ReadManifest(in, entries, &problem);
-    fclose(in);
-    if (!read)
-        WriteErrorLine(path + ": line " + std::to_string(problem.line) + ": " + problem.reason + "\n");
-    return read;
+    return in;
+}
+
+static bool Refused(const std::string &path, const ManifestProblem &problem)
+{
+    WriteErrorLine(path + ": line " + std::to_string(problem.line) + ": " + problem.reason + "\n");
+    return false;
 }
 
 bool LoadManifest(const std::string &path, std::vector<ManifestEntry> *entries, std::string *folder)
 {
-    return LoadEntries(path, entries, folder);
+    *folder = FolderOf(FullPathOf(path));
+    FILE *in = OpenManifest(path);
+    if (in == NULL)
+        return false;
+    ManifestProblem problem;
+    bool read = ReadManifest(in, entries, &problem);
+    fclose(in);
+    return read || Refused(path, problem);
 }
 
 bool LoadManifest(const std::string &path, ManifestParts *parts, std::string *folder)
 {
-    return LoadEntries(path, parts, folder);
+    *folder = FolderOf(FullPathOf(path));
+    FILE *in = OpenManifest(path);
+    if (in == NULL)
+        return false;
+    ManifestProblem problem;
+    bool read = ReadManifest(in, *folder, parts, &problem);
+    fclose(in);
+    return read || Refused(path, problem);
 }
 
 /* The manifest's text up to its first entry's row. */

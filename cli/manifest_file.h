@@ -11,7 +11,8 @@
    *folder receives the manifest's folder, which its paths are relative to. */
 bool LoadManifest(const std::string &path, std::vector<ManifestEntry> *entries, std::string *folder);
 
-/* The same, the entries in the parts that were read at once. */
+/* The same, the entries in the parts that were read at once, each with the paths of
+   its files in the folder. */
 bool LoadManifest(const std::string &path, ManifestParts *parts, std::string *folder);
 
 /* Writes entries, sorted, as the manifest at path: beside it first, then in its place, so

@@ -10,8 +10,7 @@
 #include "csv_record.h"
 #include "manifest_columns.h"
 #include "manifest_path.h"
-
-enum { READ_CHUNK_SIZE = 1 << 16 };
+#include "manifest_text.h"
 
 static bool Stop(long line, const std::string &reason, ManifestProblem *problem)
 {
@@ -87,7 +86,8 @@ struct ManifestPart {
     size_t start;
     size_t end;
     long line;
-    std::vector<ManifestEntry> *entries;
+    const std::string *folder;   /* NULL: no files' paths to make */
+    ManifestPartRead *read;
     bool stopped;
     long stop_line;
     std::string reason;
@@ -117,8 +117,11 @@ static void ReadPart(const char *bytes, const ManifestLayout *layout, ManifestPa
     size_t room = (size_t)LineEnds(bytes, part->start, part->end);
     if (part->end > part->start && bytes[part->end - 1] != '\n')
         room++;
-    std::vector<ManifestEntry> &entries = *part->entries;
+    std::vector<ManifestEntry> &entries = part->read->entries;
     entries.resize(room);
+    std::vector<std::string> &files = part->read->files;
+    if (part->folder != NULL)
+        files.reserve(room);
     size_t count = 0;
     part->stopped = false;
     for (;;) {
@@ -151,6 +154,8 @@ static void ReadPart(const char *bytes, const ManifestLayout *layout, ManifestPa
             break;
         }
         entry->line = row_line;
+        if (part->folder != NULL)
+            files.push_back(PathInFolder(*part->folder, entry->path));
         count++;
     }
     entries.resize(count);
@@ -206,8 +211,8 @@ static std::vector<ManifestPart> CutIntoParts(const char *bytes, size_t size, si
 static const size_t kPartBytes = 1u << 19;
 static const size_t kMostParts = 8;
 
-static bool ReadParts(const char *bytes, size_t size, size_t parts, bool threads, ManifestParts *out,
-                      ManifestProblem *problem)
+static bool ReadParts(const char *bytes, size_t size, size_t parts, bool threads, const std::string *folder,
+                      ManifestParts *out, ManifestProblem *problem)
 {
     CsvBufferReader reader;
     StartCsvBuffer(&reader, bytes, size, MANIFEST_RECORD_LIMIT);
@@ -229,8 +234,10 @@ static bool ReadParts(const char *bytes, size_t size, size_t parts, bool threads
 
     std::vector<ManifestPart> cut = CutIntoParts(bytes, size, reader.position, reader.line, parts);
     out->resize(cut.size());
-    for (size_t k = 0; k < cut.size(); k++)
-        cut[k].entries = &(*out)[k];
+    for (size_t k = 0; k < cut.size(); k++) {
+        cut[k].folder = folder;
+        cut[k].read = &(*out)[k];
+    }
     /* Parts 1 to threaded - 1 on threads of their own; the rest here, as are all of them
        where no thread can be had. */
     std::vector<std::thread> readers;
@@ -250,7 +257,7 @@ static bool ReadParts(const char *bytes, size_t size, size_t parts, bool threads
 
     EntryList entries;
     for (const ManifestPart &part : cut) {
-        for (const ManifestEntry &entry : *part.entries)
+        for (const ManifestEntry &entry : part.read->entries)
             entries.push_back(&entry);
         if (part.stopped)
             return StopAtRow(entries, part.stop_line, part.reason, problem);
@@ -267,12 +274,12 @@ static size_t PartsFor(size_t size)
 static void Flatten(ManifestParts *parts, std::vector<ManifestEntry> *entries)
 {
     size_t total = 0;
-    for (const std::vector<ManifestEntry> &part : *parts)
-        total += part.size();
+    for (const ManifestPartRead &part : *parts)
+        total += part.entries.size();
     entries->clear();
     entries->reserve(total);
-    for (std::vector<ManifestEntry> &part : *parts)
-        for (ManifestEntry &entry : part)
+    for (ManifestPartRead &part : *parts)
+        for (ManifestEntry &entry : part.entries)
             entries->push_back(std::move(entry));
     parts->clear();
 }
@@ -281,7 +288,7 @@ bool ReadManifestInParts(const char *bytes, size_t size, size_t parts, bool thre
                          std::vector<ManifestEntry> *entries, ManifestProblem *problem)
 {
     ManifestParts read_parts;
-    bool read = ReadParts(bytes, size, parts, threads, &read_parts, problem);
+    bool read = ReadParts(bytes, size, parts, threads, NULL, &read_parts, problem);
     Flatten(&read_parts, entries);
     return read;
 }
@@ -293,42 +300,24 @@ bool ReadManifestBytes(const char *bytes, size_t size, std::vector<ManifestEntry
     return ReadManifestInParts(bytes, size, parts, parts > 1, entries, problem);
 }
 
-/* The size where the stream tells it, so that the text is read in one piece. */
-static size_t SizeHint(FILE *in)
+static bool ReadText(FILE *in, ManifestText *text, ManifestProblem *problem)
 {
-    long size = -1;
-    if (fseek(in, 0, SEEK_END) == 0)
-        size = ftell(in);
-    if (fseek(in, 0, SEEK_SET) != 0 || size < 0)
-        return READ_CHUNK_SIZE;
-    return (size_t)size + 1;
-}
-
-static bool ReadText(FILE *in, std::string *text, ManifestProblem *problem)
-{
-    text->assign(SizeHint(in), '\0');
-    size_t got = 0;
-    while ((got += fread(&(*text)[got], 1, text->size() - got, in)) == text->size())
-        text->resize(text->size() * 2);
-    text->resize(got);
-    if (ferror(in))
-        return Stop(1, "the manifest could not be read", problem);
-    return true;
+    return text->Read(in) || Stop(1, "the manifest could not be read", problem);
 }
 
 bool ReadManifest(FILE *in, std::vector<ManifestEntry> *entries, ManifestProblem *problem)
 {
-    std::string text;
+    ManifestText text;
     entries->clear();
     return ReadText(in, &text, problem) && ReadManifestBytes(text.data(), text.size(), entries, problem);
 }
 
-bool ReadManifest(FILE *in, ManifestParts *parts, ManifestProblem *problem)
+bool ReadManifest(FILE *in, const std::string &folder, ManifestParts *parts, ManifestProblem *problem)
 {
-    std::string text;
+    ManifestText text;
     parts->clear();
     if (!ReadText(in, &text, problem))
         return false;
     size_t count = PartsFor(text.size());
-    return ReadParts(text.data(), text.size(), count, count > 1, parts, problem);
+    return ReadParts(text.data(), text.size(), count, count > 1, &folder, parts, problem);
 }

@@ -25,12 +25,20 @@ struct ManifestProblem {
  */
 bool ReadManifest(FILE *in, std::vector<ManifestEntry> *entries, ManifestProblem *problem);
 
-/* A manifest's entries as its rows were read in parts: the parts in order, each with its
-   entries in order. Made on the threads that read the parts, they need no copying into
-   one list, which for a large manifest took as long as reading it. */
-typedef std::vector<std::vector<ManifestEntry> > ManifestParts;
+/* One part of a manifest's rows as read on a thread of its own: its entries in order,
+   and, where the manifest's folder was given, the path of each entry's file, made on
+   that thread too (one after another, the paths of a large manifest held up the first
+   file). Kept in their parts, the entries need no copying into one list, which for a
+   large manifest took as long as reading it. */
+struct ManifestPartRead {
+    std::vector<ManifestEntry> entries;
+    std::vector<std::string> files;
+};
 
-bool ReadManifest(FILE *in, ManifestParts *parts, ManifestProblem *problem);
+typedef std::vector<ManifestPartRead> ManifestParts;
+
+/* The parts in order; files made in folder, which ends with its separator (FolderOf). */
+bool ReadManifest(FILE *in, const std::string &folder, ManifestParts *parts, ManifestProblem *problem);
 
 /* The same over the manifest's bytes in memory: the rows of a large one in parts, each
    in one pass, on threads of their own. */

@@ -1,0 +1,96 @@
+#include "manifest_text.h"
+
+#include <string.h>
+
+#include <new>
+
+#if !defined(_WIN32)
+#include <sys/mman.h>
+#endif
+
+enum { READ_CHUNK_SIZE = 1 << 16 };
+
+#if defined(MADV_HUGEPAGE)
+/* A large page's size on the systems that have MADV_HUGEPAGE; room under it stays in
+   small pages, where a large one would be mostly empty. */
+static const size_t kLargePage = (size_t)2 << 20;
+
+/* Room for at least *room bytes in large pages, *room rounded up to whole ones; NULL
+   where the room is too small for them or can't be had. */
+static char *LargePageRoom(size_t *room)
+{
+    if (*room < kLargePage)
+        return nullptr;
+    size_t whole = (*room + kLargePage - 1) / kLargePage * kLargePage;
+    void *bytes = mmap(NULL, whole, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (bytes == MAP_FAILED)
+        return nullptr;
+    *room = whole;
+    madvise(bytes, whole, MADV_HUGEPAGE);   /* only advice: small pages work as well, slower */
+    return (char *)bytes;
+}
+
+static void ReleaseRoom(char *bytes, size_t room, bool large_pages)
+{
+    if (large_pages)
+        munmap(bytes, room);
+    else
+        delete[] bytes;
+}
+#else
+static char *LargePageRoom(size_t *)
+{
+    return nullptr;
+}
+
+static void ReleaseRoom(char *bytes, size_t, bool)
+{
+    delete[] bytes;
+}
+#endif
+
+ManifestText::~ManifestText()
+{
+    if (bytes_ != nullptr)
+        ReleaseRoom(bytes_, room_, large_pages_);
+}
+
+/* Room for at least room bytes, the bytes read so far moved into it. */
+bool ManifestText::Grow(size_t room)
+{
+    char *bytes = LargePageRoom(&room);
+    bool large_pages = bytes != nullptr;
+    if (bytes == nullptr)
+        bytes = new (std::nothrow) char[room];
+    if (bytes == nullptr)
+        return false;
+    if (size_ > 0)
+        memcpy(bytes, bytes_, size_);
+    if (bytes_ != nullptr)
+        ReleaseRoom(bytes_, room_, large_pages_);
+    bytes_ = bytes;
+    room_ = room;
+    large_pages_ = large_pages;
+    return true;
+}
+
+/* The size where the stream tells it, and one byte more to find the end in one read. */
+static size_t SizeHint(FILE *in)
+{
+    long size = -1;
+    if (fseek(in, 0, SEEK_END) == 0)
+        size = ftell(in);
+    if (fseek(in, 0, SEEK_SET) != 0 || size < 0)
+        return READ_CHUNK_SIZE;
+    return (size_t)size + 1;
+}
+
+bool ManifestText::Read(FILE *in)
+{
+    if (!Grow(SizeHint(in)))
+        return false;
+    while ((size_ += fread(bytes_ + size_, 1, room_ - size_, in)) == room_)
+        if (!Grow(room_ * 2))
+            return false;
+    return !ferror(in);
+}
