@@ -1,9 +1,11 @@
 // The manifest reader on damaged and hostile manifests, the path rules, and a manifest
 // read back as it was written.
 #include <stdio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -289,6 +291,44 @@ TEST(ManifestReader, ReadInPartsGivesWhatOnePartGives)
             EXPECT_EQ(entries.back().path, "f105999.sav") << row.name << ", " << parts << " parts";
         }
     }
+}
+
+/* A manifest from a pipe, whose size no seek tells: read whole however far its room
+   has to grow (past the size that large pages are asked for at), each part's entries
+   with the paths of their files in the folder. */
+TEST(ManifestReader, ReadsAPipeWholeWithTheFilesPaths)
+{
+    const size_t kRows = 30000;   /* about 3 MB */
+    std::string text = ManyRows(kRows, AsWritten);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::thread writer([&text, &ends]() {
+        for (size_t done = 0; done < text.size();) {
+            ssize_t wrote = write(ends[1], text.data() + done, text.size() - done);
+            if (wrote <= 0)
+                break;
+            done += (size_t)wrote;
+        }
+        close(ends[1]);
+    });
+    FILE *in = fdopen(ends[0], "rb");
+    ASSERT_NE(in, nullptr);
+    ManifestParts parts;
+    ManifestProblem problem = {0, ""};
+    bool read = ReadManifest(in, std::string("/archive/"), &parts, &problem);
+    fclose(in);
+    writer.join();
+    ASSERT_TRUE(read) << problem.line << ": " << problem.reason;
+    size_t i = 0;
+    for (const ManifestPartRead &part : parts) {
+        ASSERT_EQ(part.files.size(), part.entries.size());
+        for (size_t k = 0; k < part.entries.size(); k++, i++) {
+            const std::string name = "f" + std::to_string(100000 + i) + ".sav";
+            ASSERT_EQ(part.entries[k].path, name) << "row " << i;
+            ASSERT_EQ(part.files[k], "/archive/" + name) << "row " << i;
+        }
+    }
+    EXPECT_EQ(i, kRows);
 }
 
 TEST(ManifestPath, FilesRelativeToTheManifestsFolder)
