@@ -3,14 +3,13 @@
 #include <string.h>
 
 #include <algorithm>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "csv_record.h"
 #include "manifest_columns.h"
 #include "manifest_path.h"
 #include "manifest_text.h"
+#include "threads_at_once.h"
 
 static bool Stop(long line, const std::string &reason, ManifestProblem *problem)
 {
@@ -238,22 +237,12 @@ static bool ReadParts(const char *bytes, size_t size, size_t parts, bool threads
         cut[k].folder = folder;
         cut[k].read = &(*out)[k];
     }
-    /* Parts 1 to threaded - 1 on threads of their own; the rest here, as are all of them
-       where no thread can be had. */
-    std::vector<std::thread> readers;
-    size_t threaded = 1;
-    for (size_t k = 1; threads && k < cut.size(); k++, threaded++) {
-        try {
-            readers.emplace_back(ReadPart, bytes, &layout, &cut[k]);
-        } catch (const std::system_error &) {
-            break;
-        }
+    if (threads) {
+        RunPartsAtOnce(cut.size(), [&](size_t k, bool) { ReadPart(bytes, &layout, &cut[k]); });
+    } else {
+        for (ManifestPart &part : cut)
+            ReadPart(bytes, &layout, &part);
     }
-    ReadPart(bytes, &layout, &cut[0]);
-    for (size_t k = threaded; k < cut.size(); k++)
-        ReadPart(bytes, &layout, &cut[k]);
-    for (std::thread &thread : readers)
-        thread.join();
 
     EntryList entries;
     for (const ManifestPart &part : cut) {
