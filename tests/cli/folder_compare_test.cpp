@@ -73,19 +73,40 @@ TEST(FolderCompare, ExitStatusAsForTwoFiles)
         EXPECT_EQ(FolderCompareStatus(row.rows, row.content), row.status) << row.name;
 }
 
+/* The survey as delivered, and as it may come again: saved once more (only the creation
+   time differs), one value edited, or damaged past reading. */
+struct DeliveredFiles {
+    SavFixture base, resaved, edited, broken;
+};
+
+DeliveredFiles MakeDeliveredFiles()
+{
+    DeliveredFiles files;
+    files.base = Survey();
+    files.resaved = files.base;
+    files.resaved.creation_time = "08:00:00";
+    files.edited = files.base;
+    files.edited.data[2] ^= 0x10;
+    files.broken = files.base;
+    files.broken.magic = "$FL9";
+    return files;
+}
+
+/* A temporary folder with the two deliveries' folders a and b in it, each with sub. */
+std::string MakeDeliveryFolders(const char *name)
+{
+    std::string root = MakeTempDirectory(name);
+    for (const char *folder : {"/a", "/b", "/a/sub", "/b/sub"})
+        mkdir((root + folder).c_str(), 0755);
+    return root;
+}
+
 /* Last month's delivery against this month's. */
 std::string MakeDeliveries()
 {
-    std::string root = MakeTempDirectory("deliveries");
-    for (const char *folder : {"/a", "/b", "/a/sub", "/b/sub"})
-        mkdir((root + folder).c_str(), 0755);
-    SavFixture base = Survey();
-    SavFixture resaved = base;
-    resaved.creation_time = "08:00:00";
-    SavFixture edited = base;
-    edited.data[2] ^= 0x10;
-    SavFixture broken = base;
-    broken.magic = "$FL9";
+    std::string root = MakeDeliveryFolders("deliveries");
+    DeliveredFiles delivered = MakeDeliveredFiles();
+    const SavFixture &base = delivered.base, &resaved = delivered.resaved, &edited = delivered.edited;
     WriteFileAt(root + "/a/same.sav", BuildSav(base));
     WriteFileAt(root + "/b/same.sav", BuildSav(base));
     WriteFileAt(root + "/a/resaved.sav", BuildSav(base));
@@ -181,18 +202,12 @@ TEST(CliFolderCompare, TheSameAsCsvAndJson)
    order that mixes the kinds, so that a line in the wrong place shows. */
 std::string MakeYearOfDeliveries()
 {
-    std::string root = MakeTempDirectory("year");
-    for (const char *folder : {"/a", "/b", "/a/sub", "/b/sub"})
-        mkdir((root + folder).c_str(), 0755);
-    SavFixture base = Survey();
-    SavFixture resaved = base;
-    resaved.creation_time = "08:00:00";
-    SavFixture edited = base;
-    edited.data[2] ^= 0x10;
+    std::string root = MakeDeliveryFolders("year");
+    DeliveredFiles delivered = MakeDeliveredFiles();
+    const SavFixture &base = delivered.base, &resaved = delivered.resaved, &edited = delivered.edited,
+                     &broken = delivered.broken;
     SavFixture relabelled = base;
     relabelled.records[1].label = "income (net)";
-    SavFixture broken = base;
-    broken.magic = "$FL9";
     Bytes cut = BuildSav(base);
     cut.resize(SAV_HEADER_SIZE / 2);
     const struct {
