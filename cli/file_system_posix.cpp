@@ -31,11 +31,28 @@ FILE *OpenForReading(const std::string &path)
     return fopen(path.c_str(), "rb");
 }
 
+/* ThreadSanitizer knows one table of descriptors for the process: with a table a thread,
+   one number names different files on two threads at once, which it takes for a race on
+   the descriptor, and its reports would hide the real ones. */
+#if defined(__SANITIZE_THREAD__)
+#define UNDER_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define UNDER_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef UNDER_THREAD_SANITIZER
+enum { OWN_FILE_TABLES = 0 };
+#else
+enum { OWN_FILE_TABLES = 1 };
+#endif
+
 void UseOwnFileTable()
 {
 #ifdef __linux__
     /* Refused, the thread goes on with the table it shares. */
-    unshare(CLONE_FILES);
+    if (OWN_FILE_TABLES)
+        unshare(CLONE_FILES);
 #endif
 }
 
