@@ -74,24 +74,29 @@ std::string ShownPath(const std::string &path)
  */
 static const uint64_t kLargestFileRead = 64u << 10;
 
-/* True, with *code the result, when the file at path was small enough to read whole
-   and was analysed from its bytes; false when it is to be mapped. The failures before
-   the reading are those the mapping analysis would give. */
-static bool AnalyseSmallFile(const std::string &path, SavAnalysis *analysis, std::string *data_warning,
-                             std::vector<unsigned char> *room, int *code)
+bool ReadSmallFile(const std::string &path, std::vector<unsigned char> *bytes, int *code)
 {
     SavFile file = {};
-    std::vector<unsigned char> own;
-    std::vector<unsigned char> &bytes = room != NULL ? *room : own;
     *code = SavFileOpen(path.c_str(), &file);
     if (*code == SAV_OK)
         *code = SavFileGetSize(&file);
     bool small = *code != SAV_OK || file.size <= kLargestFileRead;
     if (*code == SAV_OK && small) {
-        bytes.resize((size_t)file.size);
-        *code = SavFileReadStart(&file, bytes.data(), (uint32_t)file.size);
+        bytes->resize((size_t)file.size);
+        *code = SavFileReadStart(&file, bytes->data(), (uint32_t)file.size);
     }
     SavFileRelease(&file);
+    return small;
+}
+
+/* True, with *code the result, when the file at path was small enough to read whole
+   and was analysed from its bytes; false when it is to be mapped. */
+static bool AnalyseSmallFile(const std::string &path, SavAnalysis *analysis, std::string *data_warning,
+                             std::vector<unsigned char> *room, int *code)
+{
+    std::vector<unsigned char> own;
+    std::vector<unsigned char> &bytes = room != NULL ? *room : own;
+    bool small = ReadSmallFile(path, &bytes, code);
     if (*code != SAV_OK || !small)
         return small;
     *code = AnalyzeSavBytes(bytes.data(), bytes.size(), analysis);
