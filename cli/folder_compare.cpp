@@ -57,7 +57,7 @@ static void AnalyseRegions(const FolderPairing &pairing, FileComparison *compari
 {
     const std::string *paths[2] = {&pairing.path_a, &pairing.path_b};
     for (int i = 0; i < 2; i++)
-        comparison->result[i] = AnalyzeSavFileWithOptions(paths[i]->c_str(), SAV_ACCEPT_ZLIB, &comparison->analysis[i]);
+        comparison->result[i] = AnalyzeSavFile(paths[i]->c_str(), &comparison->analysis[i]);
     if (comparison->result[0] != SAV_OK || comparison->result[1] != SAV_OK)
         return;
     const SavAnalysis &a = comparison->analysis[0], &b = comparison->analysis[1];

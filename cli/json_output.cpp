@@ -162,8 +162,7 @@ static bool DeliverObject(const FileOutcome *outcome, void *context)
         object["dictionary"] = content.dictionary;
         object["values"] = content.values;
     }
-    /* A .zsav keeps the window's error 4 in its report part; its content is its answer. */
-    if (outcome->code != SAV_OK && !(outcome->code == SAV_ERROR_MAGIC && content.present)) {
+    if (outcome->code != SAV_OK) {
         WriteFailure(outcome->code, path.c_str());
         run->status = EXIT_SOME_FAILED;
     }

@@ -199,6 +199,37 @@ SavFixture WithCaseUnits(SavFixture fixture, int32_t case_units)
     return fixture;
 }
 
+/* A zlib file is analysed as any other: its data, zlib header, blocks and trailer, run
+   to the end of the file, whatever its last bytes hold. */
+TEST(AnalyzeSavBytes, ZlibFileDataRunToTheEnd)
+{
+    const struct {
+        const char *name;
+        int32_t compression;
+        size_t code_from_end;   /* 0: no 252 among the data */
+    } rows[] = {
+        {"zlib, no 252", 2, 0},
+        {"zlib, 252 last", 2, 1},
+        {"zlib, 252 fourth from the end", 2, 4},
+        {"$FL3 marked bytecode, 252 last", 1, 1},
+    };
+    for (const auto &row : rows) {
+        SavFixture fixture = Minimal();
+        fixture.magic = "$FL3";
+        fixture.compression = row.compression;
+        fixture.data = row.code_from_end == 0 ? Bytes(40, 0x41) : DataWithCodeAt(40, row.code_from_end);
+        SavAnalysis analysis;
+        ASSERT_EQ(Analyze(BuildSav(fixture), &analysis), SAV_OK) << row.name;
+        EXPECT_TRUE(analysis.header.zlib) << row.name;
+        uint32_t expected_length = row.compression == 1 ? 40u - (uint32_t)row.code_from_end + 1 : 40u;
+        EXPECT_EQ(analysis.data_length, expected_length) << row.name;
+        EXPECT_EQ(analysis.data_start, 184u) << row.name;
+        uint32_t unprocessed;
+        uint32_t expected_crc = Crc32Bytewise(fixture.data.data(), expected_length, &unprocessed);
+        EXPECT_EQ(Hex(analysis.crc_data), Hex(expected_crc)) << row.name;
+    }
+}
+
 TEST(AnalyzeSavBytes, CountWalk)
 {
     SavVariableRecord numeric;

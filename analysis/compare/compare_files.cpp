@@ -74,10 +74,10 @@ void CompareSavFiles(const char *path_a, const char *path_b, const char *line_en
     std::future<void> region_b;
     if (comparison->result[1] == SAV_OK)
         region_b = RunBeside([&] {
-            comparison->result[1] = AnalyzeSavMappedFile(&sources[1].file, SAV_ACCEPT_ZLIB, &comparison->analysis[1]);
+            comparison->result[1] = AnalyzeSavMappedFile(&sources[1].file, &comparison->analysis[1]);
         });
     if (comparison->result[0] == SAV_OK)
-        comparison->result[0] = AnalyzeSavMappedFile(&sources[0].file, SAV_ACCEPT_ZLIB, &comparison->analysis[0]);
+        comparison->result[0] = AnalyzeSavMappedFile(&sources[0].file, &comparison->analysis[0]);
     if (region_b.valid())
         region_b.get();
     if (values.valid())

@@ -104,9 +104,11 @@ static void AddLayoutPiece(Piece *piece, const SavAnalysis *analysis)
     } else {
         AddText(piece, "\r\ndata are unweighted");
     }
-    /* Bytecode (1) is the only compression named: any other code, zlib's 2 among them,
-       is reported as uncompressed, as it always has been. */
-    AddText(piece, analysis->header.compression == 1 ? "\r\ndata are compressed\r\n" : "\r\ndata are uncompressed\r\n");
+    /* Bytecode (1), and zlib (2) in a $FL3 file, are compressed; any other code stands
+       for uncompressed data, as it always has. */
+    int32_t compression = analysis->header.compression;
+    bool compressed = compression == 1 || (compression == 2 && analysis->header.zlib);
+    AddText(piece, compressed ? "\r\ndata are compressed\r\n" : "\r\ndata are uncompressed\r\n");
 }
 
 /* "CRC32 of <region>  1A2B3C4D (length: n bytes)", after a line end. */

@@ -64,6 +64,11 @@ const char *SavResultMessage(int code)
 static_assert(OFFSET_CREATION_TIME + SAV_CREATION_TIME_SIZE <= SAV_HEADER_COPY_SIZE,
               "the header facts lie inside the header copy");
 
+static bool HasZlibMagic(const unsigned char *header_copy)
+{
+    return memcmp(header_copy + OFFSET_MAGIC, kZlibMagic, sizeof kZlibMagic - 1) == 0;
+}
+
 static void ReadHeaderFacts(const unsigned char *header_copy, SavHeaderFacts *facts)
 {
     const uint64_t size = SAV_HEADER_COPY_SIZE;
@@ -76,6 +81,7 @@ static void ReadHeaderFacts(const unsigned char *header_copy, SavHeaderFacts *fa
     ByteReader stamp = MakeByteReader(header_copy, size, OFFSET_CREATION_DATE);
     ReadBytes(&stamp, facts->creation_date, sizeof facts->creation_date);
     ReadBytes(&stamp, facts->creation_time, sizeof facts->creation_time);
+    facts->zlib = HasZlibMagic(header_copy);
 }
 
 /*
@@ -234,19 +240,16 @@ static bool IsTooSmallOrLarge(uint64_t size)
     return size < SAV_MINIMUM_FILE_SIZE || size > kLargestFileSize;
 }
 
-static bool HasMagic(const unsigned char *header_copy, int options)
+static bool HasMagic(const unsigned char *header_copy)
 {
-    if (memcmp(header_copy + OFFSET_MAGIC, kMagic, sizeof kMagic - 1) == 0)
-        return true;
-    return (options & SAV_ACCEPT_ZLIB) != 0 &&
-           memcmp(header_copy + OFFSET_MAGIC, kZlibMagic, sizeof kZlibMagic - 1) == 0;
+    return memcmp(header_copy + OFFSET_MAGIC, kMagic, sizeof kMagic - 1) == 0 || HasZlibMagic(header_copy);
 }
 
 int AnalyzeSavBytes(const unsigned char *bytes, uint64_t size, SavAnalysis *analysis)
 {
     if (bytes == NULL || IsTooSmallOrLarge(size))
         return SAV_ERROR_SIZE;
-    if (!HasMagic(bytes, 0))
+    if (!HasMagic(bytes))
         return SAV_ERROR_MAGIC;
     return AnalyzeMapped(bytes, (uint32_t)size, bytes, false, analysis);
 }
@@ -273,7 +276,7 @@ int MapSavFile(const char *path, SavFile *file)
     return code;
 }
 
-static int AnalyzeFile(const char *path, int options, const SavBesideWork *beside, SavAnalysis *analysis)
+static int AnalyzeFile(const char *path, const SavBesideWork *beside, SavAnalysis *analysis)
 {
     SavFile file = {};
     unsigned char header_copy[SAV_HEADER_COPY_SIZE];
@@ -283,7 +286,7 @@ static int AnalyzeFile(const char *path, int options, const SavBesideWork *besid
        A file that can't give them stops with the read error before it is mapped. */
     if (code == SAV_OK)
         code = SavFileReadStart(&file, header_copy, sizeof header_copy);
-    if (code == SAV_OK && !HasMagic(header_copy, options))
+    if (code == SAV_OK && !HasMagic(header_copy))
         code = SAV_ERROR_MAGIC;
     if (code == SAV_OK)
         code = MapSavFile(path, &file);
@@ -298,22 +301,17 @@ static int AnalyzeFile(const char *path, int options, const SavBesideWork *besid
     return code;
 }
 
-int AnalyzeSavFileWithOptions(const char *path, int options, SavAnalysis *analysis)
-{
-    return AnalyzeFile(path, options, NULL, analysis);
-}
-
 int AnalyzeSavFileBeside(const char *path, const SavBesideWork *beside, SavAnalysis *analysis)
 {
-    return AnalyzeFile(path, 0, beside, analysis);
+    return AnalyzeFile(path, beside, analysis);
 }
 
 int AnalyzeSavFile(const char *path, SavAnalysis *analysis)
 {
-    return AnalyzeFile(path, 0, NULL, analysis);
+    return AnalyzeFile(path, NULL, analysis);
 }
 
-int AnalyzeSavMappedFile(const SavFile *file, int options, SavAnalysis *analysis)
+int AnalyzeSavMappedFile(const SavFile *file, SavAnalysis *analysis)
 {
     if (file->view == NULL || IsTooSmallOrLarge(file->size))
         return SAV_ERROR_SIZE;
@@ -321,7 +319,7 @@ int AnalyzeSavMappedFile(const SavFile *file, int options, SavAnalysis *analysis
     uint64_t fault_offset = 0;
     if (!CopyWithFaultGuard(file->view, file->size, 0, header_copy, sizeof header_copy, &fault_offset))
         return SAV_ERROR_READ;
-    if (!HasMagic(header_copy, options))
+    if (!HasMagic(header_copy))
         return SAV_ERROR_MAGIC;
     return AnalyzeMapped(file->view, (uint32_t)file->size, header_copy, true, analysis);
 }

@@ -35,6 +35,7 @@ struct SavHeaderFacts {
     int32_t compression;
     int32_t weight_index;
     int32_t case_count;
+    bool zlib;                /* the magic is $FL3 */
     char creation_date[SAV_CREATION_DATE_SIZE];
     char creation_time[SAV_CREATION_TIME_SIZE];
 };
@@ -53,16 +54,9 @@ struct SavAnalysis {
 };
 
 /* Analyses the file at path (UTF-8 on every system; on Windows of any length). Fills
-   *analysis only when the result is SAV_OK. */
+   *analysis only when the result is SAV_OK. Bytecode or uncompressed ($FL2) and zlib
+   ($FL3) files are analysed alike. */
 int AnalyzeSavFile(const char *path, SavAnalysis *analysis);
-
-/* What the analysis may take beyond what the window takes. */
-enum SavAnalysisOption {
-    SAV_ACCEPT_ZLIB = 1   /* zlib-compressed files ($FL3) too; the window refuses them with error 4 */
-};
-
-/* AnalyzeSavFile with options, a combination of SavAnalysisOption. */
-int AnalyzeSavFileWithOptions(const char *path, int options, SavAnalysis *analysis);
 
 /* Work that runs beside the analysis over the same mapping, on a thread of its own:
    start is called once the file is mapped, before the CRCs; finish after them, before
@@ -79,7 +73,7 @@ int AnalyzeSavFileBeside(const char *path, const SavBesideWork *beside, SavAnaly
 /* The analysis of a file that the caller opened and mapped (platform/file_access.h), so
    that other readers can share the mapping; the caller releases it. */
 struct SavFile;
-int AnalyzeSavMappedFile(const SavFile *file, int options, SavAnalysis *analysis);
+int AnalyzeSavMappedFile(const SavFile *file, SavAnalysis *analysis);
 
 /* The steps every reader of a file by path takes. OpenSavFile opens path and learns
    its size, refusing a file smaller than SAV_MINIMUM_FILE_SIZE or larger than largest;

@@ -183,7 +183,7 @@ struct FailingFileRow {
 TEST(CliReport, AFailingFileGoesToStandardErrorAndTheToolGoesOnWithTheCoresReports)
 {
     SavFixture wrong_magic;
-    wrong_magic.magic = "$FL3";
+    wrong_magic.magic = "$FL4";
     SavFixture unterminated;
     unterminated.terminated = false;
     unterminated.data = Bytes(16, 0);

@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
            "a file error from bytes in memory");
     if (size < SAV_MINIMUM_FILE_SIZE)
         Expect(code == SAV_ERROR_SIZE, "a short file not refused by its size");
-    else if (memcmp(data, "$FL2", 4) != 0)
+    else if (memcmp(data, "$FL2", 4) != 0 && memcmp(data, "$FL3", 4) != 0)
         Expect(code == SAV_ERROR_MAGIC, "a foreign file not refused by its magic");
     if (code == SAV_ERROR_NO_TERMINATION) {
         for (size_t p = SAV_HEADER_SIZE; p + SAV_TERMINATION_SIZE <= size; p++)

@@ -4,11 +4,11 @@
 
 #include <ostream>
 
-#include "sav/sav_analysis.h"
 
 enum {
     UNCOMPRESSED = 0,
     BYTECODE = 1,
+    ZLIB = 2,
     NO_EARLY_PATTERN = 0,
     NO_STRAY_END_CODE = -1,
     /* Display parameters: a 16-byte extension header, then measure, width and
@@ -35,6 +35,8 @@ const InteropFile kInteropFiles[] = {
     {"pspp_display_width_999.sav", "pspp", 2, 2, BYTECODE, "", 0, DISPLAY_PARAMETERS, FIRST_DISPLAY_WIDTH,
      NO_STRAY_END_CODE},
     {"pspp_end_code_in_last_value.sav", "pspp", 1, 2, BYTECODE, "", 0, NO_EARLY_PATTERN, 0, 1},
+    {"pspp_small_zcompressed_weighted.sav", "pspp", 6, 6, ZLIB, "freq", 45, NO_EARLY_PATTERN, 0, NO_STRAY_END_CODE},
+    {"readstat_small_zcompressed.zsav", "readstat", 6, 6, ZLIB, "", 0, NO_EARLY_PATTERN, 0, NO_STRAY_END_CODE},
     {"readstat_small_from_dta.sav", "readstat", 6, 6, BYTECODE, "", 0, NO_EARLY_PATTERN, 0, NO_STRAY_END_CODE},
     {"readstat_large_from_dta.sav", "readstat", 5, 12345, BYTECODE, "", 0, NO_EARLY_PATTERN, 0, NO_STRAY_END_CODE},
     {"readstat_999_cases.sav", "readstat", 1, 999, BYTECODE, "", 0, CASE_COUNT_RECORD, CASE_COUNT_FIELD,
@@ -52,19 +54,7 @@ const InteropFile kInteropFiles[] = {
 };
 const size_t kInteropFileCount = sizeof kInteropFiles / sizeof kInteropFiles[0];
 
-/* zlib-compressed files begin "$FL3", which no file of the analysis's format does. */
-const RejectedFile kRejectedFiles[] = {
-    {"pspp_small_zcompressed_weighted.sav", "$FL3", "ZSAV", SAV_ERROR_MAGIC},
-    {"readstat_small_zcompressed.zsav", "$FL3", "ZSAV", SAV_ERROR_MAGIC},
-};
-const size_t kRejectedFileCount = sizeof kRejectedFiles / sizeof kRejectedFiles[0];
-
 void PrintTo(const InteropFile &file, std::ostream *out)
-{
-    *out << file.name;
-}
-
-void PrintTo(const RejectedFile &file, std::ostream *out)
 {
     *out << file.name;
 }

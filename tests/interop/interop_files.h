@@ -15,7 +15,7 @@ struct InteropFile {
     const char *writer;             /* "pspp" or "readstat" */
     int32_t variables;              /* as declared, a very long string counting once */
     int32_t cases;
-    int32_t compression;            /* 0 none, 1 bytecode */
+    int32_t compression;            /* 0 none, 1 bytecode, 2 zlib */
     const char *weight;             /* the weight variable, "" when unweighted */
     int32_t weight_index;           /* its first 8-byte unit, counted by hand from the syntax */
     /* A 999, 0 pattern inside an extension record, before the real termination record:
@@ -30,20 +30,8 @@ struct InteropFile {
 extern const InteropFile kInteropFiles[];
 extern const size_t kInteropFileCount;
 
-/* A file that a real writer wrote but that the analysis turns away. */
-struct RejectedFile {
-    const char *name;
-    const char *magic;              /* its first four bytes */
-    const char *pspp_compression;   /* what SYSFILE INFO calls its compression */
-    int result;                     /* the analysis's code */
-};
-
-extern const RejectedFile kRejectedFiles[];
-extern const size_t kRejectedFileCount;
-
 /* Test names show the file, not the row's bytes. */
 void PrintTo(const InteropFile &file, std::ostream *out);
-void PrintTo(const RejectedFile &file, std::ostream *out);
 
 /* Where the generated files are. */
 std::string InteropPath(const std::string &name);

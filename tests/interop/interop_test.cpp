@@ -28,6 +28,7 @@ enum {
     LONG_STRING_SEGMENT = 252,   /* a very long string takes one variable record per 252 bytes */
     SECONDS_PER_MINUTE = 60,
     EXTENSION = 7,
+    UNCOMPRESSED = 0,
     BYTECODE_COMPRESSED = 1
 };
 
@@ -125,9 +126,10 @@ protected:
                 tail = row.stray_end_code_tail;
                 EXPECT_EQ(END_OF_DATA_CODE, file_[data_end - 1]) << "the stray byte 252";
             }
-        } else {
+        } else if (row.compression == UNCOMPRESSED) {
             EXPECT_EQ((uint64_t)values * VALUE_SIZE, file_.size() - real_data_start) << "uncompressed data size";
         }
+        /* zlib data, its header, blocks and trailer, run to the end of the file. */
 
         expected->termination = dictionary_.termination_offset;
         if (row.early_pattern_subtype != 0) {
@@ -164,8 +166,8 @@ TEST_P(InteropFileTest, HeaderFactsAreTheWritersOwn)
     EXPECT_EQ(row.cases, number) << "ReadStat's row count";
 
     /* ReadStat leaves the line out for uncompressed files. */
-    static const char *const kPsppCompression[] = {"None", "SAV"};
-    static const char *const kReadStatCompression[] = {"", "rows"};
+    static const char *const kPsppCompression[] = {"None", "SAV", "ZSAV"};
+    static const char *const kReadStatCompression[] = {"", "rows", "binary"};
     EXPECT_EQ(row.compression, header.compression);
     EXPECT_EQ(kPsppCompression[row.compression], pspp_["Compression"]);
     EXPECT_EQ(kReadStatCompression[row.compression], readstat_["Compression"]);
@@ -267,7 +269,7 @@ TEST_P(InteropFileTest, EveryReportLineIsTheWritersAndZlibs)
         "file size            " + std::to_string(file_.size()) + " bytes\r\n" +
         (row.weight_index == 0 ? std::string("data are unweighted")
                                : "index of weight variable  " + std::to_string(row.weight_index)) + "\r\n" +
-        (row.compression == BYTECODE_COMPRESSED ? "data are compressed" : "data are uncompressed") + "\r\n\r\n" +
+        (row.compression == UNCOMPRESSED ? "data are uncompressed" : "data are compressed") + "\r\n\r\n" +
         "CRC32 of header      " + Hex8(ZlibCrc(file_, 0, HEADER_REGION)) + " (length: 176 bytes)\r\n" +
         "CRC32 of dictionary  " + Hex8(ZlibCrc(file_, HEADER_REGION, dictionary_length)) + " (length: " +
         std::to_string(dictionary_length) + " bytes)\r\n" +
@@ -327,39 +329,3 @@ static std::string RowName(const ::testing::TestParamInfo<InteropFile> &info)
 
 INSTANTIATE_TEST_SUITE_P(WrittenFiles, InteropFileTest,
                          ::testing::ValuesIn(kInteropFiles, kInteropFiles + kInteropFileCount), RowName);
-
-class RejectedFileTest : public ::testing::TestWithParam<RejectedFile> {};
-
-TEST_P(RejectedFileTest, AnalysisRefusesItAndTheToolSaysSo)
-{
-    const RejectedFile &row = GetParam();
-    std::string path = InteropPath(row.name);
-    std::vector<unsigned char> file;
-    ASSERT_TRUE(ReadWholeFile(path, &file)) << "not written: " << path;
-    ASSERT_GE(file.size(), strlen(row.magic));
-    EXPECT_EQ(row.magic, std::string((const char *)file.data(), strlen(row.magic)));
-    Statements pspp;
-    ASSERT_TRUE(ReadStatements(path + ".pspp.csv", ",", &pspp));
-    EXPECT_EQ(row.pspp_compression, pspp["Compression"]);
-
-    SavAnalysis analysis;
-    EXPECT_EQ(row.result, AnalyzeSavFile(path.c_str(), &analysis));
-    EXPECT_EQ(row.result, AnalyzeSavBytes(file.data(), file.size(), &analysis));
-
-    ProcessRun run = RunMorvanikCli({"--crlf", path}, kToolSeconds);
-    EXPECT_EQ(1, run.status);
-    EXPECT_EQ("", run.out) << "standard output";
-    EXPECT_EQ(std::string(SavResultMessage(row.result)) + ": " + path + "\n", run.err) << "standard error";
-}
-
-static std::string RejectedName(const ::testing::TestParamInfo<RejectedFile> &info)
-{
-    std::string name = info.param.name;
-    for (char &c : name)
-        if (!isalnum((unsigned char)c))
-            c = '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(WrittenFiles, RejectedFileTest,
-                         ::testing::ValuesIn(kRejectedFiles, kRejectedFiles + kRejectedFileCount), RejectedName);

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,6 +51,54 @@ TEST(ValuesInterop, TheThreeLayoutsHoldEqualValues)
         EXPECT_EQ(run.status, 0) << row.a << " / " << row.b << "\n" << run.out;
         EXPECT_EQ(ValuesPart(run.out), "cases       7000\nvalues equal; stored " + std::string(row.storage) + "\n")
             << row.a << " / " << row.b;
+    }
+}
+
+std::string ReadFileBytes(const std::string &path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string &path, const std::string &bytes)
+{
+    std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string FirstLine(const std::string &text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
+/* A delivery whose file is replaced, under the same name, by PSPP's save of the same
+   cases in another layout: by bytes it changed, by content it is the same. */
+TEST(ValuesInterop, AFileReplacedByItsZlibSaveIsTheSameContent)
+{
+    const struct {
+        const char *recorded, *now, *parts;
+    } rows[] = {
+        {"values_compressed.sav", "values_zcompressed.zsav", "header, data"},
+        {"values_zcompressed.zsav", "values_uncompressed.sav", "header, data"},
+    };
+    for (const auto &row : rows) {
+        std::string pair = std::string(row.recorded) + " / " + row.now;
+        std::string root = MakeFreshDirectory("replaced");
+        WriteFileBytes(root + "/survey.sav", ReadFileBytes(kDir + row.recorded));
+        ProcessRun made = RunMorvanikCli({"--manifest", "m.csv", "--content", "survey.sav"}, kToolSeconds, root);
+        ASSERT_EQ(made.status, 0) << row.recorded << ": " << made.err;
+        ProcessRun same = RunMorvanikCli({"--check", "m.csv", "--content"}, kToolSeconds, root);
+        EXPECT_EQ(same.status, 0) << row.recorded;
+        EXPECT_EQ(FirstLine(same.out), "survey.sav: OK") << row.recorded;
+
+        WriteFileBytes(root + "/survey.sav", ReadFileBytes(kDir + row.now));
+        ProcessRun bytes = RunMorvanikCli({"--check", "m.csv"}, kToolSeconds, root);
+        EXPECT_EQ(bytes.status, 1) << pair;
+        EXPECT_EQ(FirstLine(bytes.out), "survey.sav: changed: " + std::string(row.parts)) << pair;
+        ProcessRun content = RunMorvanikCli({"--check", "m.csv", "--content"}, kToolSeconds, root);
+        EXPECT_EQ(content.status, 0) << pair << ": " << content.err;
+        EXPECT_EQ(FirstLine(content.out), "survey.sav: changed: " + std::string(row.parts) +
+                                              "; same variables and values, stored differently") << pair;
     }
 }
 
