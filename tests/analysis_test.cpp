@@ -244,8 +244,9 @@ TEST(AnalyzeSavBytes, CountWalk)
         {"numeric and a 20-byte string", WithRecords(strings), 2},
         {"missing values and a range", WithRecords({Labelled(7, 3), Labelled(0, -2), numeric}), 3},
         {"label flag other than 1 adds no label", WithRecords({numeric}), 1},
-        {"case_units 0", WithCaseUnits(WithRecords(five), 0), 0},
-        {"case_units negative", WithCaseUnits(WithRecords(five), -4), 0},
+        {"case_units 0: the records counted", WithCaseUnits(WithRecords(five), 0), 3},
+        {"case_units -1: the records counted", WithCaseUnits(WithRecords(five), -1), 3},
+        {"case_units -4", WithCaseUnits(WithRecords(five), -4), 0},
         {"case_units one more than the records", WithCaseUnits(WithRecords(five), 6), 0},
         {"case_units far too large", WithCaseUnits(WithRecords(five), INT_MAX), 0},
         {"case_units fewer than the records", WithCaseUnits(WithRecords(five), 2), 1},
@@ -278,6 +279,105 @@ TEST(AnalyzeSavBytes, CountWalk)
     SavAnalysis analysis;
     ASSERT_EQ(Analyze(smallest_missing, &analysis), SAV_OK);
     EXPECT_EQ(analysis.variable_count, 0) << "missing count -2147483648";
+}
+
+/* A very long string's segments, as a writer stores a string of width bytes: one
+   string of 255 bytes per 252 of it, the last of the rest. */
+std::vector<SavVariableRecord> VeryLongString(int32_t width)
+{
+    std::vector<SavVariableRecord> records;
+    int32_t segments = (width + 251) / 252;
+    for (int32_t i = 0; i < segments; i++) {
+        std::vector<SavVariableRecord> segment = StringVariable(i + 1 < segments ? 255 : width - (segments - 1) * 252);
+        records.insert(records.end(), segment.begin(), segment.end());
+    }
+    return records;
+}
+
+std::vector<SavVariableRecord> Joined(std::initializer_list<std::vector<SavVariableRecord>> parts)
+{
+    std::vector<SavVariableRecord> records;
+    for (const std::vector<SavVariableRecord> &part : parts)
+        records.insert(records.end(), part.begin(), part.end());
+    return records;
+}
+
+/* Record 7.14 holding text; the fixture names each record V and its index. */
+Bytes VeryLongRecord(const std::string &text)
+{
+    Bytes record;
+    PutWord(&record, 7);
+    PutWord(&record, 14);
+    PutWord(&record, 1);
+    PutWord(&record, (int32_t)text.size());
+    record.insert(record.end(), text.begin(), text.end());
+    return record;
+}
+
+/* Value labels (type 3 and 4) and a document before 7.14, as writers order them. */
+Bytes OtherRecordsBefore()
+{
+    Bytes records;
+    PutWord(&records, 3);
+    PutWord(&records, 1);
+    records.insert(records.end(), 8, 0);
+    records.push_back(3);
+    records.insert(records.end(), {'o', 'n', 'e', ' ', ' ', ' ', ' '});
+    PutWord(&records, 4);
+    PutWord(&records, 1);
+    PutWord(&records, 1);
+    PutWord(&records, 6);
+    PutWord(&records, 1);
+    records.insert(records.end(), 80, ' ');
+    return records;
+}
+
+struct VeryLongCase {
+    const char *name;
+    std::vector<SavVariableRecord> records;
+    std::string very_long;       /* 7.14's text; empty for no record */
+    int32_t case_units;          /* -2: the number of records */
+    int32_t expected;
+};
+
+/* Counts as PSPP counts, checked by hand: A600 is 3 segments (255, 255, 96) of 32, 32
+   and 12 records; A1000 4 segments; A300 2 (255, 48) of 32 and 6 records. */
+TEST(AnalyzeSavBytes, VeryLongStringsAndUnknownCaseSizes)
+{
+    std::vector<SavVariableRecord> numeric(1), a600 = VeryLongString(600), a300 = VeryLongString(300);
+    const std::string nul_tab("\0\t", 2);
+    const VeryLongCase cases[] = {
+        {"A600 named in 7.14", a600, "V0=00600" + nul_tab, -2, 1},
+        {"A600 without 7.14: each segment", a600, "", -2, 3},
+        {"numeric, A1000, numeric", Joined({numeric, VeryLongString(1000), numeric}), "V1=01000" + nul_tab, -2, 3},
+        {"two A300", Joined({a300, a300}), "V0=00300" + nul_tab + "V38=00300" + nul_tab, -2, 2},
+        {"entries without NULs", Joined({a300, a300}), "V0=00300\tV38=00300", -2, 2},
+        {"one of two named", Joined({a300, a300}), "V38=00300" + nul_tab, -2, 3},
+        {"7.14 names a numeric", Joined({numeric, a300}), "V0=00300" + nul_tab, -2, 3},
+        {"7.14 width of a short string", a300, "V0=00255" + nul_tab, -2, 2},
+        {"a name given twice: the last width", a600, "V0=00300" + nul_tab + "V0=00600" + nul_tab, -2, 1},
+        {"7.14 wider than the segments there", a300, "V0=02000" + nul_tab, -2, 1},
+        {"a name longer than a short name", a300, "V0XXXXXXX=00300" + nul_tab, -2, 2},
+        {"case size 0, A600 named", a600, "V0=00600" + nul_tab, 0, 1},
+        {"case size -1, A600 named", a600, "V0=00600" + nul_tab, -1, 1},
+        {"case size 0, A600 without 7.14", a600, "", 0, 3},
+        {"case size short of the records: the count walk's count", a600, "V0=00600" + nul_tab, 33, 2},
+    };
+    for (const VeryLongCase &c : cases) {
+        SavFixture fixture = WithRecords(c.records);
+        if (c.case_units != -2)
+            fixture = WithCaseUnits(fixture, c.case_units);
+        fixture.other = OtherRecordsBefore();
+        if (!c.very_long.empty()) {
+            Bytes record = VeryLongRecord(c.very_long);
+            fixture.other.insert(fixture.other.end(), record.begin(), record.end());
+        }
+        SavAnalysis analysis;
+        ASSERT_EQ(Analyze(BuildSav(fixture), &analysis), SAV_OK) << c.name;
+        EXPECT_EQ(analysis.variable_count, c.expected) << c.name << ": " << c.records.size() << " records";
+        EXPECT_EQ(analysis.header.case_units, c.case_units == -2 ? (int32_t)c.records.size() : c.case_units)
+            << c.name << ": the case size stays the header's";
+    }
 }
 
 /* Walks that would read past the end of the file stop with 0, never read beyond it. */

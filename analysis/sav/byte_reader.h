@@ -5,9 +5,10 @@
 #include <string.h>
 
 /*
- * The one way the core reads a file's bytes: little-endian words, whatever the host's
- * order, each read checked against the size first. Nothing is aligned in a system file,
- * so every word is assembled from bytes; mapped bytes are never cast to structs.
+ * The one way the core reads a file's bytes: words in the file's byte order (little-
+ * endian unless the reader is made big-endian), whatever the host's, each read checked
+ * against the size first. Nothing is aligned in a system file, so every word is
+ * assembled from bytes; mapped bytes are never cast to structs.
  *
  * A reader moves forward through size bytes. A read that doesn't fit leaves the
  * reader where it was, marks it failed and gives false; later reads keep failing, so
@@ -18,6 +19,7 @@ struct ByteReader {
     uint64_t size;
     uint64_t offset;
     bool failed;
+    bool big_endian;
 };
 
 /* True when need bytes at offset lie wholly inside size bytes. */
@@ -34,6 +36,35 @@ static inline uint32_t LoadU32(const unsigned char *p)
 static inline uint64_t LoadU64(const unsigned char *p)
 {
     return (uint64_t)LoadU32(p) | (uint64_t)LoadU32(p + 4) << 32;
+}
+
+static inline uint32_t LoadU32Big(const unsigned char *p)
+{
+    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | (uint32_t)p[3];
+}
+
+static inline uint64_t LoadU64Big(const unsigned char *p)
+{
+    return (uint64_t)LoadU32Big(p) << 32 | (uint64_t)LoadU32Big(p + 4);
+}
+
+/* A word in the given order: big_endian for files written on SunOS and other
+   big-endian systems, false for every other. */
+static inline uint32_t LoadU32In(const unsigned char *p, bool big_endian)
+{
+    return big_endian ? LoadU32Big(p) : LoadU32(p);
+}
+
+static inline uint64_t LoadU64In(const unsigned char *p, bool big_endian)
+{
+    return big_endian ? LoadU64Big(p) : LoadU64(p);
+}
+
+static inline double DoubleOfBits(uint64_t bits)
+{
+    double value;
+    memcpy(&value, &bits, sizeof value);
+    return value;
 }
 
 /* The reads at a fixed offset: false, and *value untouched, when the word doesn't fit. */
@@ -64,8 +95,34 @@ static inline bool ReadF64At(const unsigned char *bytes, uint64_t size, uint64_t
 
 static inline ByteReader MakeByteReader(const unsigned char *bytes, uint64_t size, uint64_t offset)
 {
-    ByteReader reader = {bytes, size, offset, offset > size};
+    ByteReader reader = {bytes, size, offset, offset > size, false};
     return reader;
+}
+
+static inline ByteReader MakeByteReaderIn(const unsigned char *bytes, uint64_t size, uint64_t offset,
+                                          bool big_endian)
+{
+    ByteReader reader = {bytes, size, offset, offset > size, big_endian};
+    return reader;
+}
+
+/* The reads at a fixed offset in the given order. */
+static inline bool ReadI32InAt(const unsigned char *bytes, uint64_t size, uint64_t offset, bool big_endian,
+                               int32_t *value)
+{
+    if (!BytesFit(offset, sizeof *value, size))
+        return false;
+    *value = (int32_t)LoadU32In(bytes + offset, big_endian);
+    return true;
+}
+
+static inline bool ReadF64InAt(const unsigned char *bytes, uint64_t size, uint64_t offset, bool big_endian,
+                               double *value)
+{
+    if (!BytesFit(offset, sizeof *value, size))
+        return false;
+    *value = DoubleOfBits(LoadU64In(bytes + offset, big_endian));
+    return true;
 }
 
 /* Claims need bytes at the reader's position and moves past them; NULL when they don't fit. */
@@ -94,7 +151,7 @@ static inline bool ReadI32(ByteReader *reader, int32_t *value)
 {
     const unsigned char *p = TakeBytes(reader, sizeof *value);
     if (p != NULL)
-        *value = (int32_t)LoadU32(p);
+        *value = (int32_t)LoadU32In(p, reader->big_endian);
     return p != NULL;
 }
 
@@ -102,17 +159,15 @@ static inline bool ReadI64(ByteReader *reader, int64_t *value)
 {
     const unsigned char *p = TakeBytes(reader, sizeof *value);
     if (p != NULL)
-        *value = (int64_t)LoadU64(p);
+        *value = (int64_t)LoadU64In(p, reader->big_endian);
     return p != NULL;
 }
 
 static inline bool ReadF64(ByteReader *reader, double *value)
 {
     const unsigned char *p = TakeBytes(reader, sizeof *value);
-    if (p != NULL) {
-        uint64_t word = LoadU64(p);
-        memcpy(value, &word, sizeof *value);
-    }
+    if (p != NULL)
+        *value = DoubleOfBits(LoadU64In(p, reader->big_endian));
     return p != NULL;
 }
 

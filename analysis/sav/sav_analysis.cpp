@@ -2,10 +2,13 @@
 
 #include <string.h>
 
+#include <vector>
+
 #include "crc/crc32.h"
 #include "platform/fault_guard.h"
 #include "platform/file_access.h"
 #include "sav/byte_reader.h"
+#include "sav/layout_walk.h"
 #include "sav/result_messages.h"
 #include "sav/termination_scan.h"
 #include "sav/test_seams.h"
@@ -18,6 +21,7 @@ void (*g_after_map_seam)(const char *path) = NULL;
 enum {
     OFFSET_MAGIC = 0,
     OFFSET_PRODUCT_NAME = 4,
+    OFFSET_LAYOUT_CODE = 64,
     OFFSET_CASE_UNITS = 68,
     OFFSET_COMPRESSION = 72,
     OFFSET_WEIGHT_INDEX = 76,
@@ -69,15 +73,26 @@ static bool HasZlibMagic(const unsigned char *header_copy)
     return memcmp(header_copy + OFFSET_MAGIC, kZlibMagic, sizeof kZlibMagic - 1) == 0;
 }
 
+enum { LAYOUT_CODE_SWAPPED_2 = 0x02000000, LAYOUT_CODE_SWAPPED_3 = 0x03000000 };
+
+bool SavIsBigEndian(const unsigned char *header, uint64_t size)
+{
+    int32_t code = 0;
+    ReadI32At(header, size, OFFSET_LAYOUT_CODE, &code);
+    return code == LAYOUT_CODE_SWAPPED_2 || code == LAYOUT_CODE_SWAPPED_3;
+}
+
 static void ReadHeaderFacts(const unsigned char *header_copy, SavHeaderFacts *facts)
 {
     const uint64_t size = SAV_HEADER_COPY_SIZE;
+    bool big = SavIsBigEndian(header_copy, size);
+    facts->big_endian = big;
     ByteReader product = MakeByteReader(header_copy, size, OFFSET_PRODUCT_NAME);
     ReadBytes(&product, facts->product_name, sizeof facts->product_name);
-    ReadI32At(header_copy, size, OFFSET_CASE_UNITS, &facts->case_units);
-    ReadI32At(header_copy, size, OFFSET_COMPRESSION, &facts->compression);
-    ReadI32At(header_copy, size, OFFSET_WEIGHT_INDEX, &facts->weight_index);
-    ReadI32At(header_copy, size, OFFSET_CASE_COUNT, &facts->case_count);
+    ReadI32InAt(header_copy, size, OFFSET_CASE_UNITS, big, &facts->case_units);
+    ReadI32InAt(header_copy, size, OFFSET_COMPRESSION, big, &facts->compression);
+    ReadI32InAt(header_copy, size, OFFSET_WEIGHT_INDEX, big, &facts->weight_index);
+    ReadI32InAt(header_copy, size, OFFSET_CASE_COUNT, big, &facts->case_count);
     ByteReader stamp = MakeByteReader(header_copy, size, OFFSET_CREATION_DATE);
     ReadBytes(&stamp, facts->creation_date, sizeof facts->creation_date);
     ReadBytes(&stamp, facts->creation_time, sizeof facts->creation_time);
@@ -90,7 +105,8 @@ static void ReadHeaderFacts(const unsigned char *header_copy, SavHeaderFacts *fa
  * past the end, a negative label length, or a walk that passes the start of the
  * data all give 0. Positions are 64-bit so no record can wrap them around.
  */
-static int32_t CountVariables(const unsigned char *bytes, uint64_t size, int32_t case_units, uint64_t data_start)
+static int32_t CountVariables(const unsigned char *bytes, uint64_t size, bool big, int32_t case_units,
+                              uint64_t data_start)
 {
     if (case_units <= 0)
         return 0;
@@ -98,7 +114,7 @@ static int32_t CountVariables(const unsigned char *bytes, uint64_t size, int32_t
     uint64_t q = OFFSET_FIRST_TYPE_WORD;
     for (int32_t round = 0; round < case_units; round++) {
         int32_t type;
-        if (!ReadI32At(bytes, size, q, &type))
+        if (!ReadI32InAt(bytes, size, q, big, &type))
             return 0;
         if (type == CONTINUATION_TYPE) {
             count--;
@@ -106,13 +122,13 @@ static int32_t CountVariables(const unsigned char *bytes, uint64_t size, int32_t
         } else {
             int32_t label_flag;
             int32_t missing_count;
-            if (!ReadI32At(bytes, size, q + RECORD_LABEL_FLAG, &label_flag) ||
-                !ReadI32At(bytes, size, q + RECORD_MISSING_COUNT, &missing_count))
+            if (!ReadI32InAt(bytes, size, q + RECORD_LABEL_FLAG, big, &label_flag) ||
+                !ReadI32InAt(bytes, size, q + RECORD_MISSING_COUNT, big, &missing_count))
                 return 0;
             uint64_t label_part = 0;
             if (label_flag == 1) {
                 int32_t label_length;
-                if (!ReadI32At(bytes, size, q + RECORD_LABEL_LENGTH, &label_length) || label_length < 0)
+                if (!ReadI32InAt(bytes, size, q + RECORD_LABEL_LENGTH, big, &label_length) || label_length < 0)
                     return 0;
                 label_part = (((uint64_t)label_length + 3) & ~(uint64_t)3) + WORD_SIZE;
             }
@@ -135,6 +151,7 @@ struct MappedRun {
     uint32_t size;
     const unsigned char *header_copy;
     SavAnalysis result;
+    SavLayout layout;
     int code;
 };
 
@@ -161,7 +178,8 @@ static void RunMapped(void *context)
     const unsigned char *bytes = run->bytes;
     uint32_t size = run->size;
     uint32_t termination;
-    if (!FindTerminationRecord(bytes, size, SAV_HEADER_SIZE, &termination)) {
+    bool big = SavIsBigEndian(run->header_copy, SAV_HEADER_COPY_SIZE);
+    if (!FindTerminationRecordIn(bytes, size, SAV_HEADER_SIZE, big, &termination)) {
         run->code = SAV_ERROR_NO_TERMINATION;
         return;
     }
@@ -175,7 +193,7 @@ static void RunMapped(void *context)
     uint32_t data_end = size - 1;
     /* The search asks the mapped file, not the header copy, whether it is compressed. */
     int32_t compression = 0;
-    ReadI32At(bytes, size, OFFSET_COMPRESSION, &compression);
+    ReadI32InAt(bytes, size, OFFSET_COMPRESSION, big, &compression);
     if (compression == COMPRESSED) {
         for (uint32_t back = 1; back <= END_OF_DATA_SEARCH; back++) {
             ByteReader tail = MakeByteReader(bytes, size, size - back);
@@ -203,7 +221,65 @@ static void RunMapped(void *context)
     if (run->code != SAV_OK)
         return;
 
-    result->variable_count = CountVariables(bytes, size, result->header.case_units, result->data_start);
+    result->variable_count = CountVariables(bytes, size, big, result->header.case_units, result->data_start);
+    WalkSavLayout(bytes, size, big, &run->layout);
+}
+
+/* Case sizes that say nothing of the records: older ReadStat releases write 0, -1 is
+   "unknown"; the variable records are counted instead. */
+static bool CaseSizeUnknown(int32_t case_units)
+{
+    return case_units == 0 || case_units == -1;
+}
+
+/* The second walk, of the variable records against 7.14's table, under the guard. */
+struct JoinRun {
+    const unsigned char *bytes;
+    uint32_t size;
+    bool big_endian;
+    const SavLayout *layout;
+    const SavVeryLongWidth *widths;
+    size_t count;
+    int32_t variables;
+};
+
+static void RunJoin(void *context)
+{
+    JoinRun *run = (JoinRun *)context;
+    run->variables = CountJoinedVariables(run->bytes, run->size, run->big_endian, run->layout, run->widths, run->count);
+}
+
+/*
+ * The count as SPSS and PSPP give it, where the count walk's differs: a very long
+ * string that 7.14 names is one variable, not one per segment; a file whose case size
+ * says nothing is counted from its variable records. Every other file keeps the count
+ * walk's. 7.14's bytes are copied out and parsed outside the guard, which owns nothing.
+ * False when a mapped byte couldn't be read.
+ */
+static bool CountAsThePackages(const MappedRun *run, bool mapped, int32_t *count)
+{
+    const SavLayout *layout = &run->layout;
+    bool unknown = CaseSizeUnknown(run->result.header.case_units);
+    if (unknown)
+        *count = layout->parts;
+    if ((!unknown && *count != layout->parts) || layout->parts == 0 || layout->very_long_length == 0)
+        return true;
+    std::vector<unsigned char> text((size_t)layout->very_long_length);
+    uint64_t fault_offset = 0;
+    if (!mapped)
+        memcpy(text.data(), run->bytes + layout->very_long_offset, text.size());
+    else if (!CopyWithFaultGuard(run->bytes, run->size, layout->very_long_offset, text.data(), text.size(),
+                                 &fault_offset))
+        return false;
+    std::vector<SavVeryLongWidth> widths(MostVeryLongWidths(text.size()));
+    size_t entries = ParseVeryLongWidths(text.data(), text.size(), widths.data());
+    JoinRun join = {run->bytes, run->size, run->result.header.big_endian, layout, widths.data(), entries, 0};
+    if (!mapped)
+        RunJoin(&join);
+    else if (!RunWithFaultGuard(run->bytes, run->size, RunJoin, &join, &fault_offset))
+        return false;
+    *count = join.variables;
+    return true;
 }
 
 /* Steps from the termination scan on, over the whole file in memory: mapped by the
@@ -229,6 +305,8 @@ static int AnalyzeMapped(const unsigned char *bytes, uint32_t size, const unsign
     if (!mapped)
         RunMapped(&run);
     else if (!RunWithFaultGuard(bytes, size, RunMapped, &run, &fault_offset))
+        run.code = SAV_ERROR_CRC;
+    if (run.code == SAV_OK && !CountAsThePackages(&run, mapped, &run.result.variable_count))
         run.code = SAV_ERROR_CRC;
     if (run.code == SAV_OK)
         *analysis = run.result;

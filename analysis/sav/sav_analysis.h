@@ -36,6 +36,7 @@ struct SavHeaderFacts {
     int32_t weight_index;
     int32_t case_count;
     bool zlib;                /* the magic is $FL3 */
+    bool big_endian;          /* its words are big-endian (SavIsBigEndian) */
     char creation_date[SAV_CREATION_DATE_SIZE];
     char creation_time[SAV_CREATION_TIME_SIZE];
 };
@@ -85,6 +86,10 @@ int MapSavFile(const char *path, SavFile *file);
 /* The same analysis over bytes already in memory: the whole file, size bytes, in memory
    the caller holds (a buffer, never a mapping: they are read without the fault guard). */
 int AnalyzeSavBytes(const unsigned char *bytes, uint64_t size, SavAnalysis *analysis);
+
+/* True when the header's layout code (offset 64, 2 or 3) reads so only with its bytes
+   swapped: a file written on a big-endian system, every word of it in that order. */
+bool SavIsBigEndian(const unsigned char *header, uint64_t size);
 
 /* "ERROR n  ..." for codes 1 to 8; an empty text for anything else. */
 const char *SavResultMessage(int code);

@@ -77,8 +77,10 @@ static void CheckSuccess(const uint8_t *data, size_t size, const SavAnalysis *a)
 
     int32_t case_units = Word(data, size, OFFSET_CASE_UNITS);
     Expect(a->header.case_units == case_units, "case units");
-    Expect(a->variable_count >= 0 && (case_units <= 0 ? a->variable_count == 0 : a->variable_count <= case_units),
-           "variable count out of range");
+    /* A case size that says nothing leaves the count to the variable records, each 32 bytes. */
+    bool unknown = case_units == 0 || case_units == -1;
+    int64_t most = unknown ? (int64_t)(size - SAV_HEADER_SIZE) / 32 : case_units < 0 ? 0 : case_units;
+    Expect(a->variable_count >= 0 && a->variable_count <= most, "variable count out of range");
     Expect(memcmp(a->header.product_name, data + 4, sizeof a->header.product_name) == 0, "product name");
 }
 

@@ -199,12 +199,3 @@ const DictionaryRecord *FindRecord(const Dictionary &dictionary, int32_t type, i
             return &record;
     return NULL;
 }
-
-int32_t CountVariableRecords(const Dictionary &dictionary)
-{
-    int32_t count = 0;
-    for (const VariableRecord &variable : dictionary.variables)
-        if (variable.width != CONTINUATION)
-            count++;
-    return count;
-}

@@ -56,7 +56,4 @@ bool ReadDictionary(const std::vector<unsigned char> &file, Dictionary *dictiona
 /* The first record of the given type and subtype, or none. */
 const DictionaryRecord *FindRecord(const Dictionary &dictionary, int32_t type, int32_t subtype);
 
-/* The number of variable records that aren't continuations. */
-int32_t CountVariableRecords(const Dictionary &dictionary);
-
 #endif

@@ -25,7 +25,6 @@ enum {
     VALUE_SIZE = 8,
     TERMINATION_WORD = 999,
     END_OF_DATA_CODE = 252,
-    LONG_STRING_SEGMENT = 252,   /* a very long string takes one variable record per 252 bytes */
     SECONDS_PER_MINUTE = 60,
     EXTENSION = 7,
     UNCOMPRESSED = 0,
@@ -217,12 +216,8 @@ TEST_P(InteropFileTest, VariableCountIsTheWritersCount)
     ASSERT_TRUE(StatementNumber(readstat_, "Columns", &number));
     EXPECT_EQ(row.variables, number) << "ReadStat's column count";
 
-    /* The walk counts records, so a very long string counts once per segment. */
-    int32_t segments = 0;
-    for (const VeryLongString &string : dictionary_.very_long_strings)
-        segments += (string.width + LONG_STRING_SEGMENT - 1) / LONG_STRING_SEGMENT - 1;
-    EXPECT_EQ(row.variables + segments, analysis_.variable_count);
-    EXPECT_EQ(CountVariableRecords(dictionary_), analysis_.variable_count);
+    /* A very long string is one variable, as both writers count it. */
+    EXPECT_EQ(row.variables, analysis_.variable_count);
     EXPECT_EQ(dictionary_.variables.size(), (size_t)analysis_.header.case_units);
 }
 
@@ -255,16 +250,13 @@ TEST_P(InteropFileTest, EveryReportLineIsTheWritersAndZlibs)
     ASSERT_TRUE(SplitCreated(pspp_["Created"], &created)) << pspp_["Created"];
     std::string product = kProductPrefix + created.product;
     product.resize(SAV_PRODUCT_NAME_SIZE, ' ');
-    int32_t segments = 0;
-    for (const VeryLongString &string : dictionary_.very_long_strings)
-        segments += (string.width + LONG_STRING_SEGMENT - 1) / LONG_STRING_SEGMENT - 1;
     uint64_t dictionary_length = expected.data_start - HEADER_REGION;
 
     std::string report = "\r\n" + path_ + "\r\n\r\n" + product + "\r\n" +
         "creation date        " + created.date + "\r\n" +
         "creation time        " + created.time + "\r\n" +
         "number of cases      " + (row.cases < 0 ? std::string("no information") : std::to_string(row.cases)) +
-        "\r\n" + "number of variables  " + std::to_string(row.variables + segments) + "\r\n" +
+        "\r\n" + "number of variables  " + std::to_string(row.variables) + "\r\n" +
         "case size            " + std::to_string(dictionary_.variables.size() * VALUE_SIZE) + " bytes\r\n" +
         "file size            " + std::to_string(file_.size()) + " bytes\r\n" +
         (row.weight_index == 0 ? std::string("data are unweighted")
@@ -329,3 +321,40 @@ static std::string RowName(const ::testing::TestParamInfo<InteropFile> &info)
 
 INSTANTIATE_TEST_SUITE_P(WrittenFiles, InteropFileTest,
                          ::testing::ValuesIn(kInteropFiles, kInteropFiles + kInteropFileCount), RowName);
+
+/* Files whose variable count the count walk of records got wrong: very long strings
+   (one variable each, however many segments) and case sizes that say nothing. The
+   count is PSPP's and ReadStat's; the case size line stays the header's. */
+TEST(InteropVariableCount, VeryLongStringsAndUnknownCaseSizesCountAsTheWritersCount)
+{
+    const struct {
+        const char *name;
+        int32_t variables;          /* by hand, from long_strings.sps */
+        const char *case_size_line;
+    } rows[] = {
+        {"pspp_long_strings.sav", 5, "case size            34584 bytes"},
+        {"pspp_long_strings.zsav", 5, "case size            34584 bytes"},
+        {"pspp_long_strings_case_size_0.sav", 5, "case size            0 bytes"},
+        {"pspp_long_strings_case_size_unknown.sav", 5, "case size            -8 bytes"},
+    };
+    for (const auto &row : rows) {
+        std::string path = InteropPath(row.name);
+        Statements pspp, readstat;
+        ASSERT_TRUE(ReadStatements(path + ".pspp.csv", ",", &pspp)) << row.name;
+        ASSERT_TRUE(ReadStatements(path + ".readstat.txt", ": ", &readstat)) << row.name;
+        int64_t number = 0;
+        ASSERT_TRUE(StatementNumber(pspp, "Variables", &number)) << row.name;
+        EXPECT_EQ(row.variables, number) << row.name << ": PSPP's count";
+        ASSERT_TRUE(StatementNumber(readstat, "Columns", &number)) << row.name;
+        EXPECT_EQ(row.variables, number) << row.name << ": ReadStat's count";
+
+        SavAnalysis analysis;
+        ASSERT_EQ(SAV_OK, AnalyzeSavFile(path.c_str(), &analysis)) << row.name;
+        EXPECT_EQ(row.variables, analysis.variable_count) << row.name;
+        ProcessRun run = RunMorvanikCli({"--crlf", path}, kToolSeconds);
+        EXPECT_EQ(0, run.status) << row.name;
+        EXPECT_NE(std::string::npos, run.out.find("\r\nnumber of variables  " + std::to_string(row.variables) +
+                                                  "\r\n" + row.case_size_line + "\r\n"))
+            << row.name << "\n" << run.out;
+    }
+}

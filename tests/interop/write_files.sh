@@ -27,9 +27,18 @@ date +%s > window.txt
 pspp --version | head -n 1 > versions.txt
 readstat --version | head -n 1 >> versions.txt
 
-for script in small large zero cases_999 display_width_999 end_code_in_last_value; do
+for script in small large zero cases_999 display_width_999 end_code_in_last_value long_strings; do
     pspp "$syntax/$script.sps" > "$script.log"
 done
+
+# The header's case size (offset 68) as older ReadStat releases leave it, 0, and as
+# "unknown", -1.
+with_case_size() {
+    cp pspp_long_strings.sav "$2"
+    printf "$1" | dd of="$2" bs=1 seek=68 conv=notrunc 2> /dev/null
+}
+with_case_size '\000\000\000\000' pspp_long_strings_case_size_0.sav
+with_case_size '\377\377\377\377' pspp_long_strings_case_size_unknown.sav
 
 # ReadStat 1.1.8 crashes converting any weighted file, so it only gets unweighted
 # sources; and it writes no file at all for zero rows (while still exiting with 0),
