@@ -10,7 +10,7 @@
 #include "content_fingerprint.h"
 #include "exit_status.h"
 #include "manifest_file.h"
-#include "manifest_file_io.h"
+#include "platform/file_system.h"
 
 struct CheckRun {
     const std::vector<const ManifestEntry *> *entries;   /* by the file's index */

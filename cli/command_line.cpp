@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "compare/dictionary_verdict.h"
+#include "platform/program_arguments.h"
 
 #include <errno.h>
 #include <stdlib.h>
@@ -318,9 +319,8 @@ std::string HelpText()
         }
         text += "\n";
     }
-#ifdef _WIN32
-    text += "  /?                      the same as --help\n";
-#endif
+    if (kSlashQuestionAsksHelp)
+        text += "  /?                      the same as --help\n";
     text += "\nExamples:\n";
     for (const char *example : kExamples)
         text += std::string("  ") + example + "\n";
@@ -488,13 +488,11 @@ bool ParseCommandLine(const std::vector<std::string> &arguments, CliOptions *opt
         const std::string &argument = arguments[next++];
         const char *text = argument.c_str();
         if (only_operands || argument == "-" || text[0] != '-') {
-#ifdef _WIN32
-            /* Windows programs answer /? with their help; checked before any wildcard. */
-            if (!only_operands && argument == "/?") {
+            /* Checked before any wildcard. */
+            if (kSlashQuestionAsksHelp && !only_operands && argument == "/?") {
                 options->help = true;
                 continue;
             }
-#endif
             options->operands.push_back(argument);
             continue;
         }

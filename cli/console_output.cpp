@@ -8,30 +8,20 @@
 
 #include "progress_line.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-#endif
+#include "platform/console.h"
 
 static LineEnd g_line_end = LINE_END_LF;
 static int g_write_error = 0;   /* errno of the first failed write; 0 while all went well */
 
 LineEnd PlatformLineEnd()
 {
-#ifdef _WIN32
-    return LINE_END_CRLF;
-#else
-    return LINE_END_LF;
-#endif
+    return kLinesEndInCrLf ? LINE_END_CRLF : LINE_END_LF;
 }
 
 void StartOutput(LineEnd line_end)
 {
-#ifdef _WIN32
     /* The line ends are made here; text mode would add a CR before each LF again. */
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
+    UseBinaryStream(stdout);
     g_line_end = line_end;
 }
 
@@ -119,112 +109,30 @@ void WriteCrLfText(const char *text, size_t size)
     WriteBytes(WithOutputLineEnds(std::string(text, size), "\r\n"));
 }
 
-#ifdef _WIN32
-/* The forms text that names files takes on Windows. */
-enum PathTextForm { FORM_ANSI, FORM_CONSOLE, FORM_UTF8 };
-
-static std::wstring Widen(const std::string &text, UINT code_page)
-{
-    std::wstring wide;
-    if (text.empty())
-        return wide;
-    int count = MultiByteToWideChar(code_page, 0, text.data(), (int)text.size(), NULL, 0);
-    if (count <= 0)
-        return wide;
-    wide.resize((size_t)count);
-    MultiByteToWideChar(code_page, 0, text.data(), (int)text.size(), &wide[0], count);
-    return wide;
-}
-
-/* text (UTF-8) in the ANSI code page; false unless every character is there as it is,
-   with no best-fit stand-in and no default character. */
-static bool ExactAnsi(const std::string &text, std::string *ansi)
-{
-    ansi->clear();
-    if (GetACP() == CP_UTF8) {
-        *ansi = text;
-        return true;
-    }
-    std::wstring wide = Widen(text, CP_UTF8);
-    if (wide.empty())
-        return text.empty();
-    BOOL used_default = FALSE;
-    int count = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), (int)wide.size(), NULL, 0, NULL,
-                                    &used_default);
-    if (count <= 0 || used_default)
-        return false;
-    ansi->resize((size_t)count);
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), (int)wide.size(), &(*ansi)[0], count, NULL,
-                        &used_default);
-    /* A lossless conversion reads back to the same characters. */
-    return !used_default && Widen(*ansi, CP_ACP) == wide;
-}
-
-static bool IsConsole(FILE *stream)
-{
-    HANDLE handle = (HANDLE)_get_osfhandle(_fileno(stream));
-    DWORD mode;
-    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode);
-}
-
-/* path_part's characters and rest's bytes (read as the window reads them, in the ANSI
-   code page) to the console of stream. */
-static bool WriteToConsole(FILE *stream, const std::string &path_part, const std::string &rest)
-{
-    std::wstring wide = Widen(path_part, CP_UTF8) + Widen(rest, CP_ACP);
-    HANDLE handle = (HANDLE)_get_osfhandle(_fileno(stream));
-    fflush(stream);
-    size_t done = 0;
-    while (done < wide.size()) {
-        DWORD written = 0;
-        if (!WriteConsoleW(handle, wide.data() + done, (DWORD)(wide.size() - done), &written, NULL) || written == 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
-
-static PathTextForm ChooseForm(FILE *stream, const std::string &path_part, std::string *ansi)
-{
-    if (ExactAnsi(path_part, ansi))
-        return FORM_ANSI;
-    return IsConsole(stream) ? FORM_CONSOLE : FORM_UTF8;
-}
-#endif
-
 void WritePathText(const std::string &path_part, const std::string &rest)
 {
-#ifdef _WIN32
     std::string ansi;
-    PathTextForm form = ChooseForm(stdout, path_part, &ansi);
-    if (form == FORM_CONSOLE && g_write_error == 0) {
+    PathTextForm form = ChoosePathTextForm(stdout, path_part, &ansi);
+    if (form == PATH_TEXT_CONSOLE && g_write_error == 0) {
         FlushOutput();
         if (!WriteToConsole(stdout, path_part, rest))
             g_write_error = EIO;
         return;
     }
-    WriteBytes(form == FORM_ANSI ? ansi : path_part);
+    WriteBytes(form == PATH_TEXT_ANSI ? ansi : path_part);
     WriteBytes(rest);
-#else
-    WriteBytes(path_part);
-    WriteBytes(rest);
-#endif
 }
 
 void WriteErrorLine(const std::string &line)
 {
     FlushOutput();
     ClearProgressLine();
-#ifdef _WIN32
     std::string ansi;
-    PathTextForm form = ChooseForm(stderr, line, &ansi);
-    if (form == FORM_CONSOLE && WriteToConsole(stderr, line, ""))
+    PathTextForm form = ChoosePathTextForm(stderr, line, &ansi);
+    if (form == PATH_TEXT_CONSOLE && WriteToConsole(stderr, line, ""))
         return;
-    const std::string &bytes = form == FORM_ANSI ? ansi : line;
+    const std::string &bytes = form == PATH_TEXT_ANSI ? ansi : line;
     fwrite(bytes.data(), 1, bytes.size(), stderr);
-#else
-    fwrite(line.data(), 1, line.size(), stderr);
-#endif
     fflush(stderr);
 }
 
@@ -242,16 +150,6 @@ bool OutputFailed()
     return g_write_error != 0;
 }
 
-/* A reader that went away (`| head`) is no fault of the output: the tool just stops. */
-static bool IsClosedPipe(int error)
-{
-#ifdef _WIN32
-    return error == EPIPE || error == EINVAL;
-#else
-    return error == EPIPE;
-#endif
-}
-
 int FinishOutput(int status)
 {
     FlushOutput();
@@ -259,7 +157,8 @@ int FinishOutput(int status)
         g_write_error = EIO;
     if (g_write_error == 0)
         return status;
-    if (IsClosedPipe(g_write_error))
+    /* A reader that went away (`| head`) is no fault of the output: the tool just stops. */
+    if (IsClosedPipeError(g_write_error))
         return status;
     fprintf(stderr, "morvanik-cli: could not write to standard output: %s\n", strerror(g_write_error));
     return EXIT_OUTPUT_FAILED;

@@ -7,10 +7,10 @@
 #include "compare/compare_files.h"
 #include "data/zlib_prefetch.h"
 #include "exit_status.h"
-#include "file_system.h"
+#include "platform/file_system.h"
 #include "parallel_analysis.h"
 #include "sav/undated_header_crc.h"
-#include "threads_at_once.h"
+#include "platform/threads_at_once.h"
 
 static const char *const kStatusNames[PAIR_STATUS_COUNT] = {"equal", "differs", "only in A", "only in B",
                                                             "failed"};

@@ -10,16 +10,13 @@
 #include <utility>
 
 #include "exit_status.h"
-#include "file_system.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
 #include "parallel_analysis.h"
 #include "console_output.h"
 #include "standard_input.h"
-#include "threads_at_once.h"
+#include "platform/threads_at_once.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 static const char *const kSavExtensions[] = {".sav", ".zsav"};
 
@@ -269,15 +266,13 @@ static bool ReadList(const std::string &name, std::string *text, std::string *er
 {
     FILE *list = stdin;
     if (!IsStandardInput(name)) {
-        list = OpenForReading(name);
+        list = OpenUtf8File(name.c_str(), "rb");
         if (list == NULL) {
             *error = strerror(errno);
             return false;
         }
     } else {
-#ifdef _WIN32
-        _setmode(_fileno(stdin), _O_BINARY);
-#endif
+        UseBinaryStream(stdin);
     }
     char chunk[LIST_CHUNK_SIZE];
     size_t got;

@@ -12,7 +12,7 @@
 #include "manifest_file.h"
 #include "manifest_path.h"
 #include "standard_input.h"
-#include "threads_at_once.h"
+#include "platform/threads_at_once.h"
 
 /* Where a file stands in the manifest, or why it can't stand there. */
 struct PlacedFile {

@@ -8,7 +8,7 @@
 
 #include "console_output.h"
 #include "csv_record.h"
-#include "manifest_file_io.h"
+#include "platform/file_system.h"
 #include "manifest_path.h"
 #include "manifest_reader.h"
 

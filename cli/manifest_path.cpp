@@ -4,25 +4,11 @@
 
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/full_path.h"
-
-#ifdef _WIN32
-static const char kSeparator = '\\';
-#else
-static const char kSeparator = '/';
-#endif
 
 /* Longer than any path the systems open: 32767 UTF-16 units, up to three bytes each. */
 enum { LONGEST_FULL_PATH = 3 * 32768 };
-
-static bool IsSeparator(char c)
-{
-#ifdef _WIN32
-    return c == '\\' || c == '/';
-#else
-    return c == '/';
-#endif
-}
 
 const char *ManifestPathProblem(const std::string &path)
 {
@@ -71,7 +57,7 @@ std::string FullPathOf(const std::string &path)
 std::string FolderOf(const std::string &full_path)
 {
     size_t end = full_path.size();
-    while (end > 0 && !IsSeparator(full_path[end - 1]))
+    while (end > 0 && !IsPathSeparator(full_path[end - 1]))
         end--;
     return full_path.substr(0, end);
 }
@@ -79,10 +65,11 @@ std::string FolderOf(const std::string &full_path)
 /* Windows names files without regard to case, as far as ASCII goes for a folder prefix. */
 static bool SameFolderName(const std::string &a, const std::string &b, size_t count)
 {
-#ifdef _WIN32
+    if (!kNamesIgnoreCase)
+        return a.compare(0, count, b, 0, count) == 0;
     for (size_t i = 0; i < count; i++) {
         char x = a[i], y = b[i];
-        if (IsSeparator(x) && IsSeparator(y))
+        if (IsPathSeparator(x) && IsPathSeparator(y))
             continue;
         if (x >= 'A' && x <= 'Z')
             x = (char)(x | 0x20);
@@ -92,9 +79,6 @@ static bool SameFolderName(const std::string &a, const std::string &b, size_t co
             return false;
     }
     return true;
-#else
-    return a.compare(0, count, b, 0, count) == 0;
-#endif
 }
 
 const char kOutsideFolder[] = "the file lies outside the manifest's folder";
@@ -104,11 +88,10 @@ const char *RelativeManifestPath(const std::string &full_path, const std::string
     if (folder.empty() || full_path.size() <= folder.size() || !SameFolderName(full_path, folder, folder.size()))
         return kOutsideFolder;
     *relative = full_path.substr(folder.size());
-#ifdef _WIN32
-    for (char &c : *relative)
-        if (c == '\\')
-            c = '/';
-#endif
+    if (kPathSeparator != '/')
+        for (char &c : *relative)
+            if (c == kPathSeparator)
+                c = '/';
     return ManifestPathProblem(*relative);
 }
 
@@ -117,6 +100,6 @@ std::string PathInFolder(const std::string &folder, const std::string &manifest_
     std::string path = folder + manifest_path;
     for (size_t i = folder.size(); i < path.size(); i++)
         if (path[i] == '/')
-            path[i] = kSeparator;
+            path[i] = kPathSeparator;
     return path;
 }

@@ -9,7 +9,7 @@
 #include "manifest_columns.h"
 #include "manifest_path.h"
 #include "manifest_text.h"
-#include "threads_at_once.h"
+#include "platform/threads_at_once.h"
 
 static bool Stop(long line, const std::string &reason, ManifestProblem *problem)
 {

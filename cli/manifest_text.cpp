@@ -4,50 +4,17 @@
 
 #include <new>
 
-#if !defined(_WIN32)
-#include <sys/mman.h>
-#endif
+#include "platform/large_pages.h"
 
 enum { READ_CHUNK_SIZE = 1 << 16 };
-
-#if defined(MADV_HUGEPAGE)
-/* A large page's size on the systems that have MADV_HUGEPAGE; room under it stays in
-   small pages, where a large one would be mostly empty. */
-static const size_t kLargePage = (size_t)2 << 20;
-
-/* Room for at least *room bytes in large pages, *room rounded up to whole ones; NULL
-   where the room is too small for them or can't be had. */
-static char *LargePageRoom(size_t *room)
-{
-    if (*room < kLargePage)
-        return nullptr;
-    size_t whole = (*room + kLargePage - 1) / kLargePage * kLargePage;
-    void *bytes = mmap(NULL, whole, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (bytes == MAP_FAILED)
-        return nullptr;
-    *room = whole;
-    madvise(bytes, whole, MADV_HUGEPAGE);   /* only advice: small pages work as well, slower */
-    return (char *)bytes;
-}
 
 static void ReleaseRoom(char *bytes, size_t room, bool large_pages)
 {
     if (large_pages)
-        munmap(bytes, room);
+        ReleaseLargePageRoom(bytes, room);
     else
         delete[] bytes;
 }
-#else
-static char *LargePageRoom(size_t *)
-{
-    return nullptr;
-}
-
-static void ReleaseRoom(char *bytes, size_t, bool)
-{
-    delete[] bytes;
-}
-#endif
 
 ManifestText::~ManifestText()
 {

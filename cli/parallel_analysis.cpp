@@ -4,10 +4,9 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
-#include "file_system.h"
+#include "platform/file_system.h"
+#include "platform/threads_at_once.h"
 #include "progress_line.h"
 #include "standard_input.h"
 
@@ -49,8 +48,7 @@ struct SharedRun {
 
 int DefaultJobCount()
 {
-    unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : (int)cores;
+    return (int)ProcessorCount();
 }
 
 size_t AnalysisSlotCount(size_t file_count)
@@ -141,6 +139,41 @@ static void Work(SharedRun *run)
     }
 }
 
+/* Delivers every file in order, analysing each itself where no job works beside it. */
+static void Deliver(SharedRun *run, size_t working, ProgressLine *progress, DeliverOutcome deliver, void *context)
+{
+    const std::vector<std::string> &files = *run->files;
+    std::vector<unsigned char> room;
+    for (size_t index = 0; index < files.size(); index++) {
+        if (working == 0) {
+            Analyse(run, index, &room);
+        } else if (!IsReady(run, index)) {
+            std::unique_lock<std::mutex> hold(run->lock);
+            run->awaited.store(index);
+            while (!IsReady(run, index)) {
+                /* Wake up now and then to keep the progress line moving. */
+                run->file_ready.wait_for(hold, std::chrono::milliseconds(ProgressLine::kUpdateMilliseconds));
+                hold.unlock();
+                progress->Update();
+                hold.lock();
+            }
+            run->awaited.store(kNobody);
+        }
+        progress->BeforeOutput();
+        bool more = deliver(&run->outcomes[SlotOf(run, index)], context);
+        run->delivered.store(index + 1);
+        if (!more)
+            run->stopped.store(true);
+        if (!more || index + 1 >= run->resume_at.load())
+            WakeJobs(run);
+        progress->Done(index);
+        if (!more)
+            break;
+    }
+    run->stopped.store(true);
+    WakeJobs(run);
+}
+
 void AnalyseFiles(const std::vector<std::string> &files, const AnalysisSettings &settings, DeliverOutcome deliver,
                   void *context)
 {
@@ -159,48 +192,19 @@ void AnalyseFiles(const std::vector<std::string> &files, const AnalysisSettings 
     size_t jobs = (size_t)(settings.jobs > 0 ? settings.jobs : DefaultJobCount());
     if (jobs > files.size())
         jobs = files.size();
-    std::vector<std::thread> workers;
-    std::vector<unsigned char> room;
     /* One job runs on this thread alone, as a run without threads would; so do all of
        them where the system can't start a single thread, and fewer jobs where it can
-       start some. */
-    if (jobs > 1) {
-        try {
-            for (size_t i = 0; i < jobs; i++)
-                workers.emplace_back(Work, &run);
-        } catch (const std::system_error &) {
-        }
-    }
-
-    for (size_t index = 0; index < files.size(); index++) {
-        if (workers.empty()) {
-            Analyse(&run, index, &room);
-        } else if (!IsReady(&run, index)) {
-            std::unique_lock<std::mutex> hold(run.lock);
-            run.awaited.store(index);
-            while (!IsReady(&run, index)) {
-                /* Wake up now and then to keep the progress line moving. */
-                run.file_ready.wait_for(hold, std::chrono::milliseconds(ProgressLine::kUpdateMilliseconds));
-                hold.unlock();
-                progress.Update();
-                hold.lock();
-            }
-            run.awaited.store(kNobody);
-        }
-        progress.BeforeOutput();
-        bool more = deliver(&run.outcomes[SlotOf(&run, index)], context);
-        run.delivered.store(index + 1);
-        if (!more)
-            run.stopped.store(true);
-        if (!more || index + 1 >= run.resume_at.load())
-            WakeJobs(&run);
-        progress.Done(index);
-        if (!more)
-            break;
-    }
-    run.stopped.store(true);
-    WakeJobs(&run);
-    for (std::thread &worker : workers)
-        worker.join();
+       start some: a job that got no thread of its own is left out, and with none
+       beside it this thread analyses every file itself. */
+    size_t working = 0;
+    RunPartsAtOnce(
+        jobs > 1 ? jobs + 1 : 1,
+        [&](size_t part, bool own_thread) {
+            if (part == 0)
+                Deliver(&run, working, &progress, deliver, context);
+            else if (own_thread)
+                Work(&run);
+        },
+        &working);
     progress.Clear();
 }

@@ -3,15 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#ifdef _WIN32
-#include <io.h>
-#define IsTerminal(stream) (_isatty(_fileno(stream)) != 0)
-#else
-#include <unistd.h>
-#define IsTerminal(stream) (isatty(fileno(stream)) != 0)
-#endif
-
-#include "file_system.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
 #include "standard_input.h"
 
 enum { LINE_SIZE = 160, FIGURE_TEXT_SIZE = 32 };   /* the line, and each figure in it */

@@ -7,17 +7,8 @@
 
 #include "compare/display_path.h"
 #include "data/data_check.h"
+#include "platform/console.h"
 #include "platform/file_access.h"
-
-#include <sys/stat.h>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#define fstat _fstat64
-#define stat _stat64
-#define fileno _fileno
-#endif
 
 const char kStandardInputName[] = "-";
 
@@ -34,14 +25,12 @@ bool IsStandardInput(const std::string &path)
    without holding more than that; SAV_ERROR_READ when reading fails. */
 static int ReadStandardInput(std::vector<unsigned char> *bytes)
 {
-#ifdef _WIN32
-    _setmode(_fileno(stdin), _O_BINARY);
-#endif
+    UseBinaryStream(stdin);
     /* A redirect from a file tells its size: room for all of it at once, so that a large
        file is not held twice while the buffer grows. */
-    struct stat status;
-    if (fstat(fileno(stdin), &status) == 0 && S_ISREG(status.st_mode) && (uint64_t)status.st_size <= kLargestInput)
-        bytes->reserve((size_t)status.st_size + 1);
+    uint64_t size = 0;
+    if (StreamFileSize(stdin, &size) && size <= kLargestInput)
+        bytes->reserve((size_t)size + 1);
     for (;;) {
         size_t had = bytes->size();
         size_t room = kReadChunk;
@@ -77,13 +66,13 @@ static const uint64_t kLargestFileRead = 64u << 10;
 bool ReadSmallFile(const std::string &path, std::vector<unsigned char> *bytes, int *code)
 {
     SavFile file = {};
-    *code = SavFileOpen(path.c_str(), &file);
+    *code = SavCodeOfFileAccess(SavFileOpen(path.c_str(), &file));
     if (*code == SAV_OK)
-        *code = SavFileGetSize(&file);
+        *code = SavCodeOfFileAccess(SavFileGetSize(&file));
     bool small = *code != SAV_OK || file.size <= kLargestFileRead;
     if (*code == SAV_OK && small) {
         bytes->resize((size_t)file.size);
-        *code = SavFileReadStart(&file, bytes->data(), (uint32_t)file.size);
+        *code = SavCodeOfFileAccess(SavFileReadStart(&file, bytes->data(), (uint32_t)file.size));
     }
     SavFileRelease(&file);
     return small;

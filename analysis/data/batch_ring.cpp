@@ -3,7 +3,8 @@
 #include <string.h>
 
 #include <new>
-#include <system_error>
+
+#include "platform/threads_at_once.h"
 
 static RingEnd EndOf(const CaseBatch *batch)
 {
@@ -166,7 +167,9 @@ static void StartWorkers(BatchRing *ring)
         worker.opened = OpenCaseBatch(source, &worker.batch);
         if (!worker.opened)
             return;
-        worker.thread = std::thread(Work, ring, &worker);
+        RingWorker *own = &worker;
+        if (!StartThread(&worker.thread, [ring, own] { Work(ring, own); }))
+            return;   /* fewer workers, or none: the leader decodes what they can't */
         ring->worker_count++;
     }
 }
@@ -198,17 +201,11 @@ void StartBatchRing(CaseBatch *batch, BatchRing *ring)
             slot.ready = false;
             slot.index = -1;
         }
-        try {
-            StartWorkers(ring);
-        } catch (const std::system_error &) {
-            /* fewer workers, or none: the leader decodes what they can't */
-        }
-        ring->leader = std::thread(Lead, ring);
-        ring->ahead = true;
+        StartWorkers(ring);
+        /* No thread to spare for the leader: each batch decoded when it is asked for. */
+        ring->ahead = StartThread(&ring->leader, [ring] { Lead(ring); });
     } catch (const std::bad_alloc &) {
-        /* no room for the slots: each batch decoded when it is asked for */
-    } catch (const std::system_error &) {
-        /* no thread to spare: the same */
+        /* no room for the slots: the same */
     }
     if (!ring->ahead) {
         StopBatchRing(ring);

@@ -2,13 +2,13 @@
 
 #include <stdio.h>
 
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "data/byte_lanes.h"
 #include "data/values_source.h"
 #include "platform/fault_guard.h"
+#include "platform/threads_at_once.h"
 #include "sav/byte_reader.h"
 
 enum {
@@ -235,26 +235,11 @@ static void RunWalker(PartWalker *walker)
 static bool WalkParts(const PartWalkers *walkers)
 {
     std::vector<PartWalker> each((size_t)walkers->stride);
-    std::vector<std::thread> threads;
-    std::vector<PartWalker *> unstarted;
-    threads.reserve(each.size());
-    unstarted.reserve(each.size());
     for (uint64_t n = 0; n < walkers->stride; n++) {
         PartWalker walker = {walkers, n, false};
         each[(size_t)n] = walker;
     }
-    for (size_t n = 1; n < each.size(); n++) {
-        try {
-            threads.push_back(std::thread(RunWalker, &each[n]));
-        } catch (const std::system_error &) {
-            unstarted.push_back(&each[n]);
-        }
-    }
-    RunWalker(&each[0]);
-    for (PartWalker *walker : unstarted)
-        RunWalker(walker);
-    for (std::thread &thread : threads)
-        thread.join();
+    RunPartsAtOnce(each.size(), [&each](size_t n, bool) { RunWalker(&each[n]); });
     bool faulted = false;
     for (const PartWalker &walker : each)
         faulted = faulted || walker.faulted;
@@ -320,7 +305,7 @@ enum { MOST_WALKERS = 4, CORES_KEPT = 1 };
 static BytecodeWalkPlan PlanFor(uint64_t bytes, bool mapped)
 {
     BytecodeWalkPlan plan = {bytes, 1, mapped};
-    unsigned cores = std::thread::hardware_concurrency();
+    unsigned cores = ProcessorCount();
     if (bytes < kSmallestDataSplit || cores <= CORES_KEPT + 1)
         return plan;
     unsigned walkers = cores - CORES_KEPT < (unsigned)MOST_WALKERS ? cores - CORES_KEPT : (unsigned)MOST_WALKERS;
@@ -417,9 +402,8 @@ static void StartCheck(const unsigned char *view, uint64_t size, void *context)
         beside->size = size;
         return;
     }
-    try {
-        beside->thread = std::thread(CheckDataEnd, view, size, beside->check);
-    } catch (const std::system_error &) {
+    DataCheck *check = beside->check;
+    if (!StartThread(&beside->thread, [view, size, check] { CheckDataEnd(view, size, check); })) {
         /* no thread to spare: the check is left out, the report is not */
     }
 }

@@ -6,9 +6,10 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "platform/threads_at_once.h"
 
 /* Inflated blocks held at once, at most, in bytes; at least two slots whatever the
    block size, so that one is read while the next is inflated. */
@@ -63,8 +64,7 @@ int ZlibInflateThreads(const ZlibLayout *layout)
 {
     int wanted = g_inflate_threads.load();
     if (wanted <= 0) {
-        unsigned cores = std::thread::hardware_concurrency();
-        wanted = cores == 0 ? 1 : (int)cores;
+        wanted = (int)ProcessorCount();
     }
     /* A worker needs a slot to fill while the reader holds one. */
     size_t slots = SlotCount(layout);
@@ -130,13 +130,18 @@ ZlibPrefetch *StartZlibPrefetch(const unsigned char *view, uint64_t size, const 
             slot.state = SLOT_FREE;
         }
         int threads = ZlibInflateThreads(layout);
-        for (int i = 0; i < threads; i++)
-            prefetch->workers.emplace_back(Work, prefetch);
+        bool started = true;
+        for (int i = 0; i < threads && started; i++) {
+            prefetch->workers.emplace_back();
+            started = StartThread(&prefetch->workers.back(), [prefetch] { Work(prefetch); });
+        }
+        if (started)
+            return prefetch;
     } catch (const std::exception &) {
-        StopZlibPrefetch(prefetch);
-        return NULL;
     }
-    return prefetch;
+    /* Short of threads or room, the reader inflates each block itself. */
+    StopZlibPrefetch(prefetch);
+    return NULL;
 }
 
 bool TakeZlibBlock(ZlibPrefetch *prefetch, uint32_t index, unsigned char *out, uint64_t *length, DataFault *fault)

@@ -332,11 +332,29 @@ int AnalyzeSavBytes(const unsigned char *bytes, uint64_t size, SavAnalysis *anal
     return AnalyzeMapped(bytes, (uint32_t)size, bytes, false, analysis);
 }
 
+int SavCodeOfFileAccess(int status)
+{
+    switch (status) {
+    case FILE_ACCESS_OK:
+        return SAV_OK;
+    case FILE_ACCESS_NOT_OPENED:
+        return SAV_ERROR_OPEN;
+    case FILE_ACCESS_SIZE_UNKNOWN:
+        return SAV_ERROR_SIZE;
+    case FILE_ACCESS_NOT_MAPPABLE:
+        return SAV_ERROR_MAPPING;
+    case FILE_ACCESS_NO_VIEW:
+        return SAV_ERROR_VIEW;
+    default:
+        return SAV_ERROR_READ;
+    }
+}
+
 int OpenSavFile(const char *path, uint64_t largest, SavFile *file)
 {
-    int code = SavFileOpen(path, file);
+    int code = SavCodeOfFileAccess(SavFileOpen(path, file));
     if (code == SAV_OK)
-        code = SavFileGetSize(file);
+        code = SavCodeOfFileAccess(SavFileGetSize(file));
     if (code == SAV_OK && (file->size < SAV_MINIMUM_FILE_SIZE || file->size > largest))
         code = SAV_ERROR_SIZE;
     return code;
@@ -344,7 +362,7 @@ int OpenSavFile(const char *path, uint64_t largest, SavFile *file)
 
 int MapSavFile(const char *path, SavFile *file)
 {
-    int code = SavFileMap(file);
+    int code = SavCodeOfFileAccess(SavFileMap(file));
 #ifdef MORVANIK_TEST_SEAMS
     if (code == SAV_OK && g_after_map_seam != NULL)
         g_after_map_seam(path);
@@ -363,7 +381,7 @@ static int AnalyzeFile(const char *path, const SavBesideWork *beside, SavAnalysi
        173 bytes: the last 3 of the header, the end of its file label, hold no fact.
        A file that can't give them stops with the read error before it is mapped. */
     if (code == SAV_OK)
-        code = SavFileReadStart(&file, header_copy, sizeof header_copy);
+        code = SavCodeOfFileAccess(SavFileReadStart(&file, header_copy, sizeof header_copy));
     if (code == SAV_OK && !HasMagic(header_copy))
         code = SAV_ERROR_MAGIC;
     if (code == SAV_OK)

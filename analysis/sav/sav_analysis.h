@@ -83,6 +83,10 @@ int AnalyzeSavMappedFile(const SavFile *file, SavAnalysis *analysis);
 int OpenSavFile(const char *path, uint64_t largest, SavFile *file);
 int MapSavFile(const char *path, SavFile *file);
 
+/* The code of the analysis for what a step of the platform's file access gave (a
+   FileAccessStatus): the platform says what failed, the analysis names the error. */
+int SavCodeOfFileAccess(int status);
+
 /* The same analysis over bytes already in memory: the whole file, size bytes, in memory
    the caller holds (a buffer, never a mapping: they are read without the fault guard). */
 int AnalyzeSavBytes(const unsigned char *bytes, uint64_t size, SavAnalysis *analysis);

@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "sav/sav_analysis.h"
-
 static const intptr_t kNoHandle = -1;
 
 int SavFileOpen(const char *path, SavFile *file)
@@ -19,22 +17,22 @@ int SavFileOpen(const char *path, SavFile *file)
     /* Non-blocking, so that a FIFO can't stall the open; the type check follows. */
     int fd = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return SAV_ERROR_OPEN;
+        return FILE_ACCESS_NOT_OPENED;
     file->handle = fd;
     struct stat status;
     if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode))
-        return SAV_ERROR_OPEN;
+        return FILE_ACCESS_NOT_OPENED;
     /* The look at the type tells the size too: a second one cost a system call a file. */
     if (!S_ISREG(status.st_mode) || status.st_size < 0)
-        return SAV_ERROR_SIZE;
+        return FILE_ACCESS_SIZE_UNKNOWN;
     file->size = (uint64_t)status.st_size;
-    return SAV_OK;
+    return FILE_ACCESS_OK;
 }
 
 int SavFileGetSize(SavFile *file)
 {
     (void)file;   /* the open learned it */
-    return SAV_OK;
+    return FILE_ACCESS_OK;
 }
 
 int SavFileReadStart(SavFile *file, unsigned char *bytes, uint32_t count)
@@ -45,10 +43,10 @@ int SavFileReadStart(SavFile *file, unsigned char *bytes, uint32_t count)
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            return SAV_ERROR_READ;
+            return FILE_ACCESS_NOT_READ;
         done += (uint32_t)got;
     }
-    return SAV_OK;
+    return FILE_ACCESS_OK;
 }
 
 /* Every byte is read, the CRC runs straight through: entering the whole file into the
@@ -66,11 +64,11 @@ int SavFileMap(SavFile *file)
     if (view == MAP_FAILED) {
         /* The file itself refuses mapping: the counterpart of a mapping object that
            can't be created. Anything else is a view that can't be obtained. */
-        return errno == ENODEV || errno == EACCES ? SAV_ERROR_MAPPING : SAV_ERROR_VIEW;
+        return errno == ENODEV || errno == EACCES ? FILE_ACCESS_NOT_MAPPABLE : FILE_ACCESS_NO_VIEW;
     }
     file->view = (const unsigned char *)view;
     file->mapping = (intptr_t)view;
-    return SAV_OK;
+    return FILE_ACCESS_OK;
 }
 
 void SavFileRelease(SavFile *file)

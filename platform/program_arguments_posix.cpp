@@ -1,4 +1,6 @@
-#include "program_arguments.h"
+#include "platform/program_arguments.h"
+
+const bool kSlashQuestionAsksHelp = false;
 
 std::vector<std::string> ProgramArguments(int argc, char **argv)
 {

@@ -1,5 +1,5 @@
-#ifndef MORVANIK_CLI_PROGRAM_ARGUMENTS_H
-#define MORVANIK_CLI_PROGRAM_ARGUMENTS_H
+#ifndef MORVANIK_PLATFORM_PROGRAM_ARGUMENTS_H
+#define MORVANIK_PLATFORM_PROGRAM_ARGUMENTS_H
 
 #include <string>
 #include <vector>
@@ -11,5 +11,8 @@ std::vector<std::string> ProgramArguments(int argc, char **argv);
 /* Each argument with * or ? replaced by the names it matches, as a Windows program
    does it itself; on other systems the shell has done it, and they stay as they are. */
 std::vector<std::string> ExpandWildcards(const std::vector<std::string> &arguments);
+
+/* Whether the system's programs answer /? with their help, as Windows programs do. */
+extern const bool kSlashQuestionAsksHelp;
 
 #endif

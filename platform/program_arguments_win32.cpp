@@ -1,4 +1,4 @@
-#include "program_arguments.h"
+#include "platform/program_arguments.h"
 
 #include <algorithm>
 
@@ -6,7 +6,9 @@
 #include <shellapi.h>
 
 #include "platform/wide_path.h"
-#include "wildcard_match.h"
+#include "platform/wildcard_match.h"
+
+const bool kSlashQuestionAsksHelp = true;
 
 std::vector<std::string> ProgramArguments(int, char **)
 {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "wildcard_match.h"
+#include "platform/wildcard_match.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "file_system.h"
+#include "platform/file_system.h"
 
 #include <stdio.h>
 
@@ -7,6 +7,12 @@
 #include "platform/wide_path.h"
 
 const char kPathSeparator = '\\';
+const bool kNamesIgnoreCase = true;
+
+bool IsPathSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
 
 static bool Attributes(const std::string &path, WIN32_FILE_ATTRIBUTE_DATA *data)
 {
@@ -35,12 +41,36 @@ bool GetFileSize(const std::string &path, uint64_t *size)
     return true;
 }
 
-FILE *OpenForReading(const std::string &path)
+FILE *OpenUtf8File(const char *path, const char *mode)
 {
-    std::wstring openable;
-    if (!OpenablePath(path.c_str(), &openable))
+    std::wstring wide, wide_mode;
+    if (!OpenablePath(path, &wide))
         return NULL;
-    return _wfopen(openable.c_str(), L"rb");
+    for (const char *m = mode; *m != '\0'; m++)
+        wide_mode.push_back((wchar_t)*m);
+    return _wfopen(wide.c_str(), wide_mode.c_str());
+}
+
+bool MoveFileOver(const char *from, const char *to)
+{
+    std::wstring wide_from, wide_to;
+    return OpenablePath(from, &wide_from) && OpenablePath(to, &wide_to) &&
+           MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool RemoveFile(const char *path)
+{
+    std::wstring wide;
+    return OpenablePath(path, &wide) && DeleteFileW(wide.c_str()) != 0;
+}
+
+bool IsAbsent(const char *path)
+{
+    std::wstring wide;
+    if (!OpenablePath(path, &wide) || GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return false;
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 static std::string SystemMessage(DWORD code)

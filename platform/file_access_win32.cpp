@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include "platform/wide_path.h"
-#include "sav/sav_analysis.h"
 
 static HANDLE FileHandle(const SavFile *file) { return (HANDLE)file->handle; }
 
@@ -15,15 +14,15 @@ int SavFileOpen(const char *path, SavFile *file)
     file->size = 0;
     std::wstring openable;
     if (!OpenablePath(path, &openable))
-        return SAV_ERROR_OPEN;
+        return FILE_ACCESS_NOT_OPENED;
     HANDLE handle = CreateFileW(openable.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, NULL);
     if (handle == INVALID_HANDLE_VALUE)
-        return SAV_ERROR_OPEN;
+        return FILE_ACCESS_NOT_OPENED;
     file->handle = (intptr_t)handle;
     if (GetFileType(handle) != FILE_TYPE_DISK)
-        return SAV_ERROR_SIZE;
-    return SAV_OK;
+        return FILE_ACCESS_SIZE_UNKNOWN;
+    return FILE_ACCESS_OK;
 }
 
 int SavFileGetSize(SavFile *file)
@@ -31,30 +30,30 @@ int SavFileGetSize(SavFile *file)
     DWORD high = 0;
     DWORD low = GetFileSize(FileHandle(file), &high);
     if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
-        return SAV_ERROR_SIZE;
+        return FILE_ACCESS_SIZE_UNKNOWN;
     file->size = (uint64_t)high << 32 | low;
-    return SAV_OK;
+    return FILE_ACCESS_OK;
 }
 
 int SavFileReadStart(SavFile *file, unsigned char *bytes, uint32_t count)
 {
     DWORD got = 0;
     if (!ReadFile(FileHandle(file), bytes, count, &got, NULL) || got != count)
-        return SAV_ERROR_READ;
-    return SAV_OK;
+        return FILE_ACCESS_NOT_READ;
+    return FILE_ACCESS_OK;
 }
 
 int SavFileMap(SavFile *file)
 {
     HANDLE mapping = CreateFileMappingA(FileHandle(file), NULL, PAGE_READONLY, 0, 0, NULL);
     if (mapping == NULL)
-        return SAV_ERROR_MAPPING;
+        return FILE_ACCESS_NOT_MAPPABLE;
     file->mapping = (intptr_t)mapping;
     void *view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
     if (view == NULL)
-        return SAV_ERROR_VIEW;
+        return FILE_ACCESS_NO_VIEW;
     file->view = (const unsigned char *)view;
-    return SAV_OK;
+    return FILE_ACCESS_OK;
 }
 
 void SavFileRelease(SavFile *file)

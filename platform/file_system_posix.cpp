@@ -1,7 +1,8 @@
-#include "file_system.h"
+#include "platform/file_system.h"
 
 #include <dirent.h>
 #include <errno.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -10,6 +11,12 @@
 #endif
 
 const char kPathSeparator = '/';
+const bool kNamesIgnoreCase = false;
+
+bool IsPathSeparator(char c)
+{
+    return c == '/';
+}
 
 bool IsFolder(const std::string &path)
 {
@@ -26,9 +33,25 @@ bool GetFileSize(const std::string &path, uint64_t *size)
     return true;
 }
 
-FILE *OpenForReading(const std::string &path)
+FILE *OpenUtf8File(const char *path, const char *mode)
 {
-    return fopen(path.c_str(), "rb");
+    return fopen(path, mode);
+}
+
+bool MoveFileOver(const char *from, const char *to)
+{
+    return rename(from, to) == 0;
+}
+
+bool RemoveFile(const char *path)
+{
+    return remove(path) == 0;
+}
+
+bool IsAbsent(const char *path)
+{
+    struct stat status;
+    return stat(path, &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 /* ThreadSanitizer knows one table of descriptors for the process: with a table a thread,

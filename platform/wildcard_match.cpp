@@ -1,4 +1,4 @@
-#include "wildcard_match.h"
+#include "platform/wildcard_match.h"
 
 #include <string.h>
 

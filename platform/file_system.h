@@ -1,5 +1,5 @@
-#ifndef MORVANIK_CLI_FILE_SYSTEM_H
-#define MORVANIK_CLI_FILE_SYSTEM_H
+#ifndef MORVANIK_PLATFORM_FILE_SYSTEM_H
+#define MORVANIK_PLATFORM_FILE_SYSTEM_H
 
 #include <stdint.h>
 #include <stdio.h>
@@ -7,17 +7,33 @@
 #include <string>
 #include <vector>
 
-/* What the tool asks of the file system beyond the analysis, for paths in UTF-8 (on
+/* What the programs ask of the file system beyond the analysis, for paths in UTF-8 (on
    Windows through the wide calls, so of any length and any characters). */
 
 /* The separator the system puts between the names of a path. */
 extern const char kPathSeparator;
 
+/* Whether c separates the names of a path: '/' everywhere, '\\' too on Windows. */
+bool IsPathSeparator(char c);
+
+/* Whether the system takes two names that differ only in the case of ASCII letters for
+   one (Windows). */
+extern const bool kNamesIgnoreCase;
+
 bool IsFolder(const std::string &path);
 bool GetFileSize(const std::string &path, uint64_t *size);
 
-/* fopen(path, "rb"), for a path in UTF-8. */
-FILE *OpenForReading(const std::string &path);
+/* fopen(path, mode), for a path in UTF-8: the one way the programs open a file as a
+   stream. */
+FILE *OpenUtf8File(const char *path, const char *mode);
+
+/* Puts from in the place of to, replacing it; false on failure. */
+bool MoveFileOver(const char *from, const char *to);
+
+bool RemoveFile(const char *path);
+
+/* Whether a file that couldn't be opened is simply not there, rather than unreadable. */
+bool IsAbsent(const char *path);
 
 /* One entry of a folder, without "." and "..". */
 struct FolderEntry {

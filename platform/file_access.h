@@ -1,0 +1,37 @@
+#ifndef MORVANIK_FILE_ACCESS_H
+#define MORVANIK_FILE_ACCESS_H
+
+#include <stdint.h>
+
+/* A file opened for the analysis, and its read-only view once mapped. Each
+   implementation (Win32, POSIX) keeps its handles in the two integer fields. */
+struct SavFile {
+    intptr_t handle;
+    intptr_t mapping;
+    const unsigned char *view;
+    uint64_t size;
+};
+
+/* What a step of file access gave: FILE_ACCESS_OK, or the way it failed. The layer
+   says only what the system did; whoever reads the file names the error to its users. */
+enum FileAccessStatus {
+    FILE_ACCESS_OK = 0,
+    FILE_ACCESS_NOT_OPENED = -1,      /* no such file, no right to read it, a folder */
+    FILE_ACCESS_SIZE_UNKNOWN = -2,    /* no plain file (a pipe, a device), or no size to be had */
+    FILE_ACCESS_NOT_READ = -3,        /* fewer bytes than asked for, or a failed read */
+    FILE_ACCESS_NOT_MAPPABLE = -4,    /* the file refuses mapping */
+    FILE_ACCESS_NO_VIEW = -5          /* a mapping without a view of it */
+};
+
+/* Each returns FILE_ACCESS_OK or the status of the step that failed. An open may learn
+   the size already (and fail with FILE_ACCESS_SIZE_UNKNOWN where it is unknown); the
+   size is known after SavFileGetSize either way. */
+int SavFileOpen(const char *path, SavFile *file);
+int SavFileGetSize(SavFile *file);
+int SavFileReadStart(SavFile *file, unsigned char *bytes, uint32_t count);
+int SavFileMap(SavFile *file);
+
+/* Releases whatever is held, in reverse order of acquisition; safe on any state. */
+void SavFileRelease(SavFile *file);
+
+#endif
