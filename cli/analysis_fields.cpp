@@ -1,7 +1,7 @@
 #include "analysis_fields.h"
 
-#include "standard_input.h"
-#include "json_text.h"
+#include "parallel/input_analysis.h"
+#include "byte_text.h"
 #include "report/report.h"
 
 const char *CompressionName(int32_t code)

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "parallel_analysis.h"
+#include "parallel/parallel_analysis.h"
 
 /* --csv: the byte-order mark, a header row of AnalysisFieldNames and one row of
    AnalysisFields per file, in order, on standard output; failures also on standard

@@ -4,7 +4,7 @@
 #include "console_output.h"
 #include "exit_status.h"
 #include "folder_compare_output.h"
-#include "input_files.h"
+#include "walk/folder_walk.h"
 
 static bool ListFolder(const std::string &folder, bool recursive, std::vector<ListedFile> *files)
 {
@@ -43,4 +43,18 @@ int RunFolderCompareCommand(const FolderCompareRequest &request, const char *ver
     }
     WritePathText(text, "");
     return FolderCompareStatus(rows, request.content);
+}
+
+int FolderCompareStatus(const std::vector<FolderCompareRow> &rows, bool content)
+{
+    int status = EXIT_ALL_ANALYSED;
+    for (const FolderCompareRow &row : rows) {
+        bool compared = row.status == PAIR_EQUAL || row.status == PAIR_DIFFERENT;
+        if (row.status == PAIR_FAILED || (content && compared && row.content == SAME_UNKNOWN))
+            return EXIT_NOT_ANALYSED;
+        bool same = content ? row.content == SAME_YES : row.dictionary == SAME_YES && row.data == SAME_YES;
+        if (!compared || !same)
+            status = EXIT_DIFFERENT;
+    }
+    return status;
 }

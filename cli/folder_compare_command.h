@@ -24,4 +24,9 @@ struct FolderCompareRequest {
  */
 int RunFolderCompareCommand(const FolderCompareRequest &request, const char *version, const char *line_end);
 
+/* The exit status as for two files: EXIT_NOT_ANALYSED when a file failed (with content: or a
+   dictionary couldn't be read), EXIT_DIFFERENT when a file is in one folder only or the
+   dictionary or data of a pair differ (with content: their content), else EXIT_ALL_ANALYSED. */
+int FolderCompareStatus(const std::vector<FolderCompareRow> &rows, bool content);
+
 #endif

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "csv_record.h"
-#include "json_text.h"
+#include "byte_text.h"
 
 typedef nlohmann::ordered_json Json;
 

@@ -7,10 +7,10 @@
 #include "data/values_source.h"
 #include "analysis_fields.h"
 #include "console_output.h"
-#include "standard_input.h"
+#include "parallel/input_analysis.h"
 #include "exit_status.h"
 #include "failure_message.h"
-#include "json_text.h"
+#include "byte_text.h"
 #include "report/report.h"
 #include "sav/sav_analysis.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "parallel_analysis.h"
+#include "parallel/parallel_analysis.h"
 
 /* One JSON document on standard output with one object per file, in order; failures
    are also written to standard error. Returns EXIT_ALL_ANALYSED or EXIT_SOME_FAILED. */

@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,11 @@
 #include "exit_status.h"
 #include "platform/file_system.h"
 #include "folder_compare_command.h"
-#include "input_files.h"
+#include "input_paths.h"
 #include "json_output.h"
 #include "manifest_command.h"
 #include "platform/program_arguments.h"
+#include "progress_line.h"
 #include "records_command.h"
 #include "report_command.h"
 
@@ -22,7 +24,10 @@ static AnalysisSettings AnalysisSettingsOf(const CliOptions &options)
 {
     AnalysisSettings settings;
     settings.jobs = options.jobs;
-    settings.progress = !options.quiet;
+    if (!options.quiet)
+        settings.progress = [](const std::vector<std::string> &files) {
+            return std::unique_ptr<AnalysisProgress>(new ProgressLine(files, true));
+        };
     return settings;
 }
 

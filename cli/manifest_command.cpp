@@ -8,10 +8,10 @@
 #include "content_fingerprint.h"
 #include "exit_status.h"
 #include "failure_message.h"
-#include "manifest_entry.h"
-#include "manifest_file.h"
-#include "manifest_path.h"
-#include "standard_input.h"
+#include "manifest/entry.h"
+#include "manifest/load_and_save.h"
+#include "manifest/relative_paths.h"
+#include "parallel/input_analysis.h"
 #include "platform/threads_at_once.h"
 
 /* Where a file stands in the manifest, or why it can't stand there. */
@@ -131,8 +131,11 @@ int RunManifestCommand(const std::vector<std::string> &files, const std::string 
     AnalyseFiles(analysed, with_rows, DeliverEntry, &run);
     if (run.failed > 0)
         status = EXIT_SOME_FAILED;
-    if (!SaveManifestRows(manifest_path, relative, run.text, run.row_ends))
+    std::string error;
+    if (!SaveManifestRows(manifest_path, relative, run.text, run.row_ends, &error)) {
+        WriteErrorLine(error + "\n");
         return EXIT_NOT_ANALYSED;
+    }
     char counts[100];
     snprintf(counts, sizeof counts, ": %lu %s recorded, %lu of them failed", (unsigned long)analysed.size(),
              analysed.size() == 1 ? "file" : "files", (unsigned long)run.failed);

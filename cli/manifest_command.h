@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "parallel_analysis.h"
+#include "parallel/parallel_analysis.h"
 
 /* --manifest: analyses files and records them in the manifest at manifest_path, by their
    paths relative to its folder; a file outside that folder is refused; with content the

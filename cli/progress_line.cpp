@@ -5,7 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/file_system.h"
-#include "standard_input.h"
+#include "parallel/input_analysis.h"
 
 enum { LINE_SIZE = 160, FIGURE_TEXT_SIZE = 32 };   /* the line, and each figure in it */
 

@@ -7,27 +7,27 @@
 #include <string>
 #include <vector>
 
+#include "parallel/parallel_analysis.h"
+
 /*
  * One line on standard error that updates in place while a run of many files goes on:
  * files done of total, bytes, rate and time left. Shown only when standard error is a
  * terminal and the run has more than a second to go; cleared before any message on
  * standard error (ClearProgressLine) and at the end, so it never stays in the output.
  */
-class ProgressLine {
+class ProgressLine : public AnalysisProgress {
 public:
-    static constexpr int kUpdateMilliseconds = 200;
-
     ProgressLine(const std::vector<std::string> &files, bool wanted);
-    ~ProgressLine();
+    ~ProgressLine() override;
 
     /* Before a file's output: a line on the terminal that standard output also writes
        to goes, and comes back with the next update. */
-    void BeforeOutput();
+    void BeforeOutput() override;
     /* The file at index is done; redraws when it is time. */
-    void Done(size_t index);
+    void Done(size_t index) override;
     /* Redraws when it is time. */
-    void Update();
-    void Clear();
+    void Update() override;
+    void Clear() override;
 
 private:
     typedef std::chrono::steady_clock Clock;

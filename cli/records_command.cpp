@@ -14,7 +14,7 @@
 #include "dictionary/text_encoding.h"
 #include "exit_status.h"
 #include "failure_message.h"
-#include "json_text.h"
+#include "byte_text.h"
 #include "report/report.h"
 #include "sav/offset_format.h"
 #include "sav/sav_analysis.h"

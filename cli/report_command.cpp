@@ -6,7 +6,7 @@
 #include "exit_status.h"
 #include "failure_message.h"
 #include "report/report.h"
-#include "standard_input.h"
+#include "parallel/input_analysis.h"
 
 /* The pieces of one report: those that name the file, then the rest. */
 struct ReportText {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "parallel_analysis.h"
+#include "parallel/parallel_analysis.h"
 
 /* The window's report of each file, in order, on standard output; failures on standard
    error. Returns EXIT_ALL_ANALYSED or EXIT_SOME_FAILED. */

@@ -162,3 +162,11 @@ std::string Hex8(uint32_t value)
     snprintf(text, sizeof text, "%08X", value);
     return text;
 }
+
+void WriteFileAt(const std::string &path, const Bytes &bytes)
+{
+    FILE *file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, (FILE *)NULL) << path;
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+}

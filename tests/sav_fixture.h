@@ -53,6 +53,10 @@ std::vector<SavVariableRecord> StringVariable(int32_t width);
    termination record and take the data. Compressed, it ends with the end-of-data code. */
 Bytes SeveralPages(int32_t compression);
 
+/* Writes bytes to the file at path, made or emptied; a test failure when it can't be
+   opened. */
+void WriteFileAt(const std::string &path, const Bytes &bytes);
+
 /* Writes bytes to a file named name in the test's temporary directory, a folder of the
    running test's own (test_folder.h); returns its path. */
 std::string WriteTempFile(const std::string &name, const Bytes &bytes);

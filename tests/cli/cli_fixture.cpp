@@ -1,7 +1,5 @@
 #include "cli_fixture.h"
 
-#include <stdio.h>
-
 #include <gtest/gtest.h>
 
 SavFixture Survey()
@@ -12,14 +10,6 @@ SavFixture Survey()
     fixture.records[1].label = "income";
     fixture.data = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 252};
     return fixture;
-}
-
-void WriteFileAt(const std::string &path, const Bytes &bytes)
-{
-    FILE *file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, (FILE *)NULL) << path;
-    fwrite(bytes.data(), 1, bytes.size(), file);
-    fclose(file);
 }
 
 std::string PlainHex(const std::string &bytes)

@@ -9,10 +9,6 @@
    that the compare, folder and manifest tests copy and change. */
 SavFixture Survey();
 
-/* Writes bytes to the file at path, made or emptied; a test failure when it can't be
-   opened. */
-void WriteFileAt(const std::string &path, const Bytes &bytes);
-
 /* Two upper-case hexadecimal digits a byte, with nothing between them: the text the
    tool's _hex fields and cells hold. */
 std::string PlainHex(const std::string &bytes);

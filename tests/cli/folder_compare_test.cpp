@@ -1,5 +1,5 @@
-// --compare DIR_A DIR_B: files matched by relative path, a line per path, the summary, the
-// exit status as for two files, and the same as CSV and JSON.
+// --compare DIR_A DIR_B: a line per path, the summary, the exit status as for two files,
+// and the same as CSV and JSON. The matching by relative path: tests/many_files.
 #include <stdio.h>
 #include <sys/stat.h>
 
@@ -9,33 +9,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "folder_compare.h"
 #include "cli_fixture.h"
+#include "folder_compare.h"
+#include "folder_compare_command.h"
 #include "run_cli.h"
 #include "sav/sav_analysis.h"
 #include "sav_fixture.h"
 
 namespace {
-
-TEST(FolderCompare, MatchesByRelativePath)
-{
-    std::vector<ListedFile> a = {{"A/b.sav", "b.sav"}, {"A/c/d.sav", "c/d.sav"}, {"A/e.sav", "e.sav"}};
-    std::vector<ListedFile> b = {{"B/a.sav", "a.sav"}, {"B/c/d.sav", "c/d.sav"}, {"B/z.sav", "z.sav"}};
-    struct Expected {
-        const char *relative, *path_a, *path_b;
-    } expected[] = {
-        {"a.sav", "", "B/a.sav"},         {"b.sav", "A/b.sav", ""}, {"c/d.sav", "A/c/d.sav", "B/c/d.sav"},
-        {"e.sav", "A/e.sav", ""},         {"z.sav", "", "B/z.sav"},
-    };
-    std::vector<FolderPairing> pairings = MatchFolderFiles(a, b);
-    ASSERT_EQ(pairings.size(), sizeof expected / sizeof expected[0]);
-    for (size_t i = 0; i < pairings.size(); i++) {
-        EXPECT_EQ(pairings[i].relative, expected[i].relative) << i;
-        EXPECT_EQ(pairings[i].path_a, expected[i].path_a) << expected[i].relative;
-        EXPECT_EQ(pairings[i].path_b, expected[i].path_b) << expected[i].relative;
-    }
-    EXPECT_TRUE(MatchFolderFiles({}, {}).empty());
-}
 
 FolderCompareRow Row(PairStatus status, int header, int dictionary, int data, int content)
 {

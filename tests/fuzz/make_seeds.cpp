@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "manifest_entry.h"
+#include "manifest/entry.h"
 #include "report_fuzz_input.h"
 #include "sav/sav_analysis.h"
 #include "sav_fixture.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "manifest_entry.h"
-#include "manifest_path.h"
-#include "manifest_reader.h"
+#include "manifest/entry.h"
+#include "manifest/relative_paths.h"
+#include "manifest/parse_rows.h"
 
 static const char kTarget[] = "manifest";
 

@@ -1,0 +1,69 @@
+#ifndef MORVANIK_MANY_FILES_FOLDER_COMPARE_H
+#define MORVANIK_MANY_FILES_FOLDER_COMPARE_H
+
+#include <string>
+#include <vector>
+
+/*
+ * The comparison of two folders file by file: their files matched by relative path, each
+ * pair compared region by region (and by content where asked), a row per path in the
+ * order of the paths' bytes, and the text line of each row and of the whole.
+ */
+
+/* One relative path of either folder, and the file it names in each (empty: none there). */
+struct FolderPairing {
+    std::string relative;
+    std::string path_a;
+    std::string path_b;
+};
+
+/* A file found in a folder: its path, and its path relative to the folder with '/'. */
+struct ListedFile {
+    std::string path;
+    std::string relative;
+};
+
+/* The files of two folders matched by relative path; both lists and the result sorted by
+   the relative paths' bytes. */
+std::vector<FolderPairing> MatchFolderFiles(const std::vector<ListedFile> &a, const std::vector<ListedFile> &b);
+
+enum PairStatus { PAIR_EQUAL, PAIR_DIFFERENT, PAIR_ONLY_IN_A, PAIR_ONLY_IN_B, PAIR_FAILED };
+enum { PAIR_STATUS_COUNT = PAIR_FAILED + 1 };
+
+/* -1: not compared (a file missing or failed; content: not asked for, or unreadable). */
+enum Sameness { SAME_UNKNOWN = -1, SAME_NO = 0, SAME_YES = 1 };
+
+/* What the comparison of one pairing found. */
+struct FolderCompareRow {
+    std::string relative;
+    PairStatus status = PAIR_EQUAL;
+    int header = SAME_UNKNOWN;
+    bool only_creation_differs = false;   /* the header differs in its creation date and time alone */
+    int dictionary = SAME_UNKNOWN;
+    int data = SAME_UNKNOWN;
+    int content = SAME_UNKNOWN;
+    std::string message_a;                /* the error of a file that failed */
+    std::string message_b;
+};
+
+/* Compares the two files of a pairing, or notes the one that is missing. */
+FolderCompareRow CompareFolderPairing(const FolderPairing &pairing, bool content);
+
+/* Compares every pairing, up to jobs of them at once (0: one per core); a row per
+   pairing, in the pairings' order. */
+std::vector<FolderCompareRow> CompareFolderPairings(const std::vector<FolderPairing> &pairings, bool content,
+                                                    int jobs);
+
+/* "equal", "differs", "only in A", "only in B", "failed". */
+const char *PairStatusName(PairStatus status);
+
+/* "equal", "differs", or "" for SAME_UNKNOWN. */
+const char *SamenessName(int sameness);
+
+/* "2024/march.sav: differs: header (only the creation date and time), data" and line_end. */
+std::string FolderCompareLine(const FolderCompareRow &row, bool content, const char *line_end);
+
+/* "12 files: 9 equal, 1 differ, 1 only in A, 1 only in B, 0 failed" and line_end. */
+std::string FolderCompareSummary(const std::vector<FolderCompareRow> &rows, const char *line_end);
+
+#endif

@@ -1,0 +1,63 @@
+#ifndef MORVANIK_MANY_FILES_MANIFEST_ENTRY_H
+#define MORVANIK_MANY_FILES_MANIFEST_ENTRY_H
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "sav/sav_analysis.h"
+
+/*
+ * The version of the manifest's columns, written in every row. Version 1 holds the CRCs
+ * and lengths of the three regions and the header CRC without the creation date and time;
+ * its two fingerprint columns are empty where this build doesn't compute them yet, and
+ * --check compares a fingerprint only where both sides have one. A later version may add
+ * columns: readers match columns by name and ignore those they don't know, and refuse a
+ * row of a version newer than their own.
+ */
+enum { MANIFEST_VERSION = 1 };
+
+/* One file of a manifest: its path relative to the manifest's folder, '/' between the
+   folders, and what its analysis found. The numbers mean something only when result is 0. */
+struct ManifestEntry {
+    std::string path;
+    int32_t result = 0;
+    std::string message;
+    uint32_t file_size = 0;
+    uint32_t crc_header = 0;
+    uint32_t crc_header_undated = 0;
+    uint32_t crc_dictionary = 0;
+    uint32_t crc_data = 0;
+    uint32_t dictionary_length = 0;
+    uint32_t data_start = 0;
+    uint32_t data_length = 0;
+    int32_t tail_distance = 0;
+    int32_t variable_count = 0;
+    int32_t case_units = 0;
+    int32_t case_count = 0;
+    int32_t compression = 0;
+    int32_t weight_index = 0;
+    std::string product_name;
+    std::string creation_date;
+    std::string creation_time;
+    std::string dictionary_fingerprint;   /* "name:digits", or empty: not recorded */
+    std::string values_fingerprint;
+    long line = 0;                        /* where a manifest read held it */
+};
+
+/* The entry for the file at relative_path, analysed with result code. */
+ManifestEntry MakeManifestEntry(const std::string &relative_path, int code, const SavAnalysis *analysis);
+
+/* The manifest's first row, and the row of one entry, each with its CR LF. */
+std::string ManifestHeaderRow();
+std::string ManifestRow(const ManifestEntry &entry);
+
+/* Manifests sort their entries by the paths' bytes, so that the same files give the same
+   manifest whatever order they were found or analysed in. */
+void SortManifestEntries(std::vector<ManifestEntry> *entries);
+
+/* The indexes of paths in the order that sort gives their entries. */
+std::vector<size_t> ManifestOrder(const std::vector<std::string> &paths);
+
+#endif

@@ -1,0 +1,40 @@
+#ifndef MORVANIK_MANY_FILES_PARALLEL_INPUT_ANALYSIS_H
+#define MORVANIK_MANY_FILES_PARALLEL_INPUT_ANALYSIS_H
+
+#include <string>
+#include <vector>
+
+#include "sav/sav_analysis.h"
+
+/*
+ * The analysis of one input of a run: a file by its path (mapped, or read whole when
+ * it is small) or standard input ("-", read whole), with the check of the data's end
+ * beside it where asked.
+ */
+
+/* The name that stands for standard input, as an argument and in the report. */
+extern const char kStandardInputName[];
+
+/* True for the name of standard input. */
+bool IsStandardInput(const std::string &path);
+
+/* The path as the tool shows it: "-" for standard input, otherwise DisplayPath's full
+   form, of any length. */
+std::string ShownPath(const std::string &path);
+
+/* True when the file at path is small enough to be read whole rather than mapped, with
+   *code SAV_OK and its bytes in *bytes; true too, with *code the failure, when it can't
+   be opened or read (the failures the mapping analysis would give); false, with *code
+   SAV_OK, when it is to be mapped. */
+bool ReadSmallFile(const std::string &path, std::vector<unsigned char> *bytes, int *code);
+
+/* Analyses the file at path, or standard input (a pipe or a redirect, read whole into
+   memory, up to the format's 4 GiB) when path is "-". Returns the analysis result.
+   With data_warning, a file whose data are cut short also gets what is missing there,
+   found beside the analysis (empty when nothing is). A small file is read whole into
+   *room, which a caller of many files keeps from one file to the next; without room,
+   into memory of the call's own. */
+int AnalyseInput(const std::string &path, SavAnalysis *analysis, std::string *data_warning = NULL,
+                 std::vector<unsigned char> *room = NULL);
+
+#endif

@@ -1,0 +1,222 @@
+#include "parallel/parallel_analysis.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "platform/file_system.h"
+#include "platform/threads_at_once.h"
+#include "parallel/input_analysis.h"
+
+/* Files analysed ahead of the one being delivered, at most; bounds the memory of a
+   run whose first file is slow, and the outcomes a run holds: a file's outcome takes
+   the place of the one so many files before it, which was delivered by then. A job
+   that got that far sleeps until delivery has come half the way, so that it is woken
+   once per so many files, not once per file. */
+static const size_t kMostAhead = 4096;
+static const size_t kResumeAhead = kMostAhead / 2;
+static const size_t kNobody = (size_t)-1;
+static const size_t kCacheLine = 64;
+
+/*
+ * A thread sleeps only after saying what it waits for, and the thread that could end the
+ * wait takes the lock and notifies only when someone said so: a wake-up per file, with its
+ * futex calls and task switches, was most of what the delivering thread did, and it did
+ * them one file after another. Each side stores its own fact before it reads the other's,
+ * all sequentially consistent, so of a sleeper and the thread that would wake it at least
+ * one sees the other; the sleeper says it and tests under the lock, and the waker takes
+ * the lock before notifying, so no wake-up comes between the test and the sleep.
+ */
+struct SharedRun {
+    const std::vector<std::string> *files;
+    const AnalysisSettings *settings;
+    std::vector<FileOutcome> outcomes;           /* by the file's slot */
+    std::unique_ptr<std::atomic<size_t>[]> ready;   /* by slot: 1 + the index of the file whose outcome is there */
+    /* Taken by every job, and stored by the delivering thread after each file: each on
+       a cache line of its own, apart from the facts only read. */
+    alignas(kCacheLine) std::atomic<size_t> next_file{0};
+    alignas(kCacheLine) std::atomic<size_t> delivered{0};
+    alignas(kCacheLine) std::atomic<bool> stopped{false};
+    std::atomic<size_t> awaited{kNobody};     /* the file the delivering thread sleeps for */
+    std::atomic<size_t> resume_at{kNobody};   /* the least delivered count a sleeping job waits for */
+    std::mutex lock;
+    std::condition_variable file_ready;       /* the delivering thread sleeps on it */
+    std::condition_variable caught_up;        /* the jobs far ahead sleep on it */
+};
+
+int DefaultJobCount()
+{
+    return (int)ProcessorCount();
+}
+
+size_t AnalysisSlotCount(size_t file_count)
+{
+    return file_count < kMostAhead ? file_count : kMostAhead;
+}
+
+static size_t SlotOf(const SharedRun *run, size_t index)
+{
+    return index % run->outcomes.size();
+}
+
+/* Analyses the file into its slot, over what the file before it in that slot left;
+   a small file is read into room, kept by the thread from one file to the next. */
+static void Analyse(SharedRun *run, size_t index, std::vector<unsigned char> *room)
+{
+    size_t slot = SlotOf(run, index);
+    FileOutcome *outcome = &run->outcomes[slot];
+    outcome->path = &(*run->files)[index];
+    outcome->index = index;
+    outcome->slot = slot;
+    outcome->analysis = SavAnalysis();
+    outcome->data_warning.clear();
+    outcome->code = AnalyseInput(*outcome->path, &outcome->analysis,
+                                 run->settings->check_data ? &outcome->data_warning : NULL, room);
+    if (run->settings->also)
+        run->settings->also(*outcome);
+}
+
+static bool IsReady(const SharedRun *run, size_t index)
+{
+    return run->ready[SlotOf(run, index)].load() == index + 1;
+}
+
+/*
+ * Far ahead of delivery: sleeps until delivery has come within kResumeAhead of the
+ * earliest file a job sleeps on, then goes on with the others. The jobs sleep on files
+ * next to one another; had each waited for its own, each delivery past one of them
+ * would have woken them all and sent all but one back to sleep.
+ */
+static void WaitForDelivery(SharedRun *run, size_t index)
+{
+    const size_t resume_at = index + 1 - kResumeAhead;
+    std::unique_lock<std::mutex> hold(run->lock);
+    for (;;) {
+        if (run->resume_at.load() > resume_at)
+            run->resume_at.store(resume_at);
+        if (run->stopped.load() || index < run->delivered.load() + kMostAhead)
+            return;
+        run->caught_up.wait(hold);
+    }
+}
+
+/* Wakes every job far ahead; those still too far say so again. */
+static void WakeJobs(SharedRun *run)
+{
+    {
+        std::lock_guard<std::mutex> hold(run->lock);
+        run->resume_at.store(kNobody);
+    }
+    run->caught_up.notify_all();
+}
+
+static void WakeDelivery(SharedRun *run)
+{
+    {
+        std::lock_guard<std::mutex> hold(run->lock);
+    }
+    run->file_ready.notify_all();
+}
+
+static void Work(SharedRun *run)
+{
+    UseOwnFileTable();
+    std::vector<unsigned char> room;
+    for (;;) {
+        size_t index = run->next_file.fetch_add(1);
+        if (index >= run->files->size() || run->stopped.load())
+            return;
+        if (index >= run->delivered.load() + kMostAhead)
+            WaitForDelivery(run, index);
+        if (run->stopped.load())
+            return;
+        Analyse(run, index, &room);
+        run->ready[SlotOf(run, index)].store(index + 1);
+        if (run->awaited.load() == index)
+            WakeDelivery(run);
+    }
+}
+
+/* The progress of a run that nothing shows. */
+class QuietProgress : public AnalysisProgress {
+public:
+    void BeforeOutput() override {}
+    void Done(size_t) override {}
+    void Update() override {}
+    void Clear() override {}
+};
+
+/* Delivers every file in order, analysing each itself where no job works beside it. */
+static void Deliver(SharedRun *run, size_t working, AnalysisProgress *progress, DeliverOutcome deliver, void *context)
+{
+    const std::vector<std::string> &files = *run->files;
+    std::vector<unsigned char> room;
+    for (size_t index = 0; index < files.size(); index++) {
+        if (working == 0) {
+            Analyse(run, index, &room);
+        } else if (!IsReady(run, index)) {
+            std::unique_lock<std::mutex> hold(run->lock);
+            run->awaited.store(index);
+            while (!IsReady(run, index)) {
+                /* Wake up now and then to keep the progress line moving. */
+                run->file_ready.wait_for(hold, std::chrono::milliseconds(AnalysisProgress::kUpdateMilliseconds));
+                hold.unlock();
+                progress->Update();
+                hold.lock();
+            }
+            run->awaited.store(kNobody);
+        }
+        progress->BeforeOutput();
+        bool more = deliver(&run->outcomes[SlotOf(run, index)], context);
+        run->delivered.store(index + 1);
+        if (!more)
+            run->stopped.store(true);
+        if (!more || index + 1 >= run->resume_at.load())
+            WakeJobs(run);
+        progress->Done(index);
+        if (!more)
+            break;
+    }
+    run->stopped.store(true);
+    WakeJobs(run);
+}
+
+void AnalyseFiles(const std::vector<std::string> &files, const AnalysisSettings &settings, DeliverOutcome deliver,
+                  void *context)
+{
+    SharedRun run;
+    run.files = &files;
+    run.settings = &settings;
+    size_t slots = AnalysisSlotCount(files.size());
+    if (slots == 0)
+        return;
+    run.outcomes.resize(slots);
+    run.ready.reset(new std::atomic<size_t>[slots]);
+    for (size_t i = 0; i < slots; i++)
+        run.ready[i].store(0);
+    std::unique_ptr<AnalysisProgress> progress;
+    if (settings.progress)
+        progress = settings.progress(files);
+    if (!progress)
+        progress.reset(new QuietProgress());
+
+    size_t jobs = (size_t)(settings.jobs > 0 ? settings.jobs : DefaultJobCount());
+    if (jobs > files.size())
+        jobs = files.size();
+    /* One job runs on this thread alone, as a run without threads would; so do all of
+       them where the system can't start a single thread, and fewer jobs where it can
+       start some: a job that got no thread of its own is left out, and with none
+       beside it this thread analyses every file itself. */
+    size_t working = 0;
+    RunPartsAtOnce(
+        jobs > 1 ? jobs + 1 : 1,
+        [&](size_t part, bool own_thread) {
+            if (part == 0)
+                Deliver(&run, working, progress.get(), deliver, context);
+            else if (own_thread)
+                Work(&run);
+        },
+        &working);
+    progress->Clear();
+}

@@ -1,0 +1,76 @@
+#ifndef MORVANIK_MANY_FILES_PARALLEL_PARALLEL_ANALYSIS_H
+#define MORVANIK_MANY_FILES_PARALLEL_PARALLEL_ANALYSIS_H
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sav/sav_analysis.h"
+
+/*
+ * Many files analysed at once, on as many jobs as asked, each outcome in a slot, and
+ * delivered strictly in the files' order on the calling thread: whatever is made of the
+ * outcomes is the same, byte for byte, at any number of jobs.
+ */
+
+/* What the analysis of one file gave. analysis is filled when code is SAV_OK. */
+struct FileOutcome {
+    const std::string *path;
+    size_t index;
+    size_t slot;                /* below AnalysisSlotCount: whatever is kept for the file
+                                   until its delivery may be kept by its slot */
+    int code;
+    SavAnalysis analysis;
+    std::string data_warning;   /* with check_data: what a file cut short lacks */
+};
+
+/* Receives each outcome, in the order of the files, on the thread that called
+   AnalyseFiles; returns false to stop the run (the files not yet delivered are left). */
+typedef bool (*DeliverOutcome)(const FileOutcome *outcome, void *context);
+
+/* Whoever shows how a run goes on, told on the delivering thread. */
+class AnalysisProgress {
+public:
+    /* How often, at least, Update is called while the run waits for a file. */
+    static constexpr int kUpdateMilliseconds = 200;
+
+    virtual ~AnalysisProgress() = default;
+    /* Before a file's outcome is delivered. */
+    virtual void BeforeOutput() = 0;
+    /* The file at index is delivered. */
+    virtual void Done(size_t index) = 0;
+    /* Time goes by while the run waits for a file. */
+    virtual void Update() = 0;
+    /* The run is over. */
+    virtual void Clear() = 0;
+};
+
+/* What shows the progress of a run over files; it may give none. */
+typedef std::function<std::unique_ptr<AnalysisProgress>(const std::vector<std::string> &files)> MakeProgress;
+
+struct AnalysisSettings {
+    int jobs = 0;             /* files analysed at once; 0: one per core */
+    MakeProgress progress;    /* empty: nothing shows the progress */
+    /* More work on each file, run by the job that analysed it before it is delivered; it
+       may write only what belongs to that file's index. Empty: none. */
+    std::function<void(const FileOutcome &outcome)> also;
+    bool check_data = false;  /* look beside each analysis for data cut short */
+};
+
+/*
+ * Analyses every file (a path, or "-" for standard input) with up to settings.jobs at
+ * once and hands the outcomes to deliver strictly in order, so that whatever deliver
+ * writes is the same, byte for byte, for any number of jobs.
+ */
+void AnalyseFiles(const std::vector<std::string> &files, const AnalysisSettings &settings, DeliverOutcome deliver,
+                  void *context);
+
+/* The slots of a run of file_count files. A file takes the slot of a file delivered
+   before it, so what is kept by slot stays bounded however many files there are. */
+size_t AnalysisSlotCount(size_t file_count);
+
+/* The number of jobs that 0 stands for. */
+int DefaultJobCount();
+
+#endif
