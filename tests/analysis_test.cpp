@@ -7,6 +7,7 @@
 
 #include "crc/crc32.h"
 #include "sav/sav_analysis.h"
+#include "big_endian_fixture.h"
 #include "sav_fixture.h"
 
 namespace {
@@ -377,6 +378,53 @@ TEST(AnalyzeSavBytes, VeryLongStringsAndUnknownCaseSizes)
         EXPECT_EQ(analysis.variable_count, c.expected) << c.name << ": " << c.records.size() << " records";
         EXPECT_EQ(analysis.header.case_units, c.case_units == -2 ? (int32_t)c.records.size() : c.case_units)
             << c.name << ": the case size stays the header's";
+    }
+}
+
+/* A big-endian file, the same file with its words swapped, gives its twin's facts,
+   regions and count; only the CRCs, of the bytes, differ. */
+TEST(AnalyzeSavBytes, BigEndianFilesGiveTheirTwinsFacts)
+{
+    std::vector<SavVariableRecord> numeric(1), a600 = VeryLongString(600);
+    SavFixture very_long = WithRecords(Joined({numeric, a600}));
+    very_long.other = VeryLongRecord(std::string("V1=00600\0\t", 11));
+    SavFixture weighted = WithRecords(Joined({numeric, StringVariable(20), numeric}));
+    weighted.weight_index = 5;
+    weighted.case_count = 7;
+    weighted.compression = 0;
+    weighted.data = Bytes(40, 0x41);
+    SavFixture bytecode = WithRecords({numeric});
+    bytecode.data = DataWithCodeAt(16, 3);
+    const struct {
+        const char *name;
+        SavFixture fixture;
+        int32_t variables;
+    } rows[] = {
+        {"A600 named in 7.14", very_long, 2},
+        {"case size 0", WithCaseUnits(very_long, 0), 2},
+        {"uncompressed, weighted, 7 cases", weighted, 3},
+        {"bytecode with a tail after the end code", bytecode, 1},
+    };
+    for (const auto &row : rows) {
+        Bytes little = BuildSav(row.fixture);
+        Bytes big = SwappedToBigEndian(little);
+        ASSERT_EQ(big.size(), little.size()) << row.name;
+        SavAnalysis a, b;
+        ASSERT_EQ(Analyze(little, &a), SAV_OK) << row.name;
+        ASSERT_EQ(Analyze(big, &b), SAV_OK) << row.name;
+        EXPECT_FALSE(a.header.big_endian) << row.name;
+        EXPECT_TRUE(b.header.big_endian) << row.name;
+        EXPECT_EQ(b.variable_count, row.variables) << row.name;
+        EXPECT_EQ(a.variable_count, row.variables) << row.name;
+        EXPECT_EQ(b.header.case_units, a.header.case_units) << row.name;
+        EXPECT_EQ(b.header.compression, a.header.compression) << row.name;
+        EXPECT_EQ(b.header.weight_index, a.header.weight_index) << row.name;
+        EXPECT_EQ(b.header.case_count, a.header.case_count) << row.name;
+        EXPECT_EQ(Hex(b.data_start), Hex(a.data_start)) << row.name;
+        EXPECT_EQ(b.data_length, a.data_length) << row.name;
+        EXPECT_EQ(b.tail_distance, a.tail_distance) << row.name;
+        uint32_t unprocessed;
+        EXPECT_EQ(Hex(b.crc_header), Hex(Crc32Bytewise(big.data(), 176, &unprocessed))) << row.name;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "big_endian_fixture.h"
 #include "dictionary/record_reader.h"
 #include "sav_fixture.h"
 
@@ -377,18 +378,50 @@ TEST(RecordReader, TheTrueEndBehindAFalseTerminationPattern)
     EXPECT_EQ(dictionary.variables[0].display.width, 999);
 }
 
-TEST(RecordReader, BigEndianFilesAreRefusedByName)
+/* A big-endian file, the same dictionary with every word and number swapped, reads as
+   its little-endian twin: the same records where they were, the same variables. */
+TEST(RecordReader, BigEndianFilesReadAsTheirLittleEndianTwins)
 {
-    Bytes file = RichDictionary().File();
-    const int32_t codes[] = {0x02000000, 0x03000000};
-    for (int32_t code : codes) {
-        SetWord(&file, 64, code);
-        SavDictionary dictionary;
-        ReadDictionaryBytes(file.data(), file.size(), &dictionary);
-        EXPECT_EQ(dictionary.stop, DICTIONARY_BIG_ENDIAN) << Hex((uint32_t)code);
-        EXPECT_TRUE(dictionary.facts.big_endian);
-        EXPECT_NE(dictionary.stop_reason.find("big-endian"), std::string::npos) << dictionary.stop_reason;
-        EXPECT_TRUE(dictionary.records.empty());
+    Bytes little = RichDictionary().File();
+    Bytes big = SwappedToBigEndian(little);
+    ASSERT_EQ(big.size(), little.size());
+    SavDictionary a, b;
+    ReadDictionaryBytes(little.data(), little.size(), &a);
+    ReadDictionaryBytes(big.data(), big.size(), &b);
+    ASSERT_EQ(b.stop, DICTIONARY_COMPLETE) << b.stop_reason;
+    EXPECT_FALSE(a.facts.big_endian);
+    EXPECT_TRUE(b.facts.big_endian);
+    EXPECT_EQ(b.facts.layout_code, 2);
+    EXPECT_EQ(b.facts.bias, a.facts.bias);
+    EXPECT_EQ(b.facts.case_units, a.facts.case_units);
+    EXPECT_EQ(b.facts.compression, a.facts.compression);
+    EXPECT_EQ(b.facts.character_code, 65001);
+    EXPECT_EQ(b.case_units, a.case_units);
+    EXPECT_EQ(b.structural_end, a.structural_end);
+    ASSERT_EQ(b.records.size(), a.records.size());
+    for (size_t i = 0; i < a.records.size(); i++) {
+        EXPECT_EQ(b.records[i].type, a.records[i].type) << "record " << i;
+        EXPECT_EQ(b.records[i].subtype, a.records[i].subtype) << "record " << i;
+        EXPECT_EQ(Hex((uint32_t)b.records[i].offset), Hex((uint32_t)a.records[i].offset)) << "record " << i;
+        EXPECT_EQ(b.records[i].length, a.records[i].length) << "record " << i;
+    }
+    ASSERT_EQ(b.variables.size(), a.variables.size());
+    for (size_t i = 0; i < a.variables.size(); i++) {
+        const DictionaryVariable &x = a.variables[i], &y = b.variables[i];
+        EXPECT_EQ(y.name, x.name) << "variable " << i;
+        EXPECT_EQ(y.width, x.width) << x.name;
+        EXPECT_EQ(y.label, x.label) << x.name;
+        EXPECT_EQ(y.print_format.width, x.print_format.width) << x.name;
+        EXPECT_EQ(y.missing.values, x.missing.values) << x.name;
+        EXPECT_EQ(y.display.width, x.display.width) << x.name;
+    }
+    ASSERT_EQ(b.value_label_sets.size(), a.value_label_sets.size());
+    for (size_t i = 0; i < a.value_label_sets.size(); i++) {
+        ASSERT_EQ(b.value_label_sets[i].size(), a.value_label_sets[i].size()) << "set " << i;
+        for (size_t k = 0; k < a.value_label_sets[i].size(); k++) {
+            EXPECT_EQ(b.value_label_sets[i][k].number, a.value_label_sets[i][k].number) << "set " << i;
+            EXPECT_EQ(b.value_label_sets[i][k].label, a.value_label_sets[i][k].label) << "set " << i;
+        }
     }
 }
 

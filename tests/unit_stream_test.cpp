@@ -31,7 +31,7 @@ struct Decoded {
    meet inside groups. */
 Decoded DecodeAll(const Bytes &file, int32_t compression, int64_t case_units, int64_t case_count, int64_t step = 3)
 {
-    DataLayout layout = {compression, kBias, kDataStart, file.size(), case_units, case_count};
+    DataLayout layout = {compression, kBias, kDataStart, file.size(), case_units, case_count, false};
     Decoded out;
     UnitStream stream;
     out.opened = OpenUnitStream(file.data(), file.size(), &layout, &stream);
@@ -224,7 +224,7 @@ TEST(UnitStream, AStreamOpenedWhereTheWalkEndsGoesOnAsOneThatReadThere)
     std::vector<FixtureUnit> units = MixedUnits();
     for (const Padding &padding : Paddings()) {
         Bytes file = FileWith(EncodeBytecode(units, kBias, true, padding.padding).bytes);
-        DataLayout layout = {DATA_BYTECODE, kBias, kDataStart, file.size(), kUnitsPerCase, kMixedCases};
+        DataLayout layout = {DATA_BYTECODE, kBias, kDataStart, file.size(), kUnitsPerCase, kMixedCases, false};
         GroupStart first = FirstGroupStart(&layout);
         for (int64_t skipped : {1, 2, 3, 5, 8, 13, 100, 250}) {
             std::string row = std::string(padding.name) + ", " + std::to_string(skipped) + " cases skipped";

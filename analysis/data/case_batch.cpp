@@ -163,10 +163,7 @@ CaseRows BatchRows(const CaseBatch *batch)
 double CaseNumber(const CaseRows *rows, int64_t i, const DictionaryVariable *variable)
 {
     uint64_t unit = (uint64_t)i * (uint64_t)rows->source->layout.case_units + (uint64_t)variable->first_unit;
-    uint64_t bits = LoadU64(rows->units + unit * UNIT_SIZE);
-    double value;
-    memcpy(&value, &bits, sizeof value);
-    return value;
+    return DoubleOfBits(LoadU64In(rows->units + unit * UNIT_SIZE, rows->source->layout.big_endian));
 }
 
 static size_t WithoutTrailingBlanks(const unsigned char *bytes, size_t length)

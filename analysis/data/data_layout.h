@@ -18,6 +18,7 @@ struct DataLayout {
     uint64_t file_size;
     int64_t case_units;      /* 8-byte units per case, counted from the variable records */
     int64_t case_count;      /* cases the file says it holds (header or 7.16), -1 unknown */
+    bool big_endian;         /* numbers, and the zlib header and trailer, are big-endian */
 };
 
 /* "uncompressed", "bytecode-compressed", "zlib-compressed", or "compression N" for

@@ -100,7 +100,7 @@ bool OpenUnitStream(const unsigned char *view, uint64_t size, const DataLayout *
     case DATA_BYTECODE:
         break;
     case DATA_ZLIB:
-        if (!ReadZlibLayout(view, stream->view_size, layout->data_start, layout->bias, &stream->zlib,
+        if (!ReadZlibLayout(view, stream->view_size, layout->data_start, layout->bias, layout->big_endian, &stream->zlib,
                             &stream->fault))
             return false;
         buffer_size = stream->zlib.largest_block;
@@ -203,25 +203,27 @@ struct CommandTable {
     BitPlaces places[256];
 };
 
-static void StoreU64(uint64_t value, unsigned char *p)
+/* A unit as the file's raw units hold it, in the file's order, so that every number
+   of the stream, raw or from a command, reads alike. */
+static void StoreU64(uint64_t value, bool big, unsigned char *p)
 {
     for (int i = 0; i < UNIT_SIZE; i++)
-        p[i] = (unsigned char)(value >> (8 * i));
+        p[big ? UNIT_SIZE - 1 - i : i] = (unsigned char)(value >> (8 * i));
 }
 
-static void MakeCommandTable(double bias, CommandTable *table)
+static void MakeCommandTable(double bias, bool big, CommandTable *table)
 {
     for (int c = 0; c < 256; c++) {
         table->step[c] = UNIT_NUMBER;
-        StoreU64(DoubleBits((double)c - bias), table->unit[c]);
+        StoreU64(DoubleBits((double)c - bias), big, table->unit[c]);
     }
     table->step[COMMAND_PADDING] = STEP_SKIP;
     table->step[COMMAND_END] = STEP_END;
     table->step[COMMAND_RAW] = UNIT_RAW;
     table->step[COMMAND_BLANKS] = UNIT_BLANKS;
-    StoreU64(kBlanks, table->unit[COMMAND_BLANKS]);
+    StoreU64(kBlanks, big, table->unit[COMMAND_BLANKS]);
     table->step[COMMAND_SYSMIS] = UNIT_SYSMIS;
-    StoreU64(DoubleBits(-DBL_MAX), table->unit[COMMAND_SYSMIS]);
+    StoreU64(DoubleBits(-DBL_MAX), big, table->unit[COMMAND_SYSMIS]);
     for (unsigned pattern = 0; pattern < 256; pattern++) {
         BitPlaces *places = &table->places[pattern];
         memset(places->offset, GROUP_SIZE * UNIT_SIZE, sizeof places->offset);
@@ -605,7 +607,7 @@ static int64_t ReadCasesWithOffsets(UnitStream *stream, unsigned char *units, un
         return 0;
     CommandTable table;
     if (stream->layout.compression != DATA_UNCOMPRESSED)
-        MakeCommandTable(stream->layout.bias, &table);
+        MakeCommandTable(stream->layout.bias, stream->layout.big_endian, &table);
     int64_t expected = stream->layout.case_count;
     if (expected >= 0 && stream->cases_read >= expected) {
         CheckNothingFollows(stream, &table);

@@ -147,7 +147,8 @@ static void PlanPairs(CompareRun *run)
     /* Where both files lay out the same variables in the same units, a case whose units
        are equal byte for byte holds equal values, and only the others need a look. */
     const ValuesSource *a = run->sources[0], *b = run->sources[1];
-    bool same = run->same_encoding && a->layout.case_units == b->layout.case_units &&
+    bool same = run->same_encoding && a->layout.big_endian == b->layout.big_endian &&
+                a->layout.case_units == b->layout.case_units &&
                 a->dictionary.variables.size() == b->dictionary.variables.size() &&
                 run->pairs.size() == a->dictionary.variables.size();
     int64_t covered = 0;
@@ -174,13 +175,9 @@ static bool SameInRows(CompareRun *run, const MatchedPair *pair, const unsigned 
 {
     const unsigned char *a = row_a + pair->offset[0], *b = row_b + pair->offset[1];
     if (pair->way == PAIR_NUMBERS) {
-        uint64_t x = LoadU64(a), y = LoadU64(b);
-        if (x == y)
-            return true;
-        double dx, dy;
-        memcpy(&dx, &x, sizeof dx);
-        memcpy(&dy, &y, sizeof dy);
-        return dx == dy;
+        uint64_t x = LoadU64In(a, run->sources[0]->layout.big_endian);
+        uint64_t y = LoadU64In(b, run->sources[1]->layout.big_endian);
+        return x == y || DoubleOfBits(x) == DoubleOfBits(y);
     }
     if (pair->way == PAIR_SHORT_STRINGS) {
         size_t wa = (size_t)pair->width[0], wb = (size_t)pair->width[1];

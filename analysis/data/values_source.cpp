@@ -13,6 +13,7 @@ DataLayout DataLayoutOf(const SavDictionary *dictionary, uint64_t file_size)
     layout.file_size = file_size;
     layout.case_units = dictionary->case_units;
     layout.case_count = facts->case_count;
+    layout.big_endian = facts->big_endian;
     if (layout.case_count < 0 && facts->has_case_count64 && facts->case_count64 >= 0)
         layout.case_count = facts->case_count64;
     if (layout.case_count < 0)

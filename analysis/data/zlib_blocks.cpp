@@ -42,12 +42,12 @@ static uint64_t LargestCompressedSize(uint64_t inflated_size)
     return inflated_size + inflated_size / 7 + 11;
 }
 
-static void DecodeDescriptor(const unsigned char *p, ZlibBlock *block)
+static void DecodeDescriptor(const unsigned char *p, bool big, ZlibBlock *block)
 {
-    block->inflated_offset = LoadU64(p);
-    block->compressed_offset = LoadU64(p + 8);
-    block->inflated_size = LoadU32(p + 16);
-    block->compressed_size = LoadU32(p + 20);
+    block->inflated_offset = LoadU64In(p, big);
+    block->compressed_offset = LoadU64In(p + 8, big);
+    block->inflated_size = LoadU32In(p + 16, big);
+    block->compressed_size = LoadU32In(p + 20, big);
 }
 
 /*
@@ -101,7 +101,7 @@ static bool CheckDescriptors(const unsigned char *view, uint64_t size, ZlibLayou
             return false;
         for (uint32_t i = 0; i < count; i++) {
             ZlibBlock block;
-            DecodeDescriptor(copy + (uint64_t)i * ZLIB_DESCRIPTOR_SIZE, &block);
+            DecodeDescriptor(copy + (uint64_t)i * ZLIB_DESCRIPTOR_SIZE, layout->big_endian, &block);
             if (!CheckDescriptor(layout, &block, first + i, expected_inflated, expected_compressed,
                                  offset + (uint64_t)i * ZLIB_DESCRIPTOR_SIZE, fault))
                 return false;
@@ -131,16 +131,17 @@ static bool LayoutFault(DataFault *fault, int kind, uint64_t offset, const char 
     return false;
 }
 
-bool ReadZlibLayout(const unsigned char *view, uint64_t size, uint64_t data_start, double bias,
+bool ReadZlibLayout(const unsigned char *view, uint64_t size, uint64_t data_start, double bias, bool big_endian,
                     ZlibLayout *layout, DataFault *fault)
 {
     unsigned char header[ZLIB_HEADER_SIZE];
     if (!CopyOrFault(view, size, data_start, header, sizeof header, fault, DATA_FAULT_ZLIB_HEADER,
                      "zlib header"))
         return false;
-    layout->header_offset = LoadU64(header);
-    layout->trailer_offset = LoadU64(header + 8);
-    layout->trailer_length = LoadU64(header + 16);
+    layout->big_endian = big_endian;
+    layout->header_offset = LoadU64In(header, big_endian);
+    layout->trailer_offset = LoadU64In(header + 8, big_endian);
+    layout->trailer_length = LoadU64In(header + 16, big_endian);
     if (layout->header_offset != data_start)
         return LayoutFault(fault, DATA_FAULT_ZLIB_HEADER, data_start, "the zlib header gives its own offset as",
                            layout->header_offset, data_start, true);
@@ -158,10 +159,10 @@ bool ReadZlibLayout(const unsigned char *view, uint64_t size, uint64_t data_star
     if (!CopyOrFault(view, size, layout->trailer_offset, trailer, sizeof trailer, fault, DATA_FAULT_ZLIB_TRAILER,
                      "zlib trailer"))
         return false;
-    int64_t trailer_bias = (int64_t)LoadU64(trailer);
-    uint64_t zero = LoadU64(trailer + 8);
-    layout->block_size = LoadU32(trailer + 16);
-    layout->block_count = LoadU32(trailer + 20);
+    int64_t trailer_bias = (int64_t)LoadU64In(trailer, big_endian);
+    uint64_t zero = LoadU64In(trailer + 8, big_endian);
+    layout->block_size = LoadU32In(trailer + 16, big_endian);
+    layout->block_count = LoadU32In(trailer + 20, big_endian);
     layout->largest_block = 0;
     if ((double)-trailer_bias != bias)
         return LayoutFault(fault, DATA_FAULT_ZLIB_TRAILER, layout->trailer_offset,
@@ -190,7 +191,7 @@ bool ReadZlibBlock(const unsigned char *view, uint64_t size, const ZlibLayout *l
     if (!CopyOrFault(view, size, offset, copy, sizeof copy, fault, DATA_FAULT_ZLIB_TRAILER,
                      "zlib block descriptor"))
         return false;
-    DecodeDescriptor(copy, block);
+    DecodeDescriptor(copy, layout->big_endian, block);
     return true;
 }
 

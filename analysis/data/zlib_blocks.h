@@ -18,6 +18,7 @@ struct ZlibLayout {
     uint32_t block_count;
     uint64_t inflated_size;      /* the sum of the descriptors' uncompressed sizes */
     uint32_t largest_block;      /* the largest uncompressed size of a block */
+    bool big_endian;             /* the order of the words of the header and trailer */
 };
 
 /* One block as its descriptor gives it. */
@@ -35,7 +36,7 @@ enum { ZLIB_LARGEST_BLOCK_SIZE = 16 << 20 };
 /* Reads and checks the header at data_start, the trailer and every descriptor, with
    guarded copies out of the view; bias is the header's. False with *fault set when
    any of them disagrees with another or with the file's size. */
-bool ReadZlibLayout(const unsigned char *view, uint64_t size, uint64_t data_start, double bias,
+bool ReadZlibLayout(const unsigned char *view, uint64_t size, uint64_t data_start, double bias, bool big_endian,
                     ZlibLayout *layout, DataFault *fault);
 
 /* The descriptor of block index (< layout->block_count), by a guarded copy. */

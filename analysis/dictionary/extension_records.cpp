@@ -16,9 +16,9 @@ static std::string TextOf(const unsigned char *data, uint64_t length)
     return std::string((const char *)data, (size_t)length);
 }
 
-static void ReadMachineInteger(DictionaryFacts *facts, const unsigned char *data, uint64_t length)
+static void ReadMachineInteger(DictionaryFacts *facts, const unsigned char *data, uint64_t length, bool big)
 {
-    ByteReader reader = MakeByteReader(data, length, 0);
+    ByteReader reader = MakeByteReaderIn(data, length, 0, big);
     facts->has_machine_integer = true;
     for (int i = 0; i < 3; i++)
         ReadI32(&reader, &facts->release[i]);
@@ -29,18 +29,18 @@ static void ReadMachineInteger(DictionaryFacts *facts, const unsigned char *data
     ReadI32(&reader, &facts->character_code);
 }
 
-static void ReadMachineFloat(DictionaryFacts *facts, const unsigned char *data, uint64_t length)
+static void ReadMachineFloat(DictionaryFacts *facts, const unsigned char *data, uint64_t length, bool big)
 {
-    ByteReader reader = MakeByteReader(data, length, 0);
+    ByteReader reader = MakeByteReaderIn(data, length, 0, big);
     facts->has_machine_float = true;
     ReadF64(&reader, &facts->system_missing);
     ReadF64(&reader, &facts->highest);
     ReadF64(&reader, &facts->lowest);
 }
 
-static void ReadCaseCount(DictionaryFacts *facts, const unsigned char *data, uint64_t length)
+static void ReadCaseCount(DictionaryFacts *facts, const unsigned char *data, uint64_t length, bool big)
 {
-    ByteReader reader = MakeByteReader(data, length, 0);
+    ByteReader reader = MakeByteReaderIn(data, length, 0, big);
     int64_t one;
     facts->has_case_count64 = ReadI64(&reader, &one) && ReadI64(&reader, &facts->case_count64);
 }
@@ -51,7 +51,8 @@ static void KeepDisplay(WalkState *walk, const unsigned char *data, int32_t coun
 {
     walk->display.resize((size_t)count);
     for (int32_t i = 0; i < count; i++)
-        ReadI32At(data, (uint64_t)count * INTEGER_SIZE, (uint64_t)i * INTEGER_SIZE, &walk->display[i]);
+        ReadI32InAt(data, (uint64_t)count * INTEGER_SIZE, (uint64_t)i * INTEGER_SIZE, walk->big_endian,
+                    &walk->display[i]);
 }
 
 /*
@@ -66,15 +67,15 @@ void ReadExtension(WalkState *walk, int32_t subtype, int32_t size, int32_t count
     switch (subtype) {
     case EXTENSION_MACHINE_INTEGER:
         if (size == INTEGER_SIZE && count == MACHINE_INTEGER_WORDS)
-            ReadMachineInteger(facts, data, length);
+            ReadMachineInteger(facts, data, length, walk->big_endian);
         break;
     case EXTENSION_MACHINE_FLOAT:
         if (size == DOUBLE_SIZE && count == MACHINE_FLOAT_VALUES)
-            ReadMachineFloat(facts, data, length);
+            ReadMachineFloat(facts, data, length, walk->big_endian);
         break;
     case EXTENSION_CASE_COUNT:
         if (size == DOUBLE_SIZE && count == CASE_COUNT_WORDS)
-            ReadCaseCount(facts, data, length);
+            ReadCaseCount(facts, data, length, walk->big_endian);
         break;
     case EXTENSION_DISPLAY:
         if (size == INTEGER_SIZE)

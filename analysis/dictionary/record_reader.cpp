@@ -22,7 +22,8 @@ static void ScanForTermination(void *context)
     TerminationScan *scan = (TerminationScan *)context;
     uint32_t scanned = scan->size > 0xFFFFFFFFu ? 0xFFFFFFFFu : (uint32_t)scan->size;
     uint32_t termination;
-    if (FindTerminationRecord(scan->bytes, scanned, SAV_HEADER_SIZE, &termination)) {
+    bool big = SavIsBigEndian(scan->bytes, scan->size);
+    if (FindTerminationRecordIn(scan->bytes, scanned, SAV_HEADER_SIZE, big, &termination)) {
         scan->end = (uint64_t)termination + SAV_TERMINATION_SIZE;
         scan->found = true;
     }

@@ -162,7 +162,6 @@ enum DictionaryStop {
     DICTIONARY_UNKNOWN_RECORD,    /* a record type that isn't one of the dictionary's */
     DICTIONARY_BAD_COUNT,         /* a negative count or length, or one that would overflow */
     DICTIONARY_BAD_RECORD,        /* a record that contradicts another (a continuation first, ...) */
-    DICTIONARY_BIG_ENDIAN,        /* not read: the file's words are big-endian */
     DICTIONARY_NOT_SAV,           /* too short for a header, or no system file's magic */
     DICTIONARY_READ_FAULT         /* the file's bytes could not be read (it shrank, ...) */
 };

@@ -13,7 +13,6 @@
 
 enum {
     WORD_SIZE = 4,
-    LAYOUT_CODE_OFFSET = 64,
     BIAS_OFFSET = 84,
     VARIABLE_FIXED_SIZE = 32,
     VARIABLE_LABEL_LENGTH_OFFSET = 32,
@@ -70,7 +69,7 @@ std::string WithoutPadding(const unsigned char *bytes, size_t count)
 static int32_t WordAt(const WalkState *walk, uint64_t offset)
 {
     int32_t value = 0;
-    ReadI32At(walk->source.bytes, walk->source.available, offset, &value);
+    ReadI32InAt(walk->source.bytes, walk->source.available, offset, walk->big_endian, &value);
     return value;
 }
 
@@ -91,7 +90,7 @@ static void ReadHeader(WalkState *walk)
 {
     DictionaryFacts *facts = &walk->dictionary->facts;
     const GuardedBytes *source = &walk->source;
-    ByteReader reader = MakeByteReader(source->bytes, SAV_HEADER_SIZE, 0);
+    ByteReader reader = MakeByteReaderIn(source->bytes, SAV_HEADER_SIZE, 0, walk->big_endian);
     unsigned char magic[WORD_SIZE];
     unsigned char product[SAV_PRODUCT_NAME_SIZE];
     unsigned char date[SAV_CREATION_DATE_SIZE], time[SAV_CREATION_TIME_SIZE], label[FILE_LABEL_SIZE];
@@ -112,7 +111,7 @@ static void ReadHeader(WalkState *walk)
     facts->creation_date = std::string((const char *)date, sizeof date);
     facts->creation_time = std::string((const char *)time, sizeof time);
     facts->file_label = WithoutPadding(label, sizeof label);
-    facts->big_endian = facts->layout_code == 0x02000000 || facts->layout_code == 0x03000000;
+    facts->big_endian = walk->big_endian;
 }
 
 static bool HasMagic(const unsigned char *bytes)
@@ -154,13 +153,13 @@ static void ReadMissingValues(ByteReader *reader, int32_t code, DictionaryVariab
     int32_t first_discrete = 0;
     if (code == MISSING_RANGE || code == MISSING_RANGE_AND_ONE) {
         missing->has_range = true;
-        ReadF64At(raw[0], VALUE_SIZE, 0, &missing->range_low);
-        ReadF64At(raw[1], VALUE_SIZE, 0, &missing->range_high);
+        ReadF64InAt(raw[0], VALUE_SIZE, 0, reader->big_endian, &missing->range_low);
+        ReadF64InAt(raw[1], VALUE_SIZE, 0, reader->big_endian, &missing->range_high);
         first_discrete = 2;
     }
     for (int32_t i = first_discrete; i < count; i++) {
         double value = 0;
-        ReadF64At(raw[i], VALUE_SIZE, 0, &value);
+        ReadF64InAt(raw[i], VALUE_SIZE, 0, reader->big_endian, &value);
         missing->values.push_back(value);
         missing->texts.push_back(std::string((const char *)raw[i], VALUE_SIZE));
     }
@@ -225,7 +224,7 @@ static void WalkVariableRecord(WalkState *walk, uint64_t offset)
         part.record_offset = offset;
         StringSegment segment = {part.first_unit, 1, width};
         part.segments.push_back(segment);
-        ByteReader reader = MakeByteReader(walk->source.bytes, offset + length, offset + 2 * WORD_SIZE);
+        ByteReader reader = MakeByteReaderIn(walk->source.bytes, offset + length, offset + 2 * WORD_SIZE, walk->big_endian);
         int32_t flag = 0, code = 0;
         ReadVariableFields(&reader, &part, &flag, &code);
         if (flag == 1) {
@@ -384,6 +383,7 @@ void WalkDictionary(const unsigned char *view, uint64_t size, bool mapped, uint6
     InitGuardedBytes(&walk.source, view, size, mapped, expected_end);
     walk.dictionary = dictionary;
     walk.continuations_due = 0;
+    walk.big_endian = false;
     walk.stopped = false;
     if (size < SAV_MINIMUM_FILE_SIZE)
         return StopWalk(&walk, DICTIONARY_NOT_SAV, 0, "the file is too short for a system file's header");
@@ -393,6 +393,7 @@ void WalkDictionary(const unsigned char *view, uint64_t size, bool mapped, uint6
         return;
     if (!HasMagic(walk.source.bytes))
         return StopWalk(&walk, DICTIONARY_NOT_SAV, 0, "the file does not start with $FL2 or $FL3");
+    walk.big_endian = SavIsBigEndian(walk.source.bytes, SAV_HEADER_SIZE);
     ReadHeader(&walk);
     /* The header's case size, where the file could hold that many records, saves the
        part list's regrowth on large dictionaries. */
@@ -401,10 +402,6 @@ void WalkDictionary(const unsigned char *view, uint64_t size, bool mapped, uint6
         dictionary->variables.reserve((size_t)nominal);
         dictionary->records.reserve((size_t)nominal + RECORDS_BESIDE_VARIABLES);
     }
-    if (dictionary->facts.big_endian)
-        return StopWalk(&walk, DICTIONARY_BIG_ENDIAN, LAYOUT_CODE_OFFSET,
-                        "big-endian file (layout code read as 0x%08X): its records are not read",
-                        (unsigned)dictionary->facts.layout_code);
     WalkRecords(&walk);
     JoinVariables(&walk);
 }

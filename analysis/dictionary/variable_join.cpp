@@ -145,7 +145,8 @@ static void ApplyValueLabels(WalkState *walk)
         labels.reserve(set.values.size());
         for (size_t i = 0; i < set.values.size(); i++) {
             ValueLabel label = ValueLabel();
-            ReadF64At((const unsigned char *)set.values[i].data(), set.values[i].size(), 0, &label.number);
+            ReadF64InAt((const unsigned char *)set.values[i].data(), set.values[i].size(), 0, walk->big_endian,
+                        &label.number);
             label.text = WithoutTrailingBlanks(set.values[i]);
             label.label = set.labels[i];
             labels.push_back(std::move(label));
@@ -183,7 +184,7 @@ static void ApplyLongStringLabels(WalkState *walk, const std::unordered_map<std:
 {
     const std::string &data = walk->long_string_labels;
     SavDictionary *dictionary = walk->dictionary;
-    ByteReader reader = MakeByteReader((const unsigned char *)data.data(), data.size(), 0);
+    ByteReader reader = MakeByteReaderIn((const unsigned char *)data.data(), data.size(), 0, walk->big_endian);
     while (reader.offset < reader.size) {
         std::string name;
         int32_t width, count;
@@ -213,7 +214,7 @@ static void ApplyLongStringLabels(WalkState *walk, const std::unordered_map<std:
 static void ApplyLongStringMissing(WalkState *walk, const std::unordered_map<std::string, int32_t> &by_name)
 {
     const std::string &data = walk->long_string_missing;
-    ByteReader reader = MakeByteReader((const unsigned char *)data.data(), data.size(), 0);
+    ByteReader reader = MakeByteReaderIn((const unsigned char *)data.data(), data.size(), 0, walk->big_endian);
     while (reader.offset < reader.size) {
         std::string name;
         uint8_t count;

@@ -41,6 +41,7 @@ struct WalkState {
     std::string long_string_labels;
     std::string long_string_missing;
     std::vector<int32_t> display;
+    bool big_endian;   /* every word of the file in that order */
     bool stopped;
 };
 

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -12,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include "big_endian_fixture.h"
 #include "cli_process.h"
 #include "data/case_batch.h"
 #include "data/value_text.h"
 #include "data/values_source.h"
+#include "sav/sav_analysis.h"
 
 namespace {
 
@@ -215,6 +218,57 @@ TEST(ValuesInterop, EveryValueIsTheValuePsppReads)
         EXPECT_EQ(cases + 1, (int64_t)csv.size()) << file;
         CloseCaseBatch(&batch);
         CloseValuesSource(&source);
+    }
+}
+
+/* PSPP's files with every word and number swapped, as SPSS on SunOS writes them: PSPP
+   reads them to the same values, and so does the tool, to the same report facts and the
+   same content as their little-endian twins. */
+TEST(ValuesInterop, ByteSwappedFilesReadAsTheirTwins)
+{
+    for (const char *name : {"values_uncompressed.sav", "values_compressed.sav"}) {
+        std::string little = kDir + name;
+        std::string original = ReadFileBytes(little);
+        Bytes swapped = SwappedToBigEndian(Bytes(original.begin(), original.end()));
+        ASSERT_EQ(swapped.size(), original.size()) << name;
+        std::string big = MakeFreshDirectory("swapped") + "/" + name;
+        WriteFileBytes(big, std::string(swapped.begin(), swapped.end()));
+
+        ProcessRun pspp = RunProcess({"/usr/bin/pspp-convert", big, big + ".csv"}, kToolSeconds);
+        ASSERT_EQ(pspp.status, 0) << name << ": " << pspp.err;
+        EXPECT_EQ(ReadFileBytes(big + ".csv"), ReadFileBytes(little + ".csv")) << name << ": PSPP's reading";
+
+        SavAnalysis a, b;
+        ASSERT_EQ(AnalyzeSavFile(little.c_str(), &a), SAV_OK) << name;
+        ASSERT_EQ(AnalyzeSavFile(big.c_str(), &b), SAV_OK) << name;
+        EXPECT_TRUE(b.header.big_endian) << name;
+        EXPECT_EQ(b.header.case_units, a.header.case_units) << name;
+        EXPECT_EQ(b.header.case_count, a.header.case_count) << name;
+        EXPECT_EQ(b.header.compression, a.header.compression) << name;
+        EXPECT_EQ(b.header.weight_index, a.header.weight_index) << name;
+        EXPECT_EQ(b.variable_count, a.variable_count) << name;
+        EXPECT_EQ(b.data_start, a.data_start) << name;
+        EXPECT_EQ(b.data_length, a.data_length) << name;
+        EXPECT_EQ(b.tail_distance, a.tail_distance) << name;
+
+        ProcessRun compare = RunCompare(little, big);
+        EXPECT_EQ(compare.status, 0) << name << "\n" << compare.out << compare.err;
+        EXPECT_NE(compare.out.find("\nvalues equal; stored "), std::string::npos) << name << "\n" << compare.out;
+        ProcessRun records = RunMorvanikCli({"--records", big}, kToolSeconds);
+        EXPECT_EQ(records.status, 0) << name << ": " << records.err;
+        ProcessRun twin = RunMorvanikCli({"--records", little}, kToolSeconds);
+        /* Line by line the same, but for the path and the records' CRCs, which are of the bytes. */
+        std::istringstream x(records.out), y(twin.out);
+        std::string lx, ly;
+        size_t lines = 0;
+        for (; std::getline(x, lx) && std::getline(y, ly); lines++) {
+            if (lx == ly || lines == 0)
+                continue;
+            EXPECT_EQ(lx.substr(0, 20), ly.substr(0, 20)) << name;
+            EXPECT_EQ(lx.substr(28), ly.substr(28)) << name;
+        }
+        EXPECT_EQ(std::count(records.out.begin(), records.out.end(), '\n'),
+                  std::count(twin.out.begin(), twin.out.end(), '\n')) << name;
     }
 }
 
