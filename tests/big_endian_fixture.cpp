@@ -21,20 +21,26 @@ int32_t LittleWord(const Bytes &bytes, size_t offset)
                      (uint32_t)bytes[offset + 2] << 16 | (uint32_t)bytes[offset + 3] << 24);
 }
 
+/* Nothing past the end is swapped: a file cut short keeps its last bytes as they are. */
 void Swap(Bytes *bytes, size_t offset, size_t size)
 {
-    std::reverse(bytes->begin() + (long)offset, bytes->begin() + (long)(offset + size));
+    if (offset <= bytes->size() && size <= bytes->size() - offset)
+        std::reverse(bytes->begin() + (long)offset, bytes->begin() + (long)(offset + size));
 }
 
-/* Swaps the word at *at, moves past it and gives its little-endian value. */
+/* Swaps the word at *at, moves past it and gives its little-endian value; past the end,
+   -99, which is no record type, count or width the walk goes on with. */
 int32_t TakeWord(Bytes *out, const Bytes &in, size_t *at)
 {
+    if (*at > in.size() || in.size() - *at < WORD) {
+        *at = in.size();
+        return -99;
+    }
     int32_t value = LittleWord(in, *at);
     Swap(out, *at, WORD);
     *at += WORD;
     return value;
 }
-
 struct Walk {
     const Bytes &in;
     Bytes out;
@@ -52,8 +58,10 @@ void VariableRecord(Walk *w)
     w->at += UNIT;
     if (label_flag == 1) {
         int32_t length = TakeWord(&w->out, w->in, &w->at);
-        w->at += (size_t)(length + 3) / 4 * 4;
+        w->at += length < 0 || (size_t)length > w->in.size() ? w->in.size() : (size_t)(length + 3) / 4 * 4;
     }
+    if (missing < -3 || missing > 3)
+        missing = 0;
     for (int32_t i = 0; i < (missing < 0 ? -missing : missing); i++, w->at += UNIT)
         if (width == 0)
             Swap(&w->out, w->at, UNIT);
@@ -65,15 +73,15 @@ void ValueLabels(Walk *w)
 {
     int32_t count = TakeWord(&w->out, w->in, &w->at);
     std::vector<size_t> values;
-    for (int32_t i = 0; i < count; i++) {
+    for (int32_t i = 0; i < count && w->at + UNIT < w->in.size(); i++) {
         values.push_back(w->at);
         size_t length = w->in[w->at + UNIT];
         w->at += UNIT + (1 + length + UNIT - 1) / UNIT * UNIT;
     }
     TakeWord(&w->out, w->in, &w->at);
     int32_t variables = TakeWord(&w->out, w->in, &w->at);
-    int32_t first = variables > 0 ? LittleWord(w->in, w->at) : 0;
-    for (int32_t i = 0; i < variables; i++)
+    int32_t first = variables > 0 && w->at + WORD <= w->in.size() ? LittleWord(w->in, w->at) : 0;
+    for (int32_t i = 0; i < variables && w->at < w->in.size(); i++)
         TakeWord(&w->out, w->in, &w->at);
     bool numeric = first >= 1 && (size_t)first <= w->numeric_unit.size() && w->numeric_unit[(size_t)first - 1];
     for (size_t offset : values)
@@ -87,6 +95,10 @@ void Extension(Walk *w)
     int32_t size = TakeWord(&w->out, w->in, &w->at);
     int32_t count = TakeWord(&w->out, w->in, &w->at);
     (void)subtype;
+    if (size < 0 || count < 0 || (uint64_t)size * (uint64_t)count > w->in.size()) {
+        w->at = w->in.size();
+        return;
+    }
     for (int32_t i = 0; i < count; i++, w->at += (size_t)size)
         if (size == WORD || size == UNIT)
             Swap(&w->out, w->at, (size_t)size);
@@ -103,7 +115,7 @@ bool Records(Walk *w)
             ValueLabels(w);
         } else if (type == 6) {
             int32_t lines = TakeWord(&w->out, w->in, &w->at);
-            w->at += (size_t)lines * 80;
+            w->at += lines < 0 || (size_t)lines > w->in.size() ? w->in.size() : (size_t)lines * 80;
         } else if (type == 7) {
             Extension(w);
         } else if (type == 999) {

@@ -10,8 +10,9 @@
 
 static const char kTarget[] = "analysis";
 static const unsigned char kTermination[SAV_TERMINATION_SIZE] = {0xE7, 0x03, 0, 0, 0, 0, 0, 0};
+static const unsigned char kBigEndianTermination[SAV_TERMINATION_SIZE] = {0, 0, 0x03, 0xE7, 0, 0, 0, 0};
 
-enum { OFFSET_CASE_UNITS = 68, OFFSET_COMPRESSION = 72, END_OF_DATA_CODE = 252, END_OF_DATA_SEARCH = 8 };
+enum { OFFSET_LAYOUT_CODE = 64, OFFSET_CASE_UNITS = 68, OFFSET_COMPRESSION = 72, END_OF_DATA_CODE = 252, END_OF_DATA_SEARCH = 8 };
 
 static void Expect(bool promise, const char *what)
 {
@@ -19,11 +20,20 @@ static void Expect(bool promise, const char *what)
         FuzzFail(kTarget, what);
 }
 
+/* A file whose layout code, 2 or 3, reads so only with its bytes swapped has every word
+   big-endian. */
+static bool BigEndian(const uint8_t *data, size_t size)
+{
+    int32_t code = 0;
+    ReadI32At(data, size, OFFSET_LAYOUT_CODE, &code);
+    return code == 0x02000000 || code == 0x03000000;
+}
+
 /* A word of the header; the caller has seen the analysis succeed, so it lies inside. */
 static int32_t Word(const uint8_t *data, size_t size, uint64_t offset)
 {
     int32_t value = 0;
-    Expect(ReadI32At(data, size, offset, &value), "a header word outside the file");
+    Expect(ReadI32InAt(data, size, offset, BigEndian(data, size), &value), "a header word outside the file");
     return value;
 }
 
@@ -48,10 +58,12 @@ static void CheckSuccess(const uint8_t *data, size_t size, const SavAnalysis *a)
     Expect(a->dictionary_length >= SAV_TERMINATION_SIZE, "dictionary shorter than its termination record");
     Expect(a->data_start == SAV_HEADER_SIZE + a->dictionary_length, "data start");
     Expect(a->data_start <= size && a->data_length <= size - a->data_start, "data beyond the end of the file");
-    Expect(memcmp(data + a->data_start - SAV_TERMINATION_SIZE, kTermination, sizeof kTermination) == 0,
+    const unsigned char *termination = BigEndian(data, size) ? kBigEndianTermination : kTermination;
+    Expect(a->header.big_endian == BigEndian(data, size), "the byte order");
+    Expect(memcmp(data + a->data_start - SAV_TERMINATION_SIZE, termination, SAV_TERMINATION_SIZE) == 0,
            "no termination record before the data");
     for (size_t p = SAV_HEADER_SIZE; p + SAV_TERMINATION_SIZE < a->data_start; p++)
-        Expect(memcmp(data + p, kTermination, sizeof kTermination) != 0, "an earlier termination record");
+        Expect(memcmp(data + p, termination, SAV_TERMINATION_SIZE) != 0, "an earlier termination record");
 
     /* The regions tile the file: header, dictionary, data, and at most 7 bytes after an
        end-of-data code, none of them another one. */
@@ -98,8 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     else if (memcmp(data, "$FL2", 4) != 0 && memcmp(data, "$FL3", 4) != 0)
         Expect(code == SAV_ERROR_MAGIC, "a foreign file not refused by its magic");
     if (code == SAV_ERROR_NO_TERMINATION) {
+        const unsigned char *termination = BigEndian(data, size) ? kBigEndianTermination : kTermination;
         for (size_t p = SAV_HEADER_SIZE; p + SAV_TERMINATION_SIZE <= size; p++)
-            Expect(memcmp(data + p, kTermination, sizeof kTermination) != 0, "a termination record not found");
+            Expect(memcmp(data + p, termination, SAV_TERMINATION_SIZE) != 0, "a termination record not found");
     }
     if (code == SAV_OK)
         CheckSuccess(data, size, &analysis);

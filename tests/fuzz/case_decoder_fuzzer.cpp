@@ -14,8 +14,9 @@ static const char kTarget[] = "case_decoder";
 
 /* byte 0: layout (mod 3); byte 1: units per case (1 + mod 64); byte 2: the case count
    given (0 for none, else the byte - 1); byte 3: a unit to locate; byte 4: the cases to
-   walk past before reading afresh. */
-enum { CONTROL_LAYOUT, CONTROL_UNITS, CONTROL_COUNT, CONTROL_LOCATE, CONTROL_SKIP, kDataStart = 8, MOST_UNITS = 64 };
+   walk past before reading afresh; byte 5: big-endian numbers when odd. */
+enum { CONTROL_LAYOUT, CONTROL_UNITS, CONTROL_COUNT, CONTROL_LOCATE, CONTROL_SKIP, CONTROL_ORDER, kDataStart = 8,
+       MOST_UNITS = 64 };
 enum { CASES_PER_READ = 5 };
 
 static void Expect(bool promise, const char *what)
@@ -88,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     layout.file_size = size;
     layout.case_units = 1 + data[CONTROL_UNITS] % MOST_UNITS;
     layout.case_count = data[CONTROL_COUNT] == 0 ? -1 : data[CONTROL_COUNT] - 1;
+    /* A big-endian file's numbers and zlib header and trailer. */
+    layout.big_endian = (data[CONTROL_ORDER] & 1) != 0;
 
     UnitStream stream;
     Reading whole;

@@ -1,7 +1,12 @@
 /* Writes the seed corpora of the fuzz targets from the test fixtures, and report
    seeds from the analysis of any .sav files named after the folder (PSPP's, say).
-   Usage: make_seeds CORPUS_DIR [FILE.sav...] */
+   Usage: make_seeds CORPUS_DIR [FILE.sav...]
+   With --big-endian-twins FOLDER..., it adds to each folder the big-endian twin of each
+   of its files that the swap can walk, big_endian_NAME, so that every target that reads
+   a file's words starts from files in both orders. */
+#include <dirent.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -9,6 +14,7 @@
 
 #include "manifest/entry.h"
 #include "report_fuzz_input.h"
+#include "big_endian_fixture.h"
 #include "sav/sav_analysis.h"
 #include "sav_fixture.h"
 
@@ -128,8 +134,48 @@ static void WriteReportSeed(const std::string &folder, int number, const Bytes &
         WriteSeed(folder + "/analysis" + std::to_string(number), WriteReportInput(analysis, path));
 }
 
+static bool ReadSeed(const std::string &path, Bytes *bytes)
+{
+    FILE *file = fopen(path.c_str(), "rb");
+    if (file == NULL)
+        return false;
+    int c;
+    while ((c = fgetc(file)) != EOF)
+        bytes->push_back((unsigned char)c);
+    fclose(file);
+    return true;
+}
+
+static const char kTwinPrefix[] = "big_endian_";
+
+static void WriteBigEndianTwins(const std::string &folder)
+{
+    std::vector<std::string> names;
+    DIR *directory = opendir(folder.c_str());
+    if (directory == NULL)
+        return;
+    for (struct dirent *entry = readdir(directory); entry != NULL; entry = readdir(directory))
+        if (entry->d_name[0] != '.' && strncmp(entry->d_name, kTwinPrefix, sizeof kTwinPrefix - 1) != 0)
+            names.push_back(entry->d_name);
+    closedir(directory);
+    for (const std::string &name : names) {
+        Bytes bytes;
+        Bytes twin;
+        if (ReadSeed(folder + "/" + name, &bytes) && bytes.size() >= SAV_MINIMUM_FILE_SIZE &&
+            memcmp(bytes.data(), "$FL2", 4) == 0)
+            twin = SwappedToBigEndian(bytes);
+        if (!twin.empty())
+            WriteSeed(folder + "/" + kTwinPrefix + name, AsText(twin));
+    }
+}
+
 int main(int argc, char **argv)
 {
+    if (argc >= 2 && strcmp(argv[1], "--big-endian-twins") == 0) {
+        for (int i = 2; i < argc; i++)
+            WriteBigEndianTwins(argv[i]);
+        return 0;
+    }
     if (argc < 2) {
         fprintf(stderr, "usage: make_seeds CORPUS_DIR [FILE.sav...]\n");
         return 2;

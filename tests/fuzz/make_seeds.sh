@@ -44,4 +44,6 @@ sh tests/interop/dictionary/write_pairs.sh "$work/records/pairs" "$top/tests/int
 for file in "$work"/records/pairs/*.sav "$work"/records/*.sav; do
     cp "$file" "$corpus/records/$(basename "$file")"
 done
+# Every reader of a file's words starts from files in both byte orders.
+"$program" --big-endian-twins "$corpus/analysis" "$corpus/records" "$corpus/data_check"
 ls "$corpus"/* | wc -l

@@ -21,6 +21,11 @@ static void Expect(bool promise, const char *what)
 
 static void CheckRecords(const uint8_t *data, size_t size, const SavDictionary *d)
 {
+    /* The layout code, 2 or 3, read so only with its bytes swapped: every word big-endian. */
+    int32_t code = 0;
+    ReadI32At(data, size, 64, &code);
+    bool big = code == 0x02000000 || code == 0x03000000;
+    Expect(d->stop == DICTIONARY_NOT_SAV || d->facts.big_endian == big, "the byte order");
     uint64_t next = SAV_HEADER_SIZE;
     int32_t variable_records = 0;
     for (const SavRecord &record : d->records) {
@@ -30,7 +35,7 @@ static void CheckRecords(const uint8_t *data, size_t size, const SavDictionary *
         uint32_t crc = Crc32Bytewise(data + record.offset, (uint32_t)record.length, &unprocessed);
         Expect(unprocessed == 0 && crc == record.crc, "a record's CRC");
         int32_t type = 0;
-        Expect(ReadI32At(data, size, record.offset, &type), "a record's type outside the file");
+        Expect(ReadI32InAt(data, size, record.offset, big, &type), "a record's type outside the file");
         Expect(type == record.type, "a record's type not the file's");
         variable_records += record.type == RECORD_VARIABLE;
         next = record.offset + record.length;
@@ -48,8 +53,8 @@ static void CheckRecords(const uint8_t *data, size_t size, const SavDictionary *
     if (d->scan_found) {
         int32_t type = 0, filler = 1;
         Expect(d->scan_end >= SAV_HEADER_SIZE + SAV_TERMINATION_SIZE && d->scan_end <= size, "the scan's end");
-        ReadI32At(data, size, d->scan_end - SAV_TERMINATION_SIZE, &type);
-        ReadI32At(data, size, d->scan_end - SAV_TERMINATION_SIZE + 4, &filler);
+        ReadI32InAt(data, size, d->scan_end - SAV_TERMINATION_SIZE, big, &type);
+        ReadI32InAt(data, size, d->scan_end - SAV_TERMINATION_SIZE + 4, big, &filler);
         Expect(type == RECORD_TERMINATION && filler == 0, "the scan's end after no 999, 0");
     }
 }
