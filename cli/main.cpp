@@ -2,21 +2,21 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "compare_command.h"
+#include "options/command_line.h"
+#include "commands/compare_command.h"
 #include "data/zlib_prefetch.h"
-#include "console_output.h"
-#include "csv_output.h"
-#include "exit_status.h"
+#include "output/console_output.h"
+#include "output/csv_output.h"
+#include "commands/exit_status.h"
 #include "platform/file_system.h"
-#include "folder_compare_command.h"
-#include "input_paths.h"
-#include "json_output.h"
-#include "manifest_command.h"
+#include "commands/folder_compare_command.h"
+#include "commands/input_paths.h"
+#include "output/json_output.h"
+#include "commands/manifest_command.h"
 #include "platform/program_arguments.h"
-#include "progress_line.h"
-#include "records_command.h"
-#include "report_command.h"
+#include "output/progress_line.h"
+#include "commands/records_command.h"
+#include "commands/report_command.h"
 
 static const char kVersionText[] = "morvanik-cli " MORVANIK_VERSION "\n";
 

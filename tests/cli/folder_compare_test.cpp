@@ -11,7 +11,7 @@
 
 #include "cli_fixture.h"
 #include "folder_compare.h"
-#include "folder_compare_command.h"
+#include "commands/folder_compare_command.h"
 #include "run_cli.h"
 #include "sav/sav_analysis.h"
 #include "sav_fixture.h"

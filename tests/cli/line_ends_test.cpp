@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console_output.h"
+#include "output/console_output.h"
 #include "sav_fixture.h"
 
 namespace {

@@ -1,0 +1,68 @@
+#include "commands/manifest_command.h"
+
+#include <stdio.h>
+
+#include <utility>
+#include <vector>
+
+#include "check/verdict.h"
+#include "output/console_output.h"
+#include "commands/exit_status.h"
+#include "manifest/load_and_save.h"
+#include "parallel/parallel_analysis.h"
+
+struct CheckRun {
+    const std::vector<const ManifestEntry *> *entries;   /* by the file's index */
+    std::vector<CheckVerdict> *verdicts;   /* by the file's index; emptied once written */
+    bool content;
+    const char *line_end;
+    unsigned long count[CHECK_FAILED + 1];
+};
+
+static bool DeliverVerdict(const FileOutcome *outcome, void *context)
+{
+    CheckRun *run = (CheckRun *)context;
+    const ManifestEntry &recorded = *(*run->entries)[outcome->index];
+    CheckVerdict verdict = std::move((*run->verdicts)[outcome->index]);
+    run->count[verdict.kind]++;
+    WritePathText(recorded.path + ": ", verdict.text + run->line_end);
+    return !OutputFailed();
+}
+
+static std::string Summary(const CheckRun &run, size_t files)
+{
+    char text[300];
+    char same_content[80] = "";
+    if (run.content)
+        snprintf(same_content, sizeof same_content, " (%lu of them with the same content)",
+                 run.count[CHECK_SAME_CONTENT]);
+    snprintf(text, sizeof text, "%lu files: %lu OK, %lu changed%s, %lu missing, %lu failed", (unsigned long)files,
+             run.count[CHECK_OK], run.count[CHECK_CHANGED] + run.count[CHECK_SAME_CONTENT], same_content,
+             run.count[CHECK_MISSING], run.count[CHECK_FAILED]);
+    return std::string(text) + run.line_end;
+}
+
+int RunCheckCommand(const std::string &manifest_path, bool content, const AnalysisSettings &settings,
+                    const char *line_end)
+{
+    ManifestParts parts;
+    std::string folder;
+    std::string error;
+    if (!LoadManifest(manifest_path, &parts, &folder, &error)) {
+        WriteErrorLine(error + "\n");
+        return EXIT_NOT_ANALYSED;
+    }
+    std::vector<const ManifestEntry *> entries;
+    std::vector<std::string> paths;
+    ListManifestFiles(&parts, &entries, &paths);
+    std::vector<CheckVerdict> verdicts(entries.size());
+    AnalysisSettings judged = settings;
+    judged.also = [&verdicts, &entries, content](const FileOutcome &outcome) {
+        verdicts[outcome.index] = CheckAnalysedFile(*entries[outcome.index], outcome, content);
+    };
+    CheckRun run = {&entries, &verdicts, content, line_end, {0, 0, 0, 0, 0}};
+    AnalyseFiles(paths, judged, DeliverVerdict, &run);
+    WriteBytes(Summary(run, entries.size()));
+    size_t ok = run.count[CHECK_OK] + (content ? run.count[CHECK_SAME_CONTENT] : 0);
+    return ok == entries.size() ? EXIT_ALL_ANALYSED : EXIT_DIFFERENT;
+}

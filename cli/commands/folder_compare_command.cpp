@@ -1,0 +1,60 @@
+#include "commands/folder_compare_command.h"
+
+#include "compare/display_path.h"
+#include "output/console_output.h"
+#include "commands/exit_status.h"
+#include "output/folder_compare_output.h"
+#include "walk/folder_walk.h"
+
+static bool ListFolder(const std::string &folder, bool recursive, std::vector<ListedFile> *files)
+{
+    std::vector<FolderFile> found;
+    std::string error;
+    if (!ListFolderFiles(folder, recursive, &found, &error)) {
+        WriteErrorLine(error + "\n");
+        return false;
+    }
+    for (const FolderFile &file : found)
+        files->push_back(ListedFile{file.path, file.relative});
+    return true;
+}
+
+int RunFolderCompareCommand(const FolderCompareRequest &request, const char *version, const char *line_end)
+{
+    std::vector<ListedFile> files_a, files_b;
+    if (!ListFolder(request.folder_a, request.recursive, &files_a) ||
+        !ListFolder(request.folder_b, request.recursive, &files_b))
+        return EXIT_NOT_ANALYSED;
+    std::vector<FolderCompareRow> rows =
+        CompareFolderPairings(MatchFolderFiles(files_a, files_b), request.content, request.jobs);
+
+    std::string display_a = DisplayPath(request.folder_a.c_str());
+    std::string display_b = DisplayPath(request.folder_b.c_str());
+    std::string text;
+    if (request.format == FOLDER_COMPARE_CSV) {
+        text = FolderCompareCsv(rows, request.content, line_end);
+    } else if (request.format == FOLDER_COMPARE_JSON) {
+        text = FolderCompareJson(rows, display_a, display_b, request.content, version);
+    } else {
+        text = "A  " + display_a + line_end + "B  " + display_b + line_end;
+        for (const FolderCompareRow &row : rows)
+            text += FolderCompareLine(row, request.content, line_end);
+        text += FolderCompareSummary(rows, line_end);
+    }
+    WritePathText(text, "");
+    return FolderCompareStatus(rows, request.content);
+}
+
+int FolderCompareStatus(const std::vector<FolderCompareRow> &rows, bool content)
+{
+    int status = EXIT_ALL_ANALYSED;
+    for (const FolderCompareRow &row : rows) {
+        bool compared = row.status == PAIR_EQUAL || row.status == PAIR_DIFFERENT;
+        if (row.status == PAIR_FAILED || (content && compared && row.content == SAME_UNKNOWN))
+            return EXIT_NOT_ANALYSED;
+        bool same = content ? row.content == SAME_YES : row.dictionary == SAME_YES && row.data == SAME_YES;
+        if (!compared || !same)
+            status = EXIT_DIFFERENT;
+    }
+    return status;
+}

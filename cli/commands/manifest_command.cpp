@@ -1,0 +1,144 @@
+#include "commands/manifest_command.h"
+
+#include <stdio.h>
+
+#include <utility>
+
+#include "output/console_output.h"
+#include "content_fingerprint.h"
+#include "commands/exit_status.h"
+#include "output/failure_message.h"
+#include "manifest/entry.h"
+#include "manifest/load_and_save.h"
+#include "manifest/relative_paths.h"
+#include "parallel/input_analysis.h"
+#include "platform/threads_at_once.h"
+
+/* Where a file stands in the manifest, or why it can't stand there. */
+struct PlacedFile {
+    std::string relative;
+    const char *refusal;
+};
+
+/* Files placed by one thread: those from first to end. */
+struct PlacedPart {
+    const std::vector<std::string> *files;
+    const std::string *folder;
+    size_t first, end;
+    std::vector<PlacedFile> *placed;
+};
+
+static void PlacePart(PlacedPart part)
+{
+    for (size_t i = part.first; i < part.end; i++) {
+        const std::string &file = (*part.files)[i];
+        PlacedFile &placed = (*part.placed)[i];
+        /* Standard input has no name that a later check could find again. */
+        placed.refusal = IsStandardInput(file) ? "standard input has no path in the manifest's folder"
+                                               : RelativeManifestPath(FullPathOf(file), *part.folder, &placed.relative);
+    }
+}
+
+/* Each thread places this many files at least: fewer take less time than starting it. */
+static const size_t kFilesPerPart = 1024;
+
+/* Each file's place, in parts on up to jobs threads at once: one after another, the full
+   paths of 20,000 files held up the first of them for some 16 ms, a third of the time
+   their analysis takes. */
+static std::vector<PlacedFile> PlaceFiles(const std::vector<std::string> &files, const std::string &folder, int jobs)
+{
+    std::vector<PlacedFile> placed(files.size());
+    size_t parts = (files.size() + kFilesPerPart - 1) / kFilesPerPart;
+    size_t threads = (size_t)(jobs > 0 ? jobs : DefaultJobCount());
+    if (parts > threads)
+        parts = threads;
+    RunPartsAtOnce(parts, [&](size_t k, bool) {
+        size_t first = files.size() * k / parts, end = files.size() * (k + 1) / parts;
+        PlacePart(PlacedPart{&files, &folder, first, end, &placed});
+    });
+    return placed;
+}
+
+/* The row of a file analysed, with its fingerprints when they were taken: made by the job
+   that analysed it, so that the delivering thread, which runs one file after another,
+   only reports failures and gathers the rows. */
+static std::string RowOfOutcome(const std::string &relative, const FileOutcome &outcome, bool content)
+{
+    ManifestEntry entry = MakeManifestEntry(relative, outcome.code, &outcome.analysis);
+    if (content && outcome.code == SAV_OK) {
+        ContentFingerprints fingerprints = TakeFingerprints(*outcome.path);
+        entry.dictionary_fingerprint = fingerprints.dictionary;
+        entry.values_fingerprint = fingerprints.values;
+    }
+    return ManifestRow(entry);
+}
+
+struct ManifestRun {
+    std::vector<std::string> rows;   /* by the file's slot, until its delivery */
+    std::string text;                /* the rows delivered, one after another */
+    std::vector<size_t> row_ends;    /* where each ends in text */
+    size_t failed;
+};
+
+/* The rows are joined here while the jobs analyse the files after them: joined after
+   the run, they held up the manifest's write. */
+static bool DeliverEntry(const FileOutcome *outcome, void *context)
+{
+    ManifestRun *run = (ManifestRun *)context;
+    if (outcome->code != SAV_OK) {
+        WriteFailure(outcome->code, outcome->path->c_str());
+        run->failed++;
+    }
+    run->text += run->rows[outcome->slot];
+    run->row_ends.push_back(run->text.size());
+    return true;
+}
+
+int RunManifestCommand(const std::vector<std::string> &files, const std::string &manifest_path, bool content,
+                       const AnalysisSettings &settings, const char *line_end)
+{
+    const std::string folder = FolderOf(FullPathOf(manifest_path));
+    std::vector<PlacedFile> placed = PlaceFiles(files, folder, settings.jobs);
+    std::vector<std::string> accepted, relative;
+    relative.reserve(files.size());
+    int status = EXIT_ALL_ANALYSED;
+    for (size_t i = 0; i < files.size(); i++) {
+        if (placed[i].refusal != NULL) {
+            WriteErrorLine(files[i] + ": " + placed[i].refusal + " (" + folder + ")\n");
+            status = EXIT_SOME_FAILED;
+            continue;
+        }
+        relative.push_back(std::move(placed[i].relative));
+    }
+    /* Only a run that refused a file needs a list of its own of those analysed. */
+    if (status != EXIT_ALL_ANALYSED) {
+        for (size_t i = 0; i < files.size(); i++)
+            if (placed[i].refusal == NULL)
+                accepted.push_back(files[i]);
+    }
+    const std::vector<std::string> &analysed = status == EXIT_ALL_ANALYSED ? files : accepted;
+    /* The fingerprints are taken by the job that analysed the file, so -j runs them in
+       parallel too. Even the definitions' alone opens and reads each file a second time,
+       which for an archive of small files nearly doubles the work: only --content takes
+       them. */
+    ManifestRun run;
+    run.rows.resize(AnalysisSlotCount(analysed.size()));
+    run.failed = 0;
+    AnalysisSettings with_rows = settings;
+    with_rows.also = [&run, &relative, content](const FileOutcome &outcome) {
+        run.rows[outcome.slot] = RowOfOutcome(relative[outcome.index], outcome, content);
+    };
+    AnalyseFiles(analysed, with_rows, DeliverEntry, &run);
+    if (run.failed > 0)
+        status = EXIT_SOME_FAILED;
+    std::string error;
+    if (!SaveManifestRows(manifest_path, relative, run.text, run.row_ends, &error)) {
+        WriteErrorLine(error + "\n");
+        return EXIT_NOT_ANALYSED;
+    }
+    char counts[100];
+    snprintf(counts, sizeof counts, ": %lu %s recorded, %lu of them failed", (unsigned long)analysed.size(),
+             analysed.size() == 1 ? "file" : "files", (unsigned long)run.failed);
+    WritePathText(manifest_path + counts + line_end, "");
+    return status;
+}

@@ -1,0 +1,28 @@
+#ifndef MORVANIK_CLI_COMMANDS_MANIFEST_COMMAND_H
+#define MORVANIK_CLI_COMMANDS_MANIFEST_COMMAND_H
+
+#include <string>
+#include <vector>
+
+#include "parallel/parallel_analysis.h"
+
+/* --manifest: analyses files and records them in the manifest at manifest_path, by their
+   paths relative to its folder; a file outside that folder is refused; with content the
+   values' fingerprints are recorded too. Then one line on standard output. Returns
+   EXIT_ALL_ANALYSED, EXIT_SOME_FAILED (a file failed or was refused; the others are
+   recorded), or EXIT_NOT_ANALYSED when the manifest can't be written. */
+int RunManifestCommand(const std::vector<std::string> &files, const std::string &manifest_path, bool content,
+                       const AnalysisSettings &settings, const char *line_end);
+
+/* --check: re-analyses every file the manifest lists, one line each, then a summary.
+   EXIT_ALL_ANALYSED when every file is as recorded, EXIT_DIFFERENT when any is not,
+   EXIT_NOT_ANALYSED when the manifest can't be read. */
+int RunCheckCommand(const std::string &manifest_path, bool content, const AnalysisSettings &settings,
+                    const char *line_end);
+
+/* --merge: the manifests of shards joined into one at output, their paths made relative to
+   its folder, which holds all of theirs. EXIT_ALL_ANALYSED, or EXIT_NOT_ANALYSED (a
+   manifest unreadable, outside output's folder, or a file in two of them). */
+int RunMergeCommand(const std::vector<std::string> &manifests, const std::string &output, const char *line_end);
+
+#endif
