@@ -114,6 +114,8 @@ void Attribute(SavDictionary *b) { b->variables[0].attributes.push_back({"Questi
 
 void NewMeasure(SavDictionary *b) { b->variables[3].display.measure = 2; }
 void NewAlignment(SavDictionary *b) { b->variables[3].display.alignment = 0; }
+void NewDisplayWidth(SavDictionary *b) { b->variables[3].display.width = 12; }
+void NewMeasureAndAlignment(SavDictionary *b) { b->variables[3].display = {true, 1, 8, 2}; }
 void NewValueLabelText(SavDictionary *b) { b->value_label_sets[0][0].label = "lowest"; }
 void NewMissingRange(SavDictionary *b)
 {
@@ -198,8 +200,10 @@ SavDictionary Stated()
 TEST(DictionaryVerdict, EachStatedPropertyChangedIsNamed)
 {
     const VerdictRow rows[] = {
-        {"a measure", NewMeasure, "age: display scale, width 8, right / ordinal, width 8, right\n"},
-        {"an alignment", NewAlignment, "age: display scale, width 8, right / scale, width 8, left\n"},
+        {"a measure", NewMeasure, "age: measure scale / ordinal\n"},
+        {"an alignment", NewAlignment, "age: alignment right / left\n"},
+        {"a display width", NewDisplayWidth, "age: display width 8 / 12\n"},
+        {"a measure and an alignment", NewMeasureAndAlignment, "age: measure scale / nominal\nage: alignment right / centre\n"},
         {"a value label's text", NewValueLabelText, "score: value label 1: \"low\" / \"lowest\"\n"},
         {"a range of missing values", NewMissingRange, "score: missing values -1 / 0 thru 9\n"},
         {"a write format", NewWriteFormat, "id: write format F8.2 / F10.2\n"},

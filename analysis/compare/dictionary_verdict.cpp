@@ -53,6 +53,7 @@ static void CompareKeyed(DictionaryVerdict *verdict, const std::string &owner, c
     }
 }
 
+/* Each display parameter on a line of its own, so that the one that changed is named. */
 static void CompareDisplay(DictionaryVerdict *verdict, const std::string &owner, const DisplayParameters &a,
                            const DisplayParameters &b)
 {
@@ -60,9 +61,12 @@ static void CompareDisplay(DictionaryVerdict *verdict, const std::string &owner,
     if (!a.present || !b.present)
         return;
     /* Measure 0 is "unknown": a writer that has none to state. */
-    bool measures_differ = a.measure != b.measure && a.measure != MEASURE_UNKNOWN && b.measure != MEASURE_UNKNOWN;
-    if (measures_differ || a.alignment != b.alignment || (a.width >= 0 && b.width >= 0 && a.width != b.width))
-        AddDifference(verdict, owner + ": display " + DisplayText(a) + " / " + DisplayText(b));
+    if (a.measure != MEASURE_UNKNOWN && b.measure != MEASURE_UNKNOWN)
+        CompareProperty(verdict, owner, "measure", MeasureText(a.measure), MeasureText(b.measure));
+    /* A width of -1: the record gives only measure and alignment. */
+    if (a.width >= 0 && b.width >= 0)
+        CompareProperty(verdict, owner, "display width", std::to_string(a.width), std::to_string(b.width));
+    CompareProperty(verdict, owner, "alignment", AlignmentText(a.alignment), AlignmentText(b.alignment));
 }
 
 static void CompareVariable(DictionaryVerdict *verdict, const DictionarySide &a_side, const DictionaryVariable &a,

@@ -23,7 +23,7 @@ static const FormatName kFormatNames[] = {
     {41, "YMDHMS", false},
 };
 
-static const char *const kMeasures[] = {"unknown measure", "nominal", "ordinal", "scale"};
+static const char *const kMeasures[] = {"unknown", "nominal", "ordinal", "scale"};
 static const char *const kAlignments[] = {"left", "right", "centre"};
 
 std::string NumberText(double value)
@@ -88,14 +88,12 @@ static const char *Named(const char *const *names, size_t count, int32_t value)
     return value >= 0 && (size_t)value < count ? names[value] : "unknown";
 }
 
-std::string DisplayText(const DisplayParameters &display)
+std::string MeasureText(int32_t measure)
 {
-    if (!display.present)
-        return "not stated";
-    std::string text = Named(kMeasures, sizeof kMeasures / sizeof kMeasures[0], display.measure);
-    if (display.width >= 0)
-        text += ", width " + std::to_string(display.width);
-    text += ", ";
-    text += Named(kAlignments, sizeof kAlignments / sizeof kAlignments[0], display.alignment);
-    return text;
+    return Named(kMeasures, sizeof kMeasures / sizeof kMeasures[0], measure);
+}
+
+std::string AlignmentText(int32_t alignment)
+{
+    return Named(kAlignments, sizeof kAlignments / sizeof kAlignments[0], alignment);
 }

@@ -24,7 +24,9 @@ std::string FormatText(const VariableFormat &format);
 /* "none", "9, 99", "1 thru 5, 9", "\"none\"" (texts already decoded). */
 std::string MissingText(const MissingValues &missing, int encoding);
 
-/* "nominal, width 8, left"; "not stated" when absent. */
-std::string DisplayText(const DisplayParameters &display);
+/* A display parameter's value: "nominal", "ordinal", "scale"; "left", "right", "centre";
+   "unknown" for a code no writer uses. */
+std::string MeasureText(int32_t measure);
+std::string AlignmentText(int32_t alignment);
 
 #endif

@@ -81,8 +81,8 @@ TEST(DictionaryPairs, PsppAndReadStatDifferInTheWriterAndWhatEachReallyWrites)
     EXPECT_TRUE(verdict.readable);
     EXPECT_TRUE(verdict.writer_differs);
     EXPECT_EQ(Joined(verdict.differences),
-              "city: display nominal, width 16, left / unknown measure, width 8, left\n"
-              "remark: display nominal, width 32, left / unknown measure, width 8, left\n"
+              "city: display width 16 / 8\n"
+              "remark: display width 32 / 8\n"
               "file: label \"\" / \"(null)\"\n");
 }
 
