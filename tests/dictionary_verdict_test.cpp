@@ -110,6 +110,7 @@ void Weighted(SavDictionary *b) { b->facts.weight_index = 4; }
 void FileLabel(SavDictionary *b) { b->facts.file_label = "Survey"; }
 void Document(SavDictionary *b) { b->facts.documents = {"added"}; }
 void Encoding(SavDictionary *b) { b->facts.encoding = "windows-1252"; }
+void UndecodedEncoding(SavDictionary *b) { b->facts.encoding = "EBCDIC-US"; }
 void Attribute(SavDictionary *b) { b->variables[0].attributes.push_back({"Question", {"How old?"}}); }
 
 void NewMeasure(SavDictionary *b) { b->variables[3].display.measure = 2; }
@@ -169,7 +170,7 @@ TEST(DictionaryVerdict, EachChangeIsNamedWithBothValues)
         {"a weight", Weighted, "file: weight none / age\n"},
         {"a file label", FileLabel, "file: label \"\" / \"Survey\"\n"},
         {"a document", Document, "file: documents 0 lines / 1 line\n"},
-        {"the encoding", Encoding, "encoding: UTF-8 / windows-1252\n"},
+        {"an encoding that doesn't decode", UndecodedEncoding, "encoding: UTF-8 / EBCDIC-US\n"},
         {"an attribute", Attribute, "id: attribute Question: none / \"How old?\"\n"},
     };
     SavDictionary a = Base();
@@ -251,6 +252,7 @@ TEST(DictionaryVerdict, DefaultsAndTheWriterAreNoDifference)
     } rows[] = {
         {"a role of input", RoleInput, true},
         {"no encoding record beside code page 65001", NoEncodingRecord, true},
+        {"another encoding, the texts decoding the same", Encoding, true},
         {"a measure of unknown beside nominal", UnknownMeasure, true},
         {"another writer and release", NewWriter, true},
         {"a measure of unknown beside scale", UnknownMeasure, false},
@@ -292,10 +294,10 @@ TEST(DictionaryVerdict, TextsCompareDecoded)
     b.facts.character_code = 1252;
     DictionaryVerdict verdict;
     CompareDictionaries(&a, &b, &verdict);
-    EXPECT_EQ(Lines(verdict), "encoding: UTF-8 / windows-1252\n");
+    EXPECT_EQ(Lines(verdict), "");
     b.variables[0].label = "Num\x80ro";   /* the euro sign in windows-1252 */
     CompareDictionaries(&a, &b, &verdict);
-    EXPECT_EQ(Lines(verdict), "id: label \"Num\xC3\xA9ro\" / \"Num\xE2\x82\xACro\"\nencoding: UTF-8 / windows-1252\n");
+    EXPECT_EQ(Lines(verdict), "id: label \"Num\xC3\xA9ro\" / \"Num\xE2\x82\xACro\"\n");
 }
 
 TEST(DictionaryVerdict, ManyDifferencesAreCappedWithTheCountLeftOut)
@@ -354,7 +356,7 @@ TEST(DictionaryFingerprint, IsTheCrcOfTheCanonicalForm)
 {
     SavDictionary dictionary = Dictionary({Numeric("id")});
     const unsigned char form[] = {
-        'V', 2, 0, 0, 0, 'I', 'D',                            /* the name in capitals */
+        'V', 2, 0, 0, 0, 'i', 'd',                            /* the name folded */
         7, 0, 0, 0, 'n', 'u', 'm', 'e', 'r', 'i', 'c',        /* type and width */
         0, 0, 0, 0,                                           /* no label */
         4, 0, 0, 0, 'n', 'o', 'n', 'e',                       /* missing values */
@@ -365,7 +367,7 @@ TEST(DictionaryFingerprint, IsTheCrcOfTheCanonicalForm)
         0, 0, 0, 0,                                           /* no attributes */
         'F', 0, 0, 0, 0,                                      /* no file label */
         0, 0, 0, 0,                                           /* no documents */
-        1, 0, 0, 0, 0, 0, 0, 0,                               /* UTF-8, no name needed */
+        0, 0, 0, 0,                                           /* an encoding that decodes: no name */
         4, 0, 0, 0, 'n', 'o', 'n', 'e',                       /* no weight */
         0, 0, 0, 0,                                           /* no file attributes */
         0, 0, 0, 0, 0, 0, 0, 0,                               /* no sets */

@@ -10,6 +10,7 @@
 
 #include "big_endian_fixture.h"
 #include "dictionary/record_reader.h"
+#include "dictionary/text_encoding.h"
 #include "sav_fixture.h"
 
 namespace {
@@ -261,7 +262,7 @@ TEST(RecordReader, VariablesAreFoundByNameInAnyCapitals)
         int32_t position;   /* -1: none */
     } rows[] = {{"City_of_residence", 1}, {"CITY_OF_RESIDENCE", 1}, {"note", 2}, {"CITY", -1}, {"", -1}};
     for (const Row &row : rows) {
-        const DictionaryVariable *found = FindVariable(&dictionary, row.name);
+        const DictionaryVariable *found = FindVariable(&dictionary, MatchingName(row.name, ENCODING_UTF8));
         EXPECT_EQ(found == NULL ? -1 : found->position, row.position) << row.name;
     }
 }

@@ -267,7 +267,7 @@ TEST(ValuesFingerprint, IsTheCrcOfTheCanonicalForm)
     ASSERT_TRUE(fingerprint.computed) << fingerprint.problem;
     const unsigned char number[] = {'N', 0, 0, 0, 0, 0, 0, 0, 0};          /* +0, little-endian */
     const unsigned char text[] = {'S', 2, 0, 0, 0, 'h', 'i'};               /* length, then the bytes */
-    const unsigned char names[] = {2, 0, 0, 0, 'V', '0', 2, 0, 0, 0, 'V', '1'};
+    const unsigned char names[] = {2, 0, 0, 0, 'v', '0', 2, 0, 0, 0, 'v', '1'};   /* folded */
     std::vector<unsigned char> stream(names, names + sizeof names);
     stream.insert(stream.end(), number, number + sizeof number);
     stream.insert(stream.end(), text, text + sizeof text);

@@ -37,10 +37,8 @@ std::map<std::string, std::string> AttributesByName(const DictionarySide &side, 
 /* The weight variable's name, from the header's 1-based unit index. */
 std::string WeightText(const DictionarySide &side);
 
-/* What the encoding counts as: the character set where it is one that decodes, and
-   *name empty; else ENCODING_UNKNOWN and the name the file gives. An encoding record
-   that names the code page 7.3 already gives, or one writer's name for another's, is
-   the same encoding. */
+/* What the encoding counts as: the code page where it is one that decodes, and *name
+   empty; else ENCODING_UNKNOWN and the name the file gives. */
 int EncodingIdentity(const DictionarySide &side, std::string *name);
 
 #endif

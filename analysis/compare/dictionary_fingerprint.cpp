@@ -6,6 +6,7 @@
 #include "compare/definition_texts.h"
 #include "compare/property_text.h"
 #include "crc/crc32_kernels.h"
+#include "dictionary/text_encoding.h"
 
 const char kDefinitionsChecksumName[] = "CRC-32";
 
@@ -55,7 +56,7 @@ static void AppendDisplay(std::string *out, const DisplayParameters &display)
 static void AppendVariable(std::string *out, const DictionarySide &side, const DictionaryVariable &variable)
 {
     out->push_back((char)TAG_VARIABLE);
-    AppendText(out, FoldedName(variable.name));
+    AppendText(out, MatchingName(variable.name, side.encoding));
     AppendText(out, TypeAndWidthText(variable));
     AppendText(out, Decoded(side, variable.label));
     AppendText(out, MissingText(variable.missing, side.encoding));
@@ -74,8 +75,10 @@ static void AppendFileFacts(std::string *out, const DictionarySide &side)
     AppendWord32(out, (uint32_t)facts.documents.size());
     for (const std::string &line : facts.documents)
         AppendText(out, Decoded(side, line));
+    /* The encoding only where it can't be decoded: otherwise the texts above are the
+       same in any encoding. */
     std::string encoding_name;
-    AppendWord32(out, (uint32_t)EncodingIdentity(side, &encoding_name));
+    EncodingIdentity(side, &encoding_name);
     AppendText(out, encoding_name);
     AppendText(out, WeightText(side));
     AppendKeyed(out, AttributesByName(side, facts.attributes));

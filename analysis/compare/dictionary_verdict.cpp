@@ -212,10 +212,16 @@ static void CompareDocuments(DictionaryVerdict *verdict, const DictionarySide &a
     }
 }
 
+/* Texts of two encodings that both decode compare as decoded text, so the encoding is
+   then how the texts are stored, like the compression; only one that can't be decoded
+   is a difference of its own. */
 static void CompareEncoding(DictionaryVerdict *verdict, const DictionarySide &a, const DictionarySide &b)
 {
     std::string identity_a, identity_b;
-    if (EncodingIdentity(a, &identity_a) != EncodingIdentity(b, &identity_b) || identity_a != identity_b)
+    int encoding_a = EncodingIdentity(a, &identity_a), encoding_b = EncodingIdentity(b, &identity_b);
+    if (encoding_a != ENCODING_UNKNOWN && encoding_b != ENCODING_UNKNOWN)
+        return;
+    if (encoding_a != encoding_b || identity_a != identity_b)
         AddDifference(verdict, "encoding: " + FileEncodingName(&a.dictionary->facts) + " / " +
                                    FileEncodingName(&b.dictionary->facts));
 }

@@ -2,6 +2,11 @@
 
 #include <stdio.h>
 
+#include "text/display_width.h"
+
+/* A variable's name takes this many columns, or its own when longer. */
+enum { NAME_COLUMNS = 12 };
+
 static const char *const kFileLetters[2] = {"A", "B"};
 
 static void AppendLine(const std::string &line, const char *line_end, std::string *text)
@@ -22,15 +27,19 @@ static std::string Cases(int64_t value)
     return Count(value) + (value == 1 ? " case" : " cases");
 }
 
-/* "uncompressed / bytecode-compressed", or one name when both are stored alike. */
+/* "uncompressed / bytecode-compressed", or one name when both are stored alike; the
+   encodings after it when they differ, the texts having compared as decoded text. */
 static std::string Storage(const ValuesComparison *comparison)
 {
     char names[2][DATA_STORAGE_NAME_SIZE];
     for (int i = 0; i < 2; i++)
         DataStorageName(comparison->compression[i], names[i], sizeof names[i]);
-    if (comparison->compression[0] == comparison->compression[1])
-        return names[0];
-    return std::string(names[0]) + " / " + names[1];
+    std::string text = names[0];
+    if (comparison->compression[0] != comparison->compression[1])
+        text += std::string(" / ") + names[1];
+    if (comparison->encoding[0] != comparison->encoding[1])
+        text += "; encoded " + comparison->encoding[0] + " / " + comparison->encoding[1];
+    return text;
 }
 
 static void AppendCounts(const ValuesComparison *comparison, const char *line_end, std::string *text)
@@ -67,8 +76,8 @@ static void AppendDifferences(const ValuesComparison *comparison, const char *li
         line = "values equal as far as both could be read (" + Cases(shared) + ")";
     AppendLine(line + "; stored " + Storage(comparison), line_end, text);
     for (const VariableDifferences &variable : comparison->variables) {
-        char row[64];
-        snprintf(row, sizeof row, "  %-12s", variable.name.c_str());
+        size_t columns = DisplayWidth(variable.name);
+        std::string row = "  " + variable.name + std::string(columns < NAME_COLUMNS ? NAME_COLUMNS - columns : 0, ' ');
         AppendLine(row + Cases(variable.cases), line_end, text);
     }
     if (comparison->cases[0] != comparison->cases[1]) {

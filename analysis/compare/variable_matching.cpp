@@ -5,6 +5,8 @@
 #include <utility>
 #include <string>
 
+#include "dictionary/text_encoding.h"
+
 static bool SameTypeAndWidth(const DictionaryVariable &a, const DictionaryVariable &b)
 {
     return a.type == b.type && a.width == b.width;
@@ -44,13 +46,14 @@ void MatchVariables(const SavDictionary *a, const SavDictionary *b, VariableMatc
 {
     *matching = VariableMatching();
     const size_t none = (size_t)-1;
+    int a_encoding = FileEncoding(&a->facts), b_encoding = FileEncoding(&b->facts);
     /* B's variables by name: the first unmatched holder, and after each the next. */
     std::unordered_map<std::string, size_t> first_in_b;
     first_in_b.reserve(b->variables.size());
     std::vector<size_t> next_in_b(b->variables.size(), none);
     for (size_t i = b->variables.size(); i-- > 0;) {
         std::pair<std::unordered_map<std::string, size_t>::iterator, bool> slot =
-            first_in_b.insert(std::make_pair(FoldedName(b->variables[i].name), i));
+            first_in_b.insert(std::make_pair(MatchingName(b->variables[i].name, b_encoding), i));
         if (!slot.second) {
             next_in_b[i] = slot.first->second;
             slot.first->second = i;
@@ -60,7 +63,8 @@ void MatchVariables(const SavDictionary *a, const SavDictionary *b, VariableMatc
     std::vector<size_t> a_unmatched;
     matching->pairs.reserve(a->variables.size());
     for (size_t i = 0; i < a->variables.size(); i++) {
-        std::unordered_map<std::string, size_t>::iterator found = first_in_b.find(FoldedName(a->variables[i].name));
+        std::unordered_map<std::string, size_t>::iterator found =
+            first_in_b.find(MatchingName(a->variables[i].name, a_encoding));
         if (found == first_in_b.end() || found->second == none) {
             a_unmatched.push_back(i);
             continue;

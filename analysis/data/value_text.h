@@ -11,7 +11,7 @@
 std::string DecimalText(double value);
 
 /* A value as a person reads it: a number as DecimalText, "system-missing" for -DBL_MAX;
-   a string quoted, in UTF-8 decoded from the file's encoding (a TextEncoding). */
+   a string quoted, in UTF-8 decoded from the file's encoding (a code page, dictionary/text_encoding.h). */
 std::string CaseNumberText(double value);
 std::string CaseStringText(const unsigned char *bytes, size_t length, int encoding);
 

@@ -7,6 +7,7 @@
 #include "data/batch_ring.h"
 #include "data/case_batch.h"
 #include "data/value_text.h"
+#include "dictionary/text_encoding.h"
 #include "sav/byte_reader.h"
 
 /* How a pair's values are compared, decided once: numbers and short strings straight
@@ -26,9 +27,10 @@ static void MatchVariables(const ValuesSource *const sources[2], std::vector<Mat
                            ValuesComparison *comparison)
 {
     for (const DictionaryVariable &variable : sources[0]->dictionary.variables) {
-        const DictionaryVariable *match = FindVariable(&sources[1]->dictionary, variable.name);
+        const DictionaryVariable *match =
+            FindVariable(&sources[1]->dictionary, MatchingName(variable.name, sources[0]->encoding));
         if (match == NULL) {
-            comparison->only_in[0].push_back(variable.name);
+            comparison->only_in[0].push_back(DecodeText(variable.name, sources[0]->encoding));
             continue;
         }
         MatchedPair pair = {};
@@ -37,8 +39,8 @@ static void MatchVariables(const ValuesSource *const sources[2], std::vector<Mat
         pairs->push_back(pair);
     }
     for (const DictionaryVariable &variable : sources[1]->dictionary.variables)
-        if (FindVariable(&sources[0]->dictionary, variable.name) == NULL)
-            comparison->only_in[1].push_back(variable.name);
+        if (FindVariable(&sources[0]->dictionary, MatchingName(variable.name, sources[1]->encoding)) == NULL)
+            comparison->only_in[1].push_back(DecodeText(variable.name, sources[1]->encoding));
 }
 
 /* Where each file's current batch stands. The batch is decoded ahead by the ring once
@@ -121,7 +123,7 @@ static void NoteDifference(CompareRun *run, int64_t ia, int64_t ib, MatchedPair 
         return;
     ValueDifference difference;
     difference.case_number = run->cursor[0].rows.first_case + ia + 1;
-    difference.variable = pair->variable[0]->name;
+    difference.variable = DecodeText(pair->variable[0]->name, run->sources[0]->encoding);
     difference.value[0] = ValueText(run, 0, ia, pair->variable[0]);
     difference.value[1] = ValueText(run, 1, ib, pair->variable[1]);
     comparison->differences.push_back(difference);
@@ -237,6 +239,9 @@ void CompareValues(const ValuesSource *a, const ValuesSource *b, ValuesCompariso
     for (int i = 0; i < 2; i++) {
         BatchCursor *file = &run->cursor[i];
         comparison->compression[i] = run->sources[i]->layout.compression;
+        int encoding = run->sources[i]->encoding;
+        comparison->encoding[i] = encoding == ENCODING_UNKNOWN ? FileEncodingName(&run->sources[i]->dictionary.facts)
+                                                               : EncodingName(encoding);
         if (!run->sources[i]->readable) {
             comparison->problem[i] = run->sources[i]->problem;
             continue;
@@ -275,7 +280,8 @@ void CompareValues(const ValuesSource *a, const ValuesSource *b, ValuesCompariso
         }
         for (const MatchedPair &pair : run->pairs)
             if (pair.differing > 0)
-                comparison->variables.push_back(VariableDifferences{pair.variable[0]->name, pair.differing});
+                comparison->variables.push_back(
+                    VariableDifferences{DecodeText(pair.variable[0]->name, run->sources[0]->encoding), pair.differing});
         comparison->equal = comparison->difference_count == 0 && comparison->cases[0] == comparison->cases[1] &&
                             comparison->fault[0].kind == DATA_FAULT_NONE &&
                             comparison->fault[1].kind == DATA_FAULT_NONE;

@@ -26,7 +26,7 @@ struct VariableDifferences {
 };
 
 /*
- * Two files compared by value: variables matched by name (case-insensitively), strings
+ * Two files compared by value: variables matched by name (MatchingName), strings
  * without their trailing blanks and decoded from each file's encoding, numbers by ==
  * (so -0 equals +0 and system-missing equals system-missing). How each file is stored
  * plays no part.
@@ -35,11 +35,12 @@ struct ValuesComparison {
     bool compared;                 /* both files' cases could be read, to the end or to damage */
     std::string problem[2];        /* why a file's cases could not be read at all */
     int32_t compression[2];
+    std::string encoding[2];       /* each file's encoding by its usual name (EncodingName) */
     int64_t cases[2];              /* whole cases read from each */
     bool equal;                    /* same cases, same values, no damage */
     int64_t differing_cases;       /* among the cases both hold */
-    std::vector<VariableDifferences> variables;   /* in A's order */
-    std::vector<std::string> only_in[2];          /* names in one file only, not compared */
+    std::vector<VariableDifferences> variables;   /* in A's order; names decoded, as below */
+    std::vector<std::string> only_in[2];          /* names in one file only, not compared, decoded */
     std::vector<ValueDifference> differences;     /* the first, up to the cap */
     int64_t difference_count;      /* every differing value */
     DataFault fault[2];            /* damage that stopped the reading of a file */

@@ -7,6 +7,7 @@
 #include "crc/crc32_kernels.h"
 #include "data/case_batch.h"
 #include "data/value_text.h"
+#include "dictionary/text_encoding.h"
 
 const char kValuesChecksumName[] = "CRC-32";
 
@@ -46,15 +47,6 @@ static uint32_t Update(int kernel, uint32_t crc, const std::string &bytes)
     return Crc32UpdateWith(kernel, crc, (const unsigned char *)bytes.data(), bytes.size());
 }
 
-static std::string UpperName(const std::string &name)
-{
-    std::string upper = name;
-    for (char &c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = (char)(c - 'a' + 'A');
-    return upper;
-}
-
 void FingerprintValues(const ValuesSource *source, ValuesFingerprint *fingerprint)
 {
     *fingerprint = ValuesFingerprint();
@@ -70,20 +62,21 @@ void FingerprintValues(const ValuesSource *source, ValuesFingerprint *fingerprin
     }
     fingerprint->computed = true;
     const std::vector<DictionaryVariable> &variables = source->dictionary.variables;
+    std::vector<std::string> matching(variables.size());
     std::vector<size_t> by_name(variables.size());
-    for (size_t v = 0; v < by_name.size(); v++)
+    for (size_t v = 0; v < by_name.size(); v++) {
+        matching[v] = MatchingName(variables[v].name, source->encoding);
         by_name[v] = v;
-    std::stable_sort(by_name.begin(), by_name.end(), [&](size_t x, size_t y) {
-        return UpperName(variables[x].name) < UpperName(variables[y].name);
-    });
+    }
+    std::stable_sort(by_name.begin(), by_name.end(),
+                     [&](size_t x, size_t y) { return matching[x] < matching[y]; });
     int kernel = Crc32BestKernel();
     std::vector<uint32_t> crc(variables.size(), kPreset);
     uint32_t stream_crc = kPreset;
     std::string names;
     for (size_t v : by_name) {
-        std::string upper = UpperName(variables[v].name);
-        AppendWord32(&names, (uint32_t)upper.size());
-        names.append(upper);
+        AppendWord32(&names, (uint32_t)matching[v].size());
+        names.append(matching[v]);
     }
     stream_crc = Update(kernel, stream_crc, names);
 

@@ -17,7 +17,7 @@ struct ValuesSource {
     bool owns_file;          /* opened by path: the mapping and handle are released */
     SavDictionary dictionary;
     DataLayout layout;
-    int encoding;            /* a TextEncoding, for the strings' bytes */
+    int encoding;            /* a code page (dictionary/text_encoding.h), for the strings' bytes */
     bool readable;           /* the dictionary is whole, so the cases can be read */
     std::string problem;     /* why not, in words, when not */
 };

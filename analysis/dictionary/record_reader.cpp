@@ -1,7 +1,7 @@
 #include "dictionary/record_reader.h"
 
-
 #include "dictionary/record_walk.h"
+#include "dictionary/text_encoding.h"
 #include "dictionary/walk_state.h"
 #include "platform/fault_guard.h"
 #include "platform/file_access.h"
@@ -74,26 +74,17 @@ int ReadDictionaryFile(const char *path, SavDictionary *dictionary)
     return code;
 }
 
-std::string FoldedName(const std::string &name)
+const DictionaryVariable *FindVariable(const SavDictionary *dictionary, const std::string &matching)
 {
-    std::string folded = name;
-    for (char &c : folded)
-        if (c >= 'a' && c <= 'z')
-            c = (char)(c - 'a' + 'A');
-    return folded;
-}
-
-const DictionaryVariable *FindVariable(const SavDictionary *dictionary, const std::string &name)
-{
-    std::string folded = FoldedName(name);
     /* A dictionary put together by hand has no index: it is looked through. */
     if (dictionary->folded_names.empty()) {
+        int encoding = FileEncoding(&dictionary->facts);
         for (const DictionaryVariable &variable : dictionary->variables)
-            if (FoldedName(variable.name) == folded)
+            if (MatchingName(variable.name, encoding) == matching)
                 return &variable;
         return NULL;
     }
-    std::unordered_map<std::string, int32_t>::const_iterator found = dictionary->folded_names.find(folded);
+    std::unordered_map<std::string, int32_t>::const_iterator found = dictionary->folded_names.find(matching);
     return found == dictionary->folded_names.end() ? NULL : &dictionary->variables[(size_t)found->second];
 }
 

@@ -180,7 +180,7 @@ struct SavDictionary {
     uint64_t structural_end;      /* just past the termination record: where the data start */
     bool scan_found;              /* the termination scan of the report found a 999, 0 */
     uint64_t scan_end;            /* just past the scan's 999, 0 */
-    /* Each name without regard to case and the position of its first holder, for FindVariable. */
+    /* Each matching name and the position of its first holder, for FindVariable. */
     std::unordered_map<std::string, int32_t> folded_names;
 };
 
@@ -202,12 +202,8 @@ int ReadDictionaryFile(const char *path, SavDictionary *dictionary);
    variable, the texts of a string at its width. */
 std::vector<ValueLabel> VariableValueLabels(const SavDictionary *dictionary, const DictionaryVariable *variable);
 
-/* A name as variables are matched by it, the statistics packages' way: its ASCII
-   letters in capitals, every other byte as it is. */
-std::string FoldedName(const std::string &name);
-
-/* The variable named name, matched case-insensitively (the first of two that share a
-   name); NULL when none is. */
-const DictionaryVariable *FindVariable(const SavDictionary *dictionary, const std::string &name);
+/* The variable whose name matches the matching name (MatchingName in
+   dictionary/text_encoding.h), the first of two that share it; NULL when none does. */
+const DictionaryVariable *FindVariable(const SavDictionary *dictionary, const std::string &matching);
 
 #endif

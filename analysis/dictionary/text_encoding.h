@@ -5,21 +5,41 @@
 
 #include "dictionary/record_reader.h"
 
-/* The character sets whose texts can be decoded; any other leaves the bytes as they are. */
-enum TextEncoding { ENCODING_UNKNOWN, ENCODING_UTF8, ENCODING_WINDOWS_1252, ENCODING_LATIN1, ENCODING_ASCII };
+/*
+ * The file's encoding is a Windows code page number, as 7.3 gives it: 65001 UTF-8,
+ * 1250 to 1258, 28591 to 28605 for ISO-8859-1 to 15, 932, 936, 949, 950 and the
+ * others the system converts; ENCODING_UNKNOWN when neither 7.20 nor 7.3 names one.
+ */
+enum { ENCODING_UNKNOWN = 0, ENCODING_UTF8 = 65001, ENCODING_WINDOWS_1252 = 1252, ENCODING_ASCII = 20127 };
 
-/* The file's encoding: record 7.20 when it has one, else the code page of 7.3. */
+/* The file's encoding: record 7.20 when it has one, else the code page of 7.3. The
+   character codes 2 and 3 ("7-bit" and "8-bit ASCII") are windows-1252, what SPSS on
+   Windows wrote under them. */
 int FileEncoding(const DictionaryFacts *facts);
 
 /* The file's encoding as the file names it: 7.20's text, or "code page n" from 7.3,
    or "none stated". */
 std::string FileEncodingName(const DictionaryFacts *facts);
 
+/* The encoding's usual name: "UTF-8", "windows-1252", "ISO-8859-15", "Shift_JIS",
+   else "code page n". */
+std::string EncodingName(int encoding);
+
 /* True when the 7.20 name and the 7.3 code page say the same, or one of them is absent. */
 bool EncodingNamesAgree(const DictionaryFacts *facts);
 
-/* The bytes as UTF-8 text, decoded from the encoding; bytes of an unknown encoding,
-   and bytes that are no character of it, stay as they are. */
-std::string DecodeText(const std::string &bytes, int encoding);
+/* What becomes of a byte that no character of the encoding explains. */
+enum UndecodedBytes {
+    UNDECODED_ESCAPED,    /* written \xHH, so that the text is valid UTF-8 */
+    UNDECODED_KEPT        /* kept as it is, for a reader that has its own rule for them */
+};
+
+/* The bytes as UTF-8 text, decoded from the encoding. Text of an unknown encoding is
+   read as UTF-8. */
+std::string DecodeText(const std::string &bytes, int encoding, int undecoded = UNDECODED_ESCAPED);
+
+/* A variable's name as SPSS and PSPP match names: decoded, then folded (FoldedName of
+   text/name_folding.h), so that the same name matches in any encoding and any case. */
+std::string MatchingName(const std::string &name, int encoding);
 
 #endif

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "dictionary/text_encoding.h"
 #include "dictionary/walk_state.h"
 #include "sav/byte_reader.h"
 
@@ -162,7 +163,8 @@ static void ApplyValueLabels(WalkState *walk)
 static DictionaryVariable *VariableNamed(WalkState *walk, const std::unordered_map<std::string, int32_t> &by_name,
                                          const std::string &name)
 {
-    std::unordered_map<std::string, int32_t>::const_iterator found = by_name.find(FoldedName(name));
+    std::unordered_map<std::string, int32_t>::const_iterator found =
+        by_name.find(MatchingName(name, FileEncoding(&walk->dictionary->facts)));
     return found == by_name.end() ? NULL : &walk->dictionary->variables[(size_t)found->second];
 }
 
@@ -264,8 +266,9 @@ void JoinVariables(WalkState *walk)
     /* The index FindVariable uses serves the records that name variables too. */
     std::unordered_map<std::string, int32_t> &by_name = walk->dictionary->folded_names;
     by_name.reserve(walk->dictionary->variables.size());
+    int encoding = FileEncoding(&walk->dictionary->facts);
     for (const DictionaryVariable &variable : walk->dictionary->variables)
-        by_name.insert(std::make_pair(FoldedName(variable.name), variable.position));
+        by_name.insert(std::make_pair(MatchingName(variable.name, encoding), variable.position));
     ApplyLongStringLabels(walk, by_name);
     ApplyLongStringMissing(walk, by_name);
     ApplyVariableAttributes(walk, by_name);

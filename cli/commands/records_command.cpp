@@ -18,6 +18,7 @@
 #include "report/report.h"
 #include "sav/offset_format.h"
 #include "sav/sav_analysis.h"
+#include "text/display_width.h"
 
 typedef nlohmann::ordered_json Json;
 
@@ -124,17 +125,25 @@ std::string RecordsText(const char *path, const SavDictionary &dictionary, const
                        FileEncodingName(&dictionary.facts))
                           .c_str(),
                line_end);
+    /* Columns as a terminal shows them, a wide character taking two. */
+    std::vector<std::string> names;
+    std::vector<size_t> name_widths;
+    names.reserve(dictionary.variables.size());
+    name_widths.reserve(dictionary.variables.size());
     size_t name_columns = 0, type_columns = 0;
     for (const DictionaryVariable &variable : dictionary.variables) {
-        name_columns = std::max(name_columns, std::min(variable.name.size(), (size_t)NAME_COLUMNS_MOST));
+        names.push_back(DecodeText(variable.name, encoding));
+        name_widths.push_back(DisplayWidth(names.back()));
+        name_columns = std::max(name_columns, std::min(name_widths.back(), (size_t)NAME_COLUMNS_MOST));
         type_columns = std::max(type_columns, TypeText(variable).size());
     }
-    for (const DictionaryVariable &variable : dictionary.variables) {
+    for (size_t i = 0; i < dictionary.variables.size(); i++) {
+        const DictionaryVariable &variable = dictionary.variables[i];
         AppendNumber((uint64_t)variable.position + 1, POSITION_COLUMNS, &text);
         text.append("  ");
-        std::string name = DecodeText(variable.name, encoding);
-        text.append(name);
-        text.append(name_columns + 2 > variable.name.size() ? name_columns + 2 - variable.name.size() : 2, ' ');
+        size_t width = name_widths[i];
+        text.append(names[i]);
+        text.append(name_columns + 2 > width ? name_columns + 2 - width : 2, ' ');
         std::string type = TypeText(variable);
         text.append(type);
         if (!variable.label.empty()) {
@@ -148,9 +157,10 @@ std::string RecordsText(const char *path, const SavDictionary &dictionary, const
     return text;
 }
 
+/* JSON's rule for bytes no decoding explains is TextFromBytes's. */
 static std::string TextOf(const std::string &bytes, int encoding)
 {
-    std::string decoded = DecodeText(bytes, encoding);
+    std::string decoded = DecodeText(bytes, encoding, UNDECODED_KEPT);
     return TextFromBytes(decoded.data(), decoded.size());
 }
 

@@ -62,7 +62,6 @@ TEST(DictionaryPairs, EachPairNamesItsOneChangeAndNothingElse)
         {"missing_changed.sav", "score: missing values -1, 999 / -1, 998"},
         {"very_long_widened.sav", "note: type string 300 / string 400"},
         {"document_added.sav", "file: documents 2 lines / 4 lines"},
-        {"encoding_changed.sav", "encoding: UTF-8 / WINDOWS-1252"},
     };
     for (const Row &row : rows) {
         DictionaryVerdict verdict = Verdict(PairPath("survey.sav"), PairPath(row.file));
@@ -123,7 +122,7 @@ TEST(DictionaryPairs, FingerprintsAreEqualExactlyWhereTheDefinitionsAre)
         {PairPath("survey.sav"), PairPath("missing_changed.sav"), false},
         {PairPath("survey.sav"), PairPath("very_long_widened.sav"), false},
         {PairPath("survey.sav"), PairPath("document_added.sav"), false},
-        {PairPath("survey.sav"), PairPath("encoding_changed.sav"), false},
+        {PairPath("survey.sav"), PairPath("encoding_changed.sav"), true},
         {PairPath("pspp_from_csv.sav"), PairPath("readstat_from_csv.sav"), false},
         {PairPath("readstat_from_csv.sav"), PairPath("pspp_resave_of_readstat.sav"), true},
         {PairPath("readstat_from_csv.sav"), PairPath("pspp_resave_of_readstat.zsav"), true},

@@ -1,0 +1,124 @@
+#include "text/name_folding.h"
+
+#include <stdint.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "text/unicode_tables.h"
+#include "text/utf8.h"
+
+/* Hangul syllables decompose by arithmetic, as the standard gives it. */
+enum {
+    HANGUL_FIRST = 0xAC00, HANGUL_COUNT = 11172, LEAD_FIRST = 0x1100, VOWEL_FIRST = 0x1161,
+    TRAIL_FIRST = 0x11A7, VOWEL_COUNT = 21, TRAIL_COUNT = 28
+};
+/* A byte that is no UTF-8 rides through the steps above every code point. */
+static const uint32_t kRawByte = 0x80000000u;
+
+static const UnicodeMapping *FindMapping(const UnicodeMapping *table, size_t count, uint32_t code)
+{
+    const UnicodeMapping *end = table + count;
+    const UnicodeMapping *found =
+        std::lower_bound(table, end, code, [](const UnicodeMapping &row, uint32_t key) { return row.code < key; });
+    return found != end && found->code == code ? found : NULL;
+}
+
+static int CombiningClass(uint32_t code)
+{
+    const UnicodeRange *end = kCombiningClasses + kCombiningClassesCount;
+    const UnicodeRange *found = std::lower_bound(kCombiningClasses, end, code,
+                                                 [](const UnicodeRange &row, uint32_t key) { return row.last < key; });
+    return found != end && found->first <= code ? found->value : 0;
+}
+
+static void Decompose(uint32_t code, std::vector<uint32_t> *out)
+{
+    if (code >= HANGUL_FIRST && code < HANGUL_FIRST + HANGUL_COUNT) {
+        uint32_t index = code - HANGUL_FIRST;
+        out->push_back(LEAD_FIRST + index / (VOWEL_COUNT * TRAIL_COUNT));
+        out->push_back(VOWEL_FIRST + index % (VOWEL_COUNT * TRAIL_COUNT) / TRAIL_COUNT);
+        if (index % TRAIL_COUNT != 0)
+            out->push_back(TRAIL_FIRST + index % TRAIL_COUNT);
+        return;
+    }
+    const UnicodeMapping *mapping = FindMapping(kDecompositions, kDecompositionsCount, code);
+    if (mapping == NULL)
+        out->push_back(code);
+    else
+        out->insert(out->end(), kDecompositionsPool + mapping->first, kDecompositionsPool + mapping->first + mapping->length);
+}
+
+/* The canonical order: each run of marks sorted by combining class, stably. */
+static void ReorderMarks(std::vector<uint32_t> *codes)
+{
+    size_t i = 0;
+    while (i < codes->size()) {
+        if (CombiningClass((*codes)[i]) == 0) {
+            i++;
+            continue;
+        }
+        size_t end = i;
+        while (end < codes->size() && CombiningClass((*codes)[end]) != 0)
+            end++;
+        std::stable_sort(codes->begin() + (long)i, codes->begin() + (long)end,
+                         [](uint32_t a, uint32_t b) { return CombiningClass(a) < CombiningClass(b); });
+        i = end;
+    }
+}
+
+static std::vector<uint32_t> Decomposed(const std::vector<uint32_t> &codes)
+{
+    std::vector<uint32_t> out;
+    out.reserve(codes.size());
+    for (uint32_t code : codes) {
+        if (code & kRawByte)
+            out.push_back(code);
+        else
+            Decompose(code, &out);
+    }
+    ReorderMarks(&out);
+    return out;
+}
+
+static std::vector<uint32_t> CaseFolded(const std::vector<uint32_t> &codes)
+{
+    std::vector<uint32_t> out;
+    out.reserve(codes.size());
+    for (uint32_t code : codes) {
+        const UnicodeMapping *mapping = (code & kRawByte) ? NULL : FindMapping(kCaseFoldings, kCaseFoldingsCount, code);
+        if (mapping == NULL)
+            out.push_back(code);
+        else
+            out.insert(out.end(), kCaseFoldingsPool + mapping->first, kCaseFoldingsPool + mapping->first + mapping->length);
+    }
+    return out;
+}
+
+std::string FoldedName(const std::string &utf8)
+{
+    const unsigned char *bytes = (const unsigned char *)utf8.data();
+    /* Nearly every name is ASCII, whose folding is its small letters. */
+    if (IsAsciiText(bytes, utf8.size())) {
+        std::string folded = utf8;
+        for (char &c : folded)
+            if (c >= 'A' && c <= 'Z')
+                c = (char)(c - 'A' + 'a');
+        return folded;
+    }
+    std::vector<uint32_t> codes;
+    for (size_t at = 0; at < utf8.size();) {
+        size_t start = at;
+        uint32_t code = NextCodePoint(bytes, utf8.size(), &at);
+        codes.push_back(code == UTF8_INVALID ? kRawByte | bytes[start] : code);
+    }
+    codes = Decomposed(CaseFolded(Decomposed(codes)));
+    std::string folded;
+    for (uint32_t code : codes) {
+        if (code & kRawByte)
+            folded.push_back((char)(code & 0xFF));
+        else
+            AppendUtf8(code, &folded);
+    }
+    return folded;
+}
