@@ -45,6 +45,37 @@ TEST(CliRecords, TheTableTheVariablesAndBothEnds)
         EXPECT_NE(run.out.find(line), std::string::npos) << "lacks \"" << line << "\"\n" << run.out;
 }
 
+void PutExtension(Bytes *bytes, int32_t subtype, const std::string &text)
+{
+    PutWord(bytes, 7);
+    PutWord(bytes, subtype);
+    PutWord(bytes, 1);
+    PutWord(bytes, (int32_t)text.size());
+    bytes->insert(bytes->end(), text.begin(), text.end());
+}
+
+/* Names line up by the columns a terminal gives them, a wide character taking two, and
+   a byte the file's encoding doesn't explain is written \xHH, so each line is UTF-8. */
+TEST(CliRecords, ColumnsAsATerminalShowsThemInValidUtf8)
+{
+    SavFixture fixture;
+    fixture.records = {SavVariableRecord(), SavVariableRecord(), SavVariableRecord()};
+    fixture.records[2].label_flag = 1;
+    fixture.records[2].label = "aut\xF3noma";   /* windows-1252 bytes in a UTF-8 file */
+    PutExtension(&fixture.other, 13, "V0=\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\tV1=\xC3\xBC\tV2=id");
+    PutExtension(&fixture.other, 20, "UTF-8");
+    fixture.data = {};
+    CliRun run = RunCli({"--records", WriteTempFile("records-wide.sav", BuildSav(fixture))});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const char *lines[] = {
+        "\n       1  \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E  numeric\n",   /* 日本語, six columns */
+        "\n       2  \xC3\xBC       numeric\n",
+        "\n       3  id      numeric  aut\\xF3noma\n",
+    };
+    for (const char *line : lines)
+        EXPECT_NE(run.out.find(line), std::string::npos) << "lacks \"" << HexBytes(line) << "\"\n" << run.out;
+}
+
 TEST(CliRecords, JsonHoldsTheSame)
 {
     std::string path = WriteTempFile("records-json.sav", BuildSav(TwoVariables()));

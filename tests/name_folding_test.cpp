@@ -1,0 +1,82 @@
+// Names matched as SPSS and PSPP match them, and the columns a terminal gives a text.
+#include <stdio.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "text/display_width.h"
+#include "text/name_folding.h"
+
+namespace {
+
+std::string HexBytes(const std::string &bytes)
+{
+    std::string text;
+    char digits[4];
+    for (unsigned char byte : bytes) {
+        snprintf(digits, sizeof digits, "%02X ", byte);
+        text += digits;
+    }
+    return text;
+}
+
+/* Each pair is one name to PSPP, which refuses the second beside the first. */
+TEST(FoldedName, NamesThatPsppHoldsForOneAreOne)
+{
+    const struct {
+        const char *a;
+        const char *b;
+    } rows[] = {
+        {"Income", "INCOME"},
+        {"STRASSE", "stra\xC3\x9F" "e"},                          /* ß folds to ss */
+        {"CAFE\xCC\x81", "caf\xC3\xA9"},                          /* decomposed É, composed é */
+        {"FILE", "\xEF\xAC\x81le"},                               /* the ligature ﬁ */
+        {"\xC3\x9Cmlaut", "\xC3\xBCMLAUT"},                       /* Ümlaut, üMLAUT */
+        {"\xCE\xA3\xCE\x99\xCE\xA3", "\xCF\x83\xCE\xB9\xCF\x82"}, /* ΣΙΣ, σις (final sigma) */
+        {"\xEA\xB0\x80", "\xE1\x84\x80\xE1\x85\xA1"},             /* 가 and its jamo */
+        {"\xEF\xBC\xA1", "a"},                                    /* full-width Ａ */
+        {"a\xCC\x81\xCC\xA3", "a\xCC\xA3\xCC\x81"},               /* marks in either order */
+        {"K", "\xE2\x84\xAA"},                                     /* the Kelvin sign */
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(HexBytes(FoldedName(row.a)), HexBytes(FoldedName(row.b))) << row.a << " / " << row.b;
+}
+
+TEST(FoldedName, OtherNamesStayApart)
+{
+    const struct {
+        const char *a;
+        const char *b;
+    } rows[] = {
+        {"strasse", "strase"},
+        {"caf\xC3\xA9", "cafe"},            /* an accent is no case */
+        {"\xC3\xBC", "u"},
+        {"a\xFF", "a\xFE"},                 /* bytes that are no UTF-8 stay as they are */
+    };
+    for (const auto &row : rows)
+        EXPECT_NE(HexBytes(FoldedName(row.a)), HexBytes(FoldedName(row.b))) << row.a << " / " << row.b;
+    EXPECT_EQ(HexBytes(FoldedName("A\xFF")), HexBytes("a\xFF"));
+}
+
+TEST(DisplayWidth, ColumnsAsATerminalShowsThem)
+{
+    const struct {
+        const char *text;
+        size_t columns;
+    } rows[] = {
+        {"income", 6},
+        {"\xC3\xBC" "berhaupt", 9},                 /* ü, one column in two bytes */
+        {"cafe\xCC\x81", 4},                        /* a combining accent takes none */
+        {"\xE6\x97\xA5\xE6\x9C\xAC", 4},            /* 日本, wide */
+        {"\xED\x95\x9C\xEA\xB8\x80", 4},            /* 한글 */
+        {"\xEF\xBD\xB1", 1},                        /* half-width ｱ */
+        {"\xEF\xBC\xA1", 2},                        /* full-width Ａ */
+        {"\xF0\x9F\x98\x80", 2},                    /* an emoji */
+        {"a\xFF", 2},                               /* a byte that is no UTF-8 */
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(DisplayWidth(row.text), row.columns) << HexBytes(row.text);
+}
+
+}  // namespace
