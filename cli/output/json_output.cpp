@@ -99,7 +99,7 @@ static Json ValuesObject(const ValuesSource *source)
         return values;
     }
     values["cases"] = fingerprint.cases;
-    PutCrc(&values, "case_stream", fingerprint.case_stream);
+    PutCrc(&values, "folded_case_stream", fingerprint.case_stream);
     Json variables = Json::array();
     for (const VariableFingerprint &variable : fingerprint.variables) {
         Json entry = Json::object();
@@ -121,7 +121,7 @@ static Json DictionaryObject(const SavDictionary *dictionary)
     uint32_t definitions = 0;
     FingerprintDefinitions(dictionary, &definitions);
     object["checksum"] = std::string(kDefinitionsChecksumName);
-    PutCrc(&object, "definitions", definitions);
+    PutCrc(&object, "folded_definitions", definitions);
     return object;
 }
 

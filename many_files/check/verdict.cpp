@@ -39,10 +39,11 @@ static std::string NotCompared(const char *part, const char *fingerprint, const 
 static CheckVerdict JudgeContent(const ManifestEntry &recorded, const ManifestEntry &now, bool dictionary_changed,
                                  const std::string &parts)
 {
+    bool older = recorded.version < MANIFEST_FOLDED_FINGERPRINTS;
     Agreement definitions = dictionary_changed ? Compared(recorded.dictionary_fingerprint, now.dictionary_fingerprint)
                                                : AGREE;
     Agreement values = Compared(recorded.values_fingerprint, now.values_fingerprint);
-    if (definitions == AGREE && values == AGREE)
+    if (definitions == AGREE && values == AGREE && !older)
         return {CHECK_SAME_CONTENT, "changed: " + parts + "; same variables and values, stored differently"};
     std::string text = "changed: " + parts + "; ";
     /* A manifest made without --content. */
@@ -50,6 +51,9 @@ static CheckVerdict JudgeContent(const ManifestEntry &recorded, const ManifestEn
         return {CHECK_CHANGED, text + "content not compared (no values fingerprint in the manifest)"};
     if (recorded.values_fingerprint.empty() && recorded.dictionary_fingerprint.empty())
         return {CHECK_CHANGED, text + "content not compared (no fingerprints in the manifest)"};
+    /* Taken another way: equal content may have other fingerprints of that kind. */
+    if (recorded.version < MANIFEST_FOLDED_FINGERPRINTS)
+        return {CHECK_CHANGED, text + "content not compared: fingerprints of an older version"};
     if (dictionary_changed) {
         if (definitions == NOT_COMPARED)
             text += NotCompared("definitions", "dictionary", recorded.dictionary_fingerprint);

@@ -122,7 +122,7 @@ static std::string CellOf(const ManifestEntry &entry, const ManifestColumn &colu
 {
     switch (column.kind) {
     case KIND_VERSION:
-        return std::to_string((int)MANIFEST_VERSION);
+        return std::to_string((int)entry.version);
     case KIND_PATH:
     case KIND_PATH_HEX:
         return PathCell(entry, column.kind, path_utf8);
@@ -271,6 +271,7 @@ static bool ReadCell(const ManifestColumn &column, const CsvSpan &cell, Manifest
                        std::to_string((int)MANIFEST_VERSION) + ")";
             return false;
         }
+        entry->version = (int32_t)number;
         return true;
     case KIND_PATH:
         AssignLiveCell(cell, &entry->path);

@@ -10,17 +10,21 @@
 
 /*
  * The version of the manifest's columns, written in every row. Version 1 holds the CRCs
- * and lengths of the three regions and the header CRC without the creation date and time;
- * its two fingerprint columns are empty where this build doesn't compute them yet, and
- * --check compares a fingerprint only where both sides have one. A later version may add
- * columns: readers match columns by name and ignore those they don't know, and refuse a
- * row of a version newer than their own.
+ * and lengths of the three regions and the header CRC without the creation date and time,
+ * and fingerprints of the content where --content made them; --check compares a
+ * fingerprint only where both sides have one. Version 2 takes the fingerprints over the
+ * variables' names decoded and folded and over texts decoded from any code page, so that
+ * the same survey in two encodings has the same ones: a version 1 fingerprint is of an
+ * older kind, never compared with one made now. A later version may add columns: readers
+ * match columns by name and ignore those they don't know, and refuse a row of a version
+ * newer than their own.
  */
-enum { MANIFEST_VERSION = 1 };
+enum { MANIFEST_VERSION = 2, MANIFEST_FOLDED_FINGERPRINTS = 2 };
 
 /* One file of a manifest: its path relative to the manifest's folder, '/' between the
    folders, and what its analysis found. The numbers mean something only when result is 0. */
 struct ManifestEntry {
+    int32_t version = MANIFEST_VERSION;   /* of the row it was read from */
     std::string path;
     int32_t result = 0;
     std::string message;

@@ -113,7 +113,7 @@ TEST(CliManifest, FilesOutsideTheManifestsFolderAreRefused)
     EXPECT_EQ(run.err, "out.sav: the file lies outside the manifest's folder (" + root + "/archive/)\n");
     EXPECT_EQ(run.out, "archive/m.csv: 1 file recorded, 0 of them failed\n");
     std::string manifest = ReadAll(root + "/archive/m.csv");
-    EXPECT_NE(manifest.find("\r\n1,in.sav,"), std::string::npos) << manifest;
+    EXPECT_NE(manifest.find("\r\n2,in.sav,"), std::string::npos) << manifest;
     EXPECT_EQ(manifest.find("out.sav"), std::string::npos) << manifest;
 
     CliRun piped = RunCli({"--manifest", "archive/m.csv", "archive/in.sav", "-"}, root);

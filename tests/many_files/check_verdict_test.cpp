@@ -115,6 +115,18 @@ void NothingFingerprinted(ManifestEntry *recorded, ManifestEntry *now)
     DefinitionsOnlyFingerprinted(recorded, now);
     recorded->dictionary_fingerprint.clear();
 }
+/* A manifest of version 1, whose fingerprints were taken another way. */
+void OlderFingerprints(ManifestEntry *recorded, ManifestEntry *now)
+{
+    FingerprintsEqual(recorded, now);
+    recorded->version = 1;
+}
+void OlderFingerprintsOtherValues(ManifestEntry *recorded, ManifestEntry *now)
+{
+    ValuesDiffer(recorded, now);
+    now->crc_dictionary ^= 1;
+    recorded->version = 1;
+}
 /* Fingerprints in the manifest, but the file's data can't all be read now. */
 void ValuesUnreadableNow(ManifestEntry *recorded, ManifestEntry *now)
 {
@@ -164,6 +176,10 @@ TEST(CheckVerdict, OneLinePerFile)
         {"values unreadable now", ValuesUnreadableNow, false, true, CHECK_CHANGED,
          "changed: dictionary, data; the same definitions, values not compared (the file's values can't all be "
          "read now)"},
+        {"fingerprints of version 1, the same", OlderFingerprints, false, true, CHECK_CHANGED,
+         "changed: data; content not compared: fingerprints of an older version"},
+        {"fingerprints of version 1, others", OlderFingerprintsOtherValues, false, true, CHECK_CHANGED,
+         "changed: dictionary, data; content not compared: fingerprints of an older version"},
         {"--content on a header change", NewCreation, false, true, CHECK_CHANGED,
          "changed: header (only the creation date and time)"},
     };

@@ -61,7 +61,7 @@ TEST(ManifestReader, RefusesDamagedAndHostileManifestsWithTheLine)
         {"text after a closing quote", header + "1,\"b.sav\"x,,0\r\n", 2, "after a closing quote"},
         {"lone carriage return", header + "1,b.sav\r,\r\n", 2, "carriage return"},
         {"too few cells", header + good + "1,b.sav,,0\r\n", 3, "4 cells where the first row has 24"},
-        {"newer version", header + "2" + good.substr(1), 2, "manifest version 2 is newer"},
+        {"newer version", header + "3" + good.substr(1), 2, "manifest version 3 is newer"},
         {"no version", header + "x" + good.substr(1), 2, "manifest_version holds no version"},
         {"result out of range", header + "1,a.sav,,9" + good.substr(10), 2, "no result code"},
         {"crc not hexadecimal", header + Row("a.sav").replace(17, 8, "B373B4DG"), 2, "crc_header holds no 8"},
