@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "cli_process.h"
 #include "compare/dictionary_fingerprint.h"
@@ -262,6 +263,92 @@ TEST(DictionaryInterop, VariablesAgreeWithPsppsDisplayDictionary)
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+/* The German survey's saves: in another encoding and in other capitals they hold the
+   same variables, definitions and values, so the compare says so, the exit status of
+   --content is 0 and the JSON fingerprints agree; in ISO-8859-1 the euro sign of a
+   label is lost as "???", which is a difference. */
+TEST(EncodingPairs, TheSameSurveyInAnotherEncodingOrOtherCapitalsIsTheSame)
+{
+    const struct {
+        const char *file;
+        const char *definitions;   /* the verdict's lines below the regions */
+        const char *values;
+        int content_status;
+    } rows[] = {
+        {"names_1252.sav", "definitions equal: the records state the same variables and facts in other words\n",
+         "values equal; stored bytecode-compressed; encoded UTF-8 / windows-1252\n", 0},
+        {"names_capitals.sav", "definitions equal: the records state the same variables and facts in other words\n",
+         "values equal; stored bytecode-compressed\n", 0},
+        {"names_latin1.sav",
+         "definitions differ: 1 difference\n  stra\xC3\x9F" "e: label \"Stra\xC3\x9F" "e in \xE2\x82\xAC\" / "
+         "\"Stra\xC3\x9F" "e in ???\"\n",
+         "values equal; stored bytecode-compressed; encoded UTF-8 / ISO-8859-1\n", 1},
+    };
+    const std::string a = PairPath("names_utf8.sav");
+    for (const auto &row : rows) {
+        ProcessRun run = RunMorvanikCli({"--compare", "--content", a, PairPath(row.file)}, kPsppSeconds);
+        EXPECT_EQ(run.status, row.content_status) << row.file << "\n" << run.out << run.err;
+        EXPECT_NE(run.out.find(row.definitions), std::string::npos) << row.file << "\n" << run.out;
+        EXPECT_NE(run.out.find(row.values), std::string::npos) << row.file << "\n" << run.out;
+        ProcessRun json = RunMorvanikCli({"--json", a, PairPath(row.file)}, kPsppSeconds);
+        ASSERT_EQ(json.status, 0) << json.err;
+        nlohmann::json files = nlohmann::json::parse(json.out)["files"];
+        ASSERT_EQ(files.size(), 2u);
+        EXPECT_EQ(files[0]["values"]["folded_case_stream_hex"], files[1]["values"]["folded_case_stream_hex"]) << row.file;
+        EXPECT_EQ(files[0]["dictionary"]["folded_definitions_hex"] == files[1]["dictionary"]["folded_definitions_hex"],
+                  row.content_status == 0)
+            << row.file;
+    }
+}
+
+void PutWordAt(std::string *bytes, uint64_t offset, int32_t value)
+{
+    for (int i = 0; i < 4; i++)
+        (*bytes)[(size_t)offset + (size_t)i] = (char)((uint32_t)value >> (8 * i));
+}
+
+/* What SPSS 12 on Windows wrote: windows-1252 bytes under the character code 2, and no
+   record 7.20. PSPP reads it in the locale's encoding unless told, so it is told here;
+   its names then agree with the ones this program decodes. */
+TEST(EncodingPairs, CharacterCode2IsReadAsWindows1252AsPsppReadsItWhenTold)
+{
+    std::ifstream in(PairPath("names_1252.sav"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    SavDictionary dictionary;
+    ReadDictionaryBytes((const unsigned char *)bytes.data(), bytes.size(), &dictionary);
+    const int kCharacterCodeAt = 16 + 7 * 4, kUnusedSubtype = 99;
+    for (const SavRecord &record : dictionary.records) {
+        if (record.type == RECORD_EXTENSION && record.subtype == EXTENSION_MACHINE_INTEGER)
+            PutWordAt(&bytes, record.offset + kCharacterCodeAt, 2);
+        if (record.type == RECORD_EXTENSION && record.subtype == EXTENSION_ENCODING)
+            PutWordAt(&bytes, record.offset + 4, kUnusedSubtype);
+    }
+    std::string directory = MakeFreshDirectory("code2");
+    std::string path = directory + "/code2.sav";
+    std::ofstream(path, std::ios::binary) << bytes;
+    ProcessRun convert =
+        RunProcess({"/usr/bin/env", "LC_ALL=C.UTF-8", "pspp-convert", "-e", "windows-1252", path, directory + "/code2.csv"},
+                   kPsppSeconds);
+    ASSERT_EQ(convert.status, 0) << convert.err;
+    std::ifstream csv(directory + "/code2.csv");
+    std::string header;
+    std::getline(csv, header);
+    EXPECT_EQ(header, "\xC3\xBC" "berhaupt,stra\xC3\x9F" "e,gr\xC3\xB6\xC3\x9F" "e");
+
+    ReadDictionaryBytes((const unsigned char *)bytes.data(), bytes.size(), &dictionary);
+    ASSERT_EQ(FileEncoding(&dictionary.facts), 1252);
+    std::string names;
+    for (const DictionaryVariable &variable : dictionary.variables)
+        names += (names.empty() ? "" : ",") + DecodeText(variable.name, FileEncoding(&dictionary.facts));
+    EXPECT_EQ(names, header);
+    ProcessRun compare = RunMorvanikCli({"--compare", "--content", PairPath("names_utf8.sav"), path}, kPsppSeconds);
+    EXPECT_EQ(compare.status, 0) << compare.out << compare.err;
 }
 
 }  // namespace
