@@ -98,7 +98,8 @@ void FingerprintValues(const ValuesSource *source, ValuesFingerprint *fingerprin
     fingerprint->cases = batch->first_case;
     fingerprint->fault = batch->fault;
     for (size_t v = 0; v < variables.size(); v++)
-        fingerprint->variables.push_back(VariableFingerprint{variables[v].name, ~crc[v]});
+        fingerprint->variables.push_back(
+            VariableFingerprint{DecodeText(variables[v].name, source->encoding, UNDECODED_KEPT), ~crc[v]});
     fingerprint->case_stream = ~stream_crc;
     CloseCaseBatch(batch);
     delete batch;

@@ -13,7 +13,7 @@
 extern const char kValuesChecksumName[];
 
 struct VariableFingerprint {
-    std::string name;
+    std::string name;        /* decoded to UTF-8, a byte no decoding explains kept as it is */
     uint32_t checksum;       /* of the variable's values over all cases */
 };
 
