@@ -284,6 +284,23 @@ TEST(DictionaryVerdict, DefaultsAndTheWriterAreNoDifference)
               "(release 1.0.0) / \"@(#) SPSS DATA FILE ANOTHER WRITER\" (release 2.0.0, \"re-saved\")\r\n");
 }
 
+/* Every line is valid UTF-8: the header's product name and a name of an encoding that
+   doesn't decode, texts of no stated encoding, show a byte that is no UTF-8 as \xHH. */
+TEST(DictionaryVerdict, BytesOfNoEncodingAreWrittenInHexadecimal)
+{
+    SavDictionary a = Base(), b = Base();
+    b.facts.product_name = "@(#) SPSS DATA FILE \xFF WRITER";
+    b.facts.encoding = "EBCDIC-\xC1";
+    DictionaryVerdict verdict;
+    CompareDictionaries(&a, &b, &verdict);
+    std::string text;
+    AppendDictionaryVerdict(&a, &b, &verdict, "\n", &text);
+    EXPECT_EQ(text,
+              "definitions differ: 1 difference\n  encoding: UTF-8 / EBCDIC-\\xC1\n"
+              "writer: \"@(#) SPSS DATA FILE TEST WRITER\" (release 1.0.0) / \"@(#) SPSS DATA FILE \\xFF WRITER\" "
+              "(release 1.0.0)\n");
+}
+
 /* Texts in two encodings compare as the characters they stand for. */
 TEST(DictionaryVerdict, TextsCompareDecoded)
 {

@@ -222,8 +222,8 @@ static void CompareEncoding(DictionaryVerdict *verdict, const DictionarySide &a,
     if (encoding_a != ENCODING_UNKNOWN && encoding_b != ENCODING_UNKNOWN)
         return;
     if (encoding_a != encoding_b || identity_a != identity_b)
-        AddDifference(verdict, "encoding: " + FileEncodingName(&a.dictionary->facts) + " / " +
-                                   FileEncodingName(&b.dictionary->facts));
+        AddDifference(verdict, "encoding: " + DecodeText(FileEncodingName(&a.dictionary->facts), ENCODING_UNKNOWN) +
+                                   " / " + DecodeText(FileEncodingName(&b.dictionary->facts), ENCODING_UNKNOWN));
 }
 
 static void CompareFileFacts(DictionaryVerdict *verdict, const DictionarySide &a, const DictionarySide &b)
@@ -253,7 +253,8 @@ static std::string ReleaseText(const DictionaryFacts &facts)
 static std::string WriterText(const DictionarySide &side)
 {
     const DictionaryFacts &facts = side.dictionary->facts;
-    std::string text = QuotedText(facts.product_name) + " (" + ReleaseText(facts);
+    /* The header's text in no stated encoding: UTF-8 where it is, so the line is. */
+    std::string text = QuotedText(DecodeText(facts.product_name, ENCODING_UNKNOWN)) + " (" + ReleaseText(facts);
     if (!facts.product_info.empty())
         text += ", " + QuotedText(Decoded(side, facts.product_info));
     return text + ")";

@@ -240,8 +240,9 @@ void CompareValues(const ValuesSource *a, const ValuesSource *b, ValuesCompariso
         BatchCursor *file = &run->cursor[i];
         comparison->compression[i] = run->sources[i]->layout.compression;
         int encoding = run->sources[i]->encoding;
-        comparison->encoding[i] = encoding == ENCODING_UNKNOWN ? FileEncodingName(&run->sources[i]->dictionary.facts)
-                                                               : EncodingName(encoding);
+        comparison->encoding[i] = encoding == ENCODING_UNKNOWN
+                                      ? DecodeText(FileEncodingName(&run->sources[i]->dictionary.facts), encoding)
+                                      : EncodingName(encoding);
         if (!run->sources[i]->readable) {
             comparison->problem[i] = run->sources[i]->problem;
             continue;

@@ -122,7 +122,7 @@ std::string RecordsText(const char *path, const SavDictionary &dictionary, const
     text.append(line_end);
     int encoding = FileEncoding(&dictionary.facts);
     AppendLine(&text, ("variables " + std::to_string(dictionary.variables.size()) + ", encoding " +
-                       FileEncodingName(&dictionary.facts))
+                       DecodeText(FileEncodingName(&dictionary.facts), ENCODING_UNKNOWN))
                           .c_str(),
                line_end);
     /* Columns as a terminal shows them, a wide character taking two. */
