@@ -1,25 +1,13 @@
 // Names matched as SPSS and PSPP match them, and the columns a terminal gives a text.
-#include <stdio.h>
-
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "sav_fixture.h"
 #include "text/display_width.h"
 #include "text/name_folding.h"
 
 namespace {
-
-std::string HexBytes(const std::string &bytes)
-{
-    std::string text;
-    char digits[4];
-    for (unsigned char byte : bytes) {
-        snprintf(digits, sizeof digits, "%02X ", byte);
-        text += digits;
-    }
-    return text;
-}
 
 /* Each pair is one name to PSPP, which refuses the second beside the first. */
 TEST(FoldedName, NamesThatPsppHoldsForOneAreOne)

@@ -1,28 +1,15 @@
 // The texts of a file decoded from its encoding through the system's converter. The
 // same table runs in the native tree (iconv) and in the Windows tree under Wine
 // (MultiByteToWideChar), so it holds the two converters to the same answers.
-#include <stdio.h>
-
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "dictionary/text_encoding.h"
 #include "platform/text_converter.h"
+#include "sav_fixture.h"
 
 namespace {
-
-/* The bytes in hexadecimal, so that a failure shows what each side holds. */
-std::string HexBytes(const std::string &bytes)
-{
-    std::string text;
-    char digits[4];
-    for (unsigned char byte : bytes) {
-        snprintf(digits, sizeof digits, "%02X ", byte);
-        text += digits;
-    }
-    return text;
-}
 
 struct DecodingRow {
     int code_page;
