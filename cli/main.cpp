@@ -36,6 +36,11 @@ static int RunCompare(const CliOptions &options)
 {
     const std::string &a = options.compare[0], &b = options.compare[1];
     if (IsFolder(a) && IsFolder(b)) {
+        if (options.values_asked) {
+            WriteErrorLine("morvanik-cli: --key, --tolerance, --max-differences and --differences go with "
+                           "--compare of two files, not of two folders.\n");
+            return EXIT_USAGE;
+        }
         FolderCompareRequest request;
         request.folder_a = a;
         request.folder_b = b;
@@ -52,7 +57,11 @@ static int RunCompare(const CliOptions &options)
     }
     /* Two files: the jobs are the threads that inflate zlib blocks. */
     SetZlibInflateThreads(options.jobs);
-    return RunCompareCommand(a, b, options.content);
+    CompareRequest request;
+    request.content = options.content;
+    request.values = options.values;
+    request.differences = options.differences;
+    return RunCompareCommand(a, b, request);
 }
 
 /* The commands that analyse the files named by FILE, FOLDER and --files-from. */

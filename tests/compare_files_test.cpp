@@ -27,12 +27,12 @@ TEST(CompareFiles, EveryLineEndsInTheLineEndAskedFor)
         EXPECT_TRUE(comparison.dictionary_equal);
         EXPECT_FALSE(comparison.data_equal);
         /* Two paths, three regions, the header's note; the cases, the values verdict, the
-           variable whose values differ and its one differing value. */
+           variable whose values differ, the count of variables and its one differing value. */
         std::string end = line_end;
         size_t lines = 0;
         for (size_t at = text.find(end); at != std::string::npos; at = text.find(end, at + end.size()))
             lines++;
-        EXPECT_EQ(lines, 10u) << HexBytes(text);
+        EXPECT_EQ(lines, 11u) << HexBytes(text);
         EXPECT_EQ(text.compare(text.size() - end.size(), end.size(), end), 0) << HexBytes(text);
         if (end == "\n") {
             EXPECT_EQ(text.find('\r'), std::string::npos) << HexBytes(text);

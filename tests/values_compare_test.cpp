@@ -102,7 +102,7 @@ TEST(ValuesCompare, StorageWidthAndSignOfZeroDontCountOneChangedValueDoes)
         {"string stored wider", FileOf(kBase, 1, 8), FileOf(kBase, 0, 16), true, ""},
         /* a writer keeps -0 uncompressed, and bytecode has no command for it */
         {"-0 and +0", FileOf(zero_a, 1, 8), FileOf(zero_b, 0, 8), true, ""},
-        {"a number changed", FileOf(kBase, 0, 8), FileOf(number, 1, 8), false, "case 2, V0: 2.5 / 2.75\n"},
+        {"a number changed", FileOf(kBase, 0, 8), FileOf(number, 1, 8), false, "case 2, V0: 3 [2.5] / 3 [2.75]\n"},
         {"a number made system-missing", FileOf(kBase, 1, 8), FileOf(missing, 1, 16), false,
          "case 3, V0: 3 / system-missing\n"},
         {"a string changed", FileOf(kBase, 0, 16), FileOf(text, 1, 8), false, "case 1, V1: \"ab\" / \"ac\"\n"},

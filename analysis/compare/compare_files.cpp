@@ -53,6 +53,13 @@ template <typename Work> static std::future<void> RunBeside(Work work)
 void CompareSavFiles(const char *path_a, const char *path_b, const char *line_end, std::string *text,
                      FileComparison *comparison)
 {
+    ValuesOptions values;
+    CompareSavFilesWith(path_a, path_b, &values, line_end, text, comparison);
+}
+
+void CompareSavFilesWith(const char *path_a, const char *path_b, const ValuesOptions *options, const char *line_end,
+                         std::string *text, FileComparison *comparison)
+{
     *comparison = FileComparison();
     const char *paths[2] = {path_a, path_b};
     /* One mapping of each file serves the regions and the values. The values are
@@ -70,7 +77,7 @@ void CompareSavFiles(const char *path_a, const char *path_b, const char *line_en
     bool both_open = comparison->result[0] == SAV_OK && comparison->result[1] == SAV_OK;
     std::future<void> values;
     if (both_open)
-        values = RunBeside([&] { CompareValues(&sources[0], &sources[1], &comparison->values); });
+        values = RunBeside([&] { CompareValuesWith(&sources[0], &sources[1], options, &comparison->values); });
     std::future<void> region_b;
     if (comparison->result[1] == SAV_OK)
         region_b = RunBeside([&] {

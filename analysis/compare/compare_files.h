@@ -30,4 +30,9 @@ struct FileComparison {
 void CompareSavFiles(const char *path_a, const char *path_b, const char *line_end, std::string *text,
                      FileComparison *comparison);
 
+/* The same with the values compared as values asks: by key, within tolerances, every
+   difference to its sink. */
+void CompareSavFilesWith(const char *path_a, const char *path_b, const ValuesOptions *values, const char *line_end,
+                         std::string *text, FileComparison *comparison);
+
 #endif

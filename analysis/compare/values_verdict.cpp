@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include "data/value_text.h"
 #include "text/display_width.h"
 
 /* A variable's name takes this many columns, or its own when longer. */
@@ -53,6 +54,60 @@ static void AppendCounts(const ValuesComparison *comparison, const char *line_en
     AppendLine(line, line_end, text);
 }
 
+static std::string Joined(const std::vector<std::string> &items, const char *between)
+{
+    std::string text;
+    for (size_t i = 0; i < items.size(); i++)
+        text += (i == 0 ? "" : between) + items[i];
+    return text;
+}
+
+static std::string ToleranceText(const Tolerance *tolerance)
+{
+    std::string text = DecimalText(tolerance->absolute);
+    if (tolerance->relative != 0)
+        text += " + " + DecimalText(tolerance->relative) + " * |B|";
+    return text;
+}
+
+/* The tolerance, where one was asked for: "tolerance   |A - B| <= 0.001 + 0.0001 * |B|; income 0.5". */
+static void AppendTolerance(const ValuesComparison *comparison, const char *line_end, std::string *text)
+{
+    const Tolerance *every = &comparison->tolerance;
+    bool general = every->absolute != 0 || every->relative != 0;
+    if (!general && comparison->tolerances.empty())
+        return;
+    std::string line = "tolerance   |A - B| <= ";
+    line += general ? ToleranceText(every) : "0";
+    for (const VariableTolerance &own : comparison->tolerances)
+        line += "; " + own.name + " " + ToleranceText(&own.tolerance);
+    AppendLine(line, line_end, text);
+}
+
+/* By key: the cases matched, those in one file only and the keys held twice, by their values. */
+static void AppendKeys(const ValuesComparison *comparison, const char *line_end, std::string *text)
+{
+    const KeyMatching *keys = &comparison->keys;
+    std::string names = Joined(keys->names, ", ");
+    AppendLine("matched     " + Cases(keys->matched) + " by " + names, line_end, text);
+    for (int i = 0; i < 2; i++) {
+        if (keys->only_count[i] > 0) {
+            int64_t rest = keys->only_count[i] - (int64_t)keys->only_keys[i].size();
+            AppendLine(std::string("only in ") + kFileLetters[i] + "   " + Cases(keys->only_count[i]) + ": " + names +
+                           " " + Joined(keys->only_keys[i], "; ") +
+                           (rest > 0 ? " and " + Count(rest) + " more" : ""),
+                       line_end, text);
+        }
+        if (keys->duplicate_count[i] > 0) {
+            int64_t rest = keys->duplicate_count[i] - (int64_t)keys->duplicate_keys[i].size();
+            AppendLine(std::string("duplicate keys in ") + kFileLetters[i] + ": " + Count(keys->duplicate_count[i]) +
+                           ", " + names + " " + Joined(keys->duplicate_keys[i], "; ") +
+                           (rest > 0 ? " and " + Count(rest) + " more" : ""),
+                       line_end, text);
+        }
+    }
+}
+
 static void AppendOnlyIn(const ValuesComparison *comparison, const char *line_end, std::string *text)
 {
     for (int i = 0; i < 2; i++) {
@@ -66,21 +121,52 @@ static void AppendOnlyIn(const ValuesComparison *comparison, const char *line_en
     }
 }
 
+/* "case 17", or by key the key's names and values: "id 1043". */
+static std::string Where(const ValuesComparison *comparison, int64_t case_number, const std::string &key)
+{
+    if (!comparison->by_key)
+        return "case " + Count(case_number);
+    return Joined(comparison->keys.names, ", ") + " " + key;
+}
+
+static std::string VariableRow(const ValuesComparison *comparison, const VariableDifferences *variable)
+{
+    size_t columns = DisplayWidth(variable->name);
+    std::string line = "  " + variable->name + std::string(columns < NAME_COLUMNS ? NAME_COLUMNS - columns : 0, ' ') +
+                       Cases(variable->cases);
+    if (variable->has_largest)
+        line += ", largest difference " + DecimalText(variable->largest) +
+                (comparison->by_key ? " at " : " in ") +
+                Where(comparison, variable->largest_case, variable->largest_key);
+    return line;
+}
+
 static void AppendDifferences(const ValuesComparison *comparison, const char *line_end, std::string *text)
 {
     int64_t shared = comparison->cases[0] < comparison->cases[1] ? comparison->cases[0] : comparison->cases[1];
+    const char *counted = "";
+    if (comparison->by_key) {
+        shared = comparison->keys.matched;
+        counted = " matched";
+    }
     std::string line = "values differ";
     if (comparison->differing_cases > 0)
-        line += " in " + Count(comparison->differing_cases) + " of " + Cases(shared);
+        line += " in " + Count(comparison->differing_cases) + " of " + Count(shared) + counted +
+                (shared == 1 ? " case" : " cases");
+    else if (comparison->by_key)
+        line = "values equal in the " + Count(shared) + " matched " + (shared == 1 ? "case" : "cases");
     else if (comparison->cases[0] == comparison->cases[1])
         line = "values equal as far as both could be read (" + Cases(shared) + ")";
     AppendLine(line + "; stored " + Storage(comparison), line_end, text);
-    for (const VariableDifferences &variable : comparison->variables) {
-        size_t columns = DisplayWidth(variable.name);
-        std::string row = "  " + variable.name + std::string(columns < NAME_COLUMNS ? NAME_COLUMNS - columns : 0, ' ');
-        AppendLine(row + Cases(variable.cases), line_end, text);
+    for (const VariableDifferences &variable : comparison->variables)
+        AppendLine(VariableRow(comparison, &variable), line_end, text);
+    if (comparison->variables_compared > 0) {
+        int64_t unequal = (int64_t)comparison->variables.size();
+        AppendLine("variables   " + Count(comparison->variables_compared) + " compared, " +
+                       Count(comparison->variables_compared - unequal) + " equal, " + Count(unequal) + " unequal",
+                   line_end, text);
     }
-    if (comparison->cases[0] != comparison->cases[1]) {
+    if (!comparison->by_key && comparison->cases[0] != comparison->cases[1]) {
         int longer = comparison->cases[1] > comparison->cases[0] ? 1 : 0;
         AppendLine(std::string(kFileLetters[longer]) + " holds " +
                        Count(comparison->cases[longer] - comparison->cases[1 - longer]) + " more " +
@@ -90,7 +176,7 @@ static void AppendDifferences(const ValuesComparison *comparison, const char *li
     }
     AppendOnlyIn(comparison, line_end, text);
     for (const ValueDifference &difference : comparison->differences)
-        AppendLine("case " + Count(difference.case_number) + ", " + difference.variable + ": " +
+        AppendLine(Where(comparison, difference.case_number, difference.key) + ", " + difference.variable + ": " +
                        difference.value[0] + " / " + difference.value[1],
                    line_end, text);
     int64_t left_out = comparison->difference_count - (int64_t)comparison->differences.size();
@@ -102,6 +188,10 @@ static void AppendDifferences(const ValuesComparison *comparison, const char *li
 
 void AppendValuesVerdict(const ValuesComparison *comparison, const char *line_end, std::string *text)
 {
+    if (!comparison->refusal.empty()) {
+        AppendLine("values not compared: " + comparison->refusal, line_end, text);
+        return;
+    }
     if (!comparison->compared) {
         for (int i = 0; i < 2; i++)
             if (!comparison->problem[i].empty())
@@ -111,6 +201,9 @@ void AppendValuesVerdict(const ValuesComparison *comparison, const char *line_en
         return;
     }
     AppendCounts(comparison, line_end, text);
+    if (comparison->by_key)
+        AppendKeys(comparison, line_end, text);
+    AppendTolerance(comparison, line_end, text);
     if (comparison->equal) {
         AppendLine("values equal; stored " + Storage(comparison), line_end, text);
         AppendOnlyIn(comparison, line_end, text);

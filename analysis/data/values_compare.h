@@ -9,31 +9,83 @@
 #include "data/data_fault.h"
 #include "data/values_source.h"
 
-/* The first differing values listed; the rest are counted. */
+/* The first differing values listed by default; the rest are counted. */
 enum { VALUES_DIFFERENCE_CAP = 20 };
 
-/* One value that differs: where, and both values as a person reads them. */
+/* The cases in one file only, and the duplicate keys, listed by their keys; the rest counted. */
+enum { VALUES_KEY_LIST_CAP = 10 };
+
+/* One value that differs: where, and both values as SPSS shows them and as they are. */
 struct ValueDifference {
-    int64_t case_number;        /* 1-based */
-    std::string variable;       /* the name in A */
-    std::string value[2];
+    int64_t case_number;        /* 1-based, in A */
+    int64_t case_number_b;      /* 1-based, in B: the same as in A but for a compare by key */
+    std::string key;            /* the key's values as text ("1043", "1043, 2"); empty by position */
+    std::string variable;       /* the name in A, decoded */
+    std::string value[2];       /* in the print format, labelled, missing marked */
+    std::string raw[2];         /* the number as DecimalText, "system-missing", or the string's text */
 };
 
-/* A variable both files hold whose values differ, with the count of cases. */
+/* Where the differences go as they are found, every one of them, whatever the cap. */
+class DifferenceSink {
+public:
+    virtual ~DifferenceSink() {}
+    virtual void Take(const ValueDifference &difference) = 0;
+};
+
+/* How far two numbers may lie apart and still count as equal: |a - b| <= absolute +
+   relative * |b|. System-missing equals only system-missing whatever the tolerance. */
+struct Tolerance {
+    double absolute = 0;
+    double relative = 0;
+};
+
+struct VariableTolerance {
+    std::string name;           /* matched as the variables are */
+    Tolerance tolerance;
+};
+
+/* What a compare by value is asked for; the defaults are the compare by position. */
+struct ValuesOptions {
+    std::vector<std::string> key;                /* cases matched by these variables; empty: by position */
+    Tolerance tolerance;                         /* every numeric variable's */
+    std::vector<VariableTolerance> tolerances;   /* one variable's each, in place of the one above */
+    int64_t max_differences = VALUES_DIFFERENCE_CAP;   /* listed; 0 for every one */
+    DifferenceSink *sink = NULL;                 /* every difference, as found */
+};
+
+/* A variable both files hold whose values differ, with the count of cases and, for
+   numbers, the largest absolute difference and where it is. */
 struct VariableDifferences {
     std::string name;
     int64_t cases;
+    bool numeric;
+    bool has_largest;              /* a difference between two numbers, neither missing */
+    double largest;
+    int64_t largest_case;          /* 1-based, in A */
+    std::string largest_key;       /* by key: the key's values there */
+};
+
+/* The cases matched by key: what one file holds alone, and the keys held more than once. */
+struct KeyMatching {
+    std::vector<std::string> names;              /* the key variables, as A names them, decoded */
+    int64_t only_count[2];                       /* cases whose key the other file lacks */
+    std::vector<std::string> only_keys[2];       /* the first of them, in file order */
+    int64_t duplicate_count[2];                  /* keys held by more than one case */
+    std::vector<std::string> duplicate_keys[2];  /* the first of them, each with its count */
+    int64_t matched;                             /* pairs of cases compared */
+    bool spilled;                                /* B's matched cases went through a temporary file */
 };
 
 /*
  * Two files compared by value: variables matched by name (MatchingName), strings
  * without their trailing blanks and decoded from each file's encoding, numbers by ==
- * (so -0 equals +0 and system-missing equals system-missing). How each file is stored
- * plays no part.
+ * (so -0 equals +0 and system-missing equals system-missing) or within a tolerance.
+ * Cases by position, or matched by key. How each file is stored plays no part.
  */
 struct ValuesComparison {
     bool compared;                 /* both files' cases could be read, to the end or to damage */
     std::string problem[2];        /* why a file's cases could not be read at all */
+    std::string refusal;           /* why the options can't be followed (a key no file holds, ...) */
     int32_t compression[2];
     std::string encoding[2];       /* each file's encoding by its usual name (EncodingName) */
     int64_t cases[2];              /* whole cases read from each */
@@ -43,9 +95,16 @@ struct ValuesComparison {
     std::vector<std::string> only_in[2];          /* names in one file only, not compared, decoded */
     std::vector<ValueDifference> differences;     /* the first, up to the cap */
     int64_t difference_count;      /* every differing value */
+    int64_t variables_compared;    /* pairs of variables compared */
+    bool by_key;
+    KeyMatching keys;
+    Tolerance tolerance;                          /* as asked */
+    std::vector<VariableTolerance> tolerances;    /* as asked, named as A names them */
     DataFault fault[2];            /* damage that stopped the reading of a file */
 };
 
 void CompareValues(const ValuesSource *a, const ValuesSource *b, ValuesComparison *comparison);
+void CompareValuesWith(const ValuesSource *a, const ValuesSource *b, const ValuesOptions *options,
+                       ValuesComparison *comparison);
 
 #endif

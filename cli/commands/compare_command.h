@@ -3,11 +3,21 @@
 
 #include <string>
 
+#include "data/values_compare.h"
+
+/* What --compare of two files is asked for beside the files. */
+struct CompareRequest {
+    bool content = false;
+    ValuesOptions values;       /* --key, --tolerance, --max-differences */
+    std::string differences;    /* --differences FILE.csv; empty for none */
+};
+
 /* Compares files a and b and prints the comparison. Returns EXIT_ALL_ANALYSED when
    dictionary and data are both equal byte for byte (with content: the same variables,
    definitions and data, whatever the writer and the creation time), EXIT_DIFFERENT
    when they differ, and EXIT_NOT_ANALYSED when a file failed (its message on standard
-   error) or, with content, a dictionary could not be read to its end. */
-int RunCompareCommand(const std::string &a, const std::string &b, bool content);
+   error), with content when a dictionary could not be read to its end, and when the
+   values could not be compared as asked or the differences' file not written. */
+int RunCompareCommand(const std::string &a, const std::string &b, const CompareRequest &request);
 
 #endif

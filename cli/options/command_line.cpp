@@ -138,6 +138,83 @@ static bool StoreJobs(CliOptions *options, const char *name, const Values &value
     return true;
 }
 
+static bool StoreKey(CliOptions *options, const char *name, const Values &values, std::string *error)
+{
+    options->values_asked = true;
+    const std::string &text = values[0];
+    size_t from = 0;
+    for (;;) {
+        size_t comma = text.find(',', from);
+        std::string variable = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        if (variable.empty()) {
+            *error = std::string(name) + " needs variable names with commas between them, not \"" + text + "\".";
+            return false;
+        }
+        options->values.key.push_back(variable);
+        if (comma == std::string::npos)
+            return true;
+        from = comma + 1;
+    }
+}
+
+/* A number of no sign, finite, the whole text. */
+static bool ReadAmount(const std::string &text, double *amount)
+{
+    if (text.empty() || !((text[0] >= '0' && text[0] <= '9') || text[0] == '.'))
+        return false;
+    char *end = NULL;
+    errno = 0;
+    *amount = strtod(text.c_str(), &end);
+    return *end == '\0' && errno == 0 && *amount >= 0 && *amount <= 1e300;
+}
+
+/* ABS[,REL], or VAR=ABS[,REL] for one variable. */
+static bool StoreTolerance(CliOptions *options, const char *name, const Values &values, std::string *error)
+{
+    options->values_asked = true;
+    std::string text = values[0], variable;
+    size_t equals = text.find('=');
+    if (equals != std::string::npos) {
+        variable = text.substr(0, equals);
+        text = text.substr(equals + 1);
+    }
+    size_t comma = text.find(',');
+    Tolerance tolerance;
+    bool read = ReadAmount(text.substr(0, comma), &tolerance.absolute) &&
+                (comma == std::string::npos || ReadAmount(text.substr(comma + 1), &tolerance.relative));
+    if (!read || (equals != std::string::npos && variable.empty())) {
+        *error = std::string(name) + " needs ABS[,REL] or VAR=ABS[,REL], numbers of no sign, not \"" + values[0] + "\".";
+        return false;
+    }
+    if (variable.empty())
+        options->values.tolerance = tolerance;
+    else
+        options->values.tolerances.push_back(VariableTolerance{variable, tolerance});
+    return true;
+}
+
+static bool StoreMaxDifferences(CliOptions *options, const char *name, const Values &values, std::string *error)
+{
+    options->values_asked = true;
+    const char *text = values[0].c_str();
+    char *end = NULL;
+    errno = 0;
+    long long count = strtoll(text, &end, 10);
+    if (text[0] < '0' || text[0] > '9' || *end != '\0' || errno != 0) {
+        *error = std::string(name) + " needs a whole number (0 for all), not \"" + text + "\".";
+        return false;
+    }
+    options->values.max_differences = (int64_t)count;
+    return true;
+}
+
+static bool StoreDifferences(CliOptions *options, const char *, const Values &values, std::string *)
+{
+    options->values_asked = true;
+    options->differences = values[0];
+    return true;
+}
+
 static const OptionRow kOptions[] = {
     {'r', "recursive", NULL, false, NULL, "in each FOLDER, the files of its subfolders too", StoreRecursive},
     {0, "files-from", "FILE", false, "the name of a file that lists paths",
@@ -147,6 +224,14 @@ static const OptionRow kOptions[] = {
      StoreJobs},
     {0, "compare", "A B", true, "two files or two folders, A and B",
      "compare two files region by region, their definitions\nand their values (.zsav too), or two folders file by\nfile", StoreCompare},
+    {0, "key", "VAR[,VAR...]", false, "the key variables' names, commas between them",
+     "with --compare of two files: match the cases by these\nvariables' values, not by position", StoreKey},
+    {0, "tolerance", "[VAR=]ABS[,REL]", false, "a tolerance, ABS[,REL] or VAR=ABS[,REL]",
+     "with --compare of two files: numbers equal when\n|a - b| <= ABS + REL * |b| (VAR= for one variable)", StoreTolerance},
+    {0, "max-differences", "N", false, "the number of differing values to list",
+     "with --compare of two files: list N differing values\n(default 20; 0 for all)", StoreMaxDifferences},
+    {0, "differences", "FILE", false, "the name of the CSV file to write",
+     "with --compare of two files: write every differing\nvalue to the CSV file FILE, one row each", StoreDifferences},
     {0, "content", NULL, false, NULL,
      "with --compare: exit 0 only for the same variables,\ndefinitions and values, however stored; with\n--manifest: record the values' fingerprints; with\n--check: name the files stored differently with the\nsame values",
      StoreContent},
@@ -465,6 +550,10 @@ static bool CheckOptions(const CliOptions *options, std::string *error)
     }
     if (options->content && options->compare.empty() && options->check.empty() && options->manifest.empty()) {
         *error = "--content goes with --compare, --manifest or --check.";
+        return false;
+    }
+    if (options->values_asked && !is_compare) {
+        *error = "--key, --tolerance, --max-differences and --differences go with --compare of two files.";
         return false;
     }
     if (options->merge.empty() != options->output.empty()) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "output/console_output.h"
+#include "data/values_compare.h"
 
 /*
  * The options of morvanik-cli and their help, from one table in command_line.cpp.
@@ -24,6 +25,9 @@ struct CliOptions {
     std::string check;                      /* --check MANIFEST */
     std::vector<std::string> merge;         /* --merge MANIFEST... */
     std::string output;                     /* -o MANIFEST, with --merge */
+    ValuesOptions values;                   /* --key, --tolerance, --max-differences */
+    bool values_asked = false;              /* any of those given */
+    std::string differences;                /* --differences FILE.csv */
     bool content = false;
     bool json = false;
     bool csv = false;

@@ -76,12 +76,14 @@ TEST(CliCompare, RegionByRegion)
     const char *const same = "cases       5\nvalues equal; stored bytecode-compressed\n";
     const char *const one_byte =
         "cases       5\nvalues differ in 1 of 5 cases; stored bytecode-compressed\n"
-        "  V1          1 case\n"
+        "  V1          1 case, largest difference 64 in case 2\n"
+        "variables   2 compared, 1 equal, 1 unequal\n"
         "case 2, V1: 4 / 68\n";
     /* B: 7 1 | 2 3 | 4 5 | 6 7 | 8 9, and a 10 that the end code cuts short */
     const char *const shifted =
         "cases       5\nvalues differ in 5 of 5 cases; stored bytecode-compressed\n"
-        "  V0          5 cases\n  V1          5 cases\n"
+        "  V0          5 cases, largest difference 6 in case 1\n  V1          5 cases, largest difference 1 in case 1\n"
+        "variables   2 compared, 0 equal, 2 unequal\n"
         "case 1, V0: 1 / 7\ncase 1, V1: 2 / 1\ncase 2, V0: 3 / 2\ncase 2, V1: 4 / 3\n"
         "case 3, V0: 5 / 4\ncase 3, V1: 6 / 5\ncase 4, V0: 7 / 6\ncase 4, V1: 8 / 7\n"
         "case 5, V0: 9 / 8\ncase 5, V1: 10 / 9\n"
@@ -184,8 +186,9 @@ TEST(CliCompare, LinesGiveCrcsLengthsAndTheOffsetsWhereLengthsDiffer)
            code (the fourth byte of B's second group) cuts short. */
         "cases       5\n"
         "values differ in 5 of 5 cases; stored bytecode-compressed\n"
-        "  V0          5 cases\n"
-        "  V1          5 cases\n"
+        "  V0          5 cases, largest difference 6 in case 1\n"
+        "  V1          5 cases, largest difference 1 in case 1\n"
+        "variables   2 compared, 0 equal, 2 unequal\n"
         "case 1, V0: 1 / 7\n"
         "case 1, V1: 2 / 1\n"
         "case 2, V0: 3 / 2\n"

@@ -127,16 +127,19 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string &path)
 
 TEST(ValuesInterop, OneChangedValueIsNamedWithBothValues)
 {
-    std::vector<std::vector<std::string>> csv = ReadCsv(kDir + "values_compressed.sav.csv");
-    ASSERT_GT(csv.size(), 31u);
-    /* The old values as PSPP reads them: ratio is column 1, small 2, code 6. */
+    /* The values in their print formats: ratio F20.15, code A10, small F8.2. */
+    const char *const compared = "variables   8 compared, 7 equal, 1 unequal\n";
     struct Row {
         const char *file;
         std::string line;
     } rows[] = {
-        {"values_changed_number.sav", "  ratio       1 case\ncase 17, ratio: " + csv[17][1] + " / 100.25\n"},
-        {"values_changed_string.sav", "  code        1 case\ncase 23, code: \"" + csv[23][6] + "\" / \"changed\"\n"},
-        {"values_changed_sysmis.sav", "  small       1 case\ncase 31, small: " + csv[31][2] + " / system-missing\n"},
+        {"values_changed_number.sav", "  ratio       1 case, largest difference 97.82142857142857 in case 17\n" +
+                                          std::string(compared) +
+                                          "case 17, ratio: 2.428571428571428 / 100.250000000000000\n"},
+        {"values_changed_string.sav",
+         "  code        1 case\n" + std::string(compared) + "case 23, code: \"c00023\" / \"changed\"\n"},
+        {"values_changed_sysmis.sav",
+         "  small       1 case\n" + std::string(compared) + "case 31, small: 21.00 / system-missing\n"},
     };
     for (const Row &row : rows) {
         ProcessRun run = RunCompare(kDir + "values_compressed.sav", kDir + row.file);

@@ -1,0 +1,133 @@
+#include "data/case_keys.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+enum { STRING_LENGTH_BYTES = 4 };
+
+void AppendNumberKey(double value, std::string *key)
+{
+    if (value == 0)
+        value = 0;
+    char bytes[sizeof value];
+    memcpy(bytes, &value, sizeof value);
+    key->append(bytes, sizeof bytes);
+}
+
+void AppendStringKey(const std::string &utf8, std::string *key)
+{
+    uint32_t length = (uint32_t)utf8.size();
+    char bytes[STRING_LENGTH_BYTES];
+    memcpy(bytes, &length, sizeof bytes);
+    key->append(bytes, sizeof bytes);
+    key->append(utf8);
+}
+
+void AddCaseKey(const std::string &key, CaseKeys *keys)
+{
+    if (keys->width == 0 && keys->starts.empty())
+        keys->starts.push_back(0);
+    keys->bytes += key;
+    if (keys->width == 0)
+        keys->starts.push_back(keys->bytes.size());
+    keys->count++;
+}
+
+static const char *KeyAt(const CaseKeys *keys, uint64_t i, size_t *length)
+{
+    if (keys->width != 0) {
+        *length = keys->width;
+        return keys->bytes.data() + i * keys->width;
+    }
+    *length = (size_t)(keys->starts[i + 1] - keys->starts[i]);
+    return keys->bytes.data() + keys->starts[i];
+}
+
+std::string CaseKeyBytes(const CaseKeys *keys, uint64_t i)
+{
+    size_t length;
+    const char *bytes = KeyAt(keys, i, &length);
+    return std::string(bytes, length);
+}
+
+static int CompareKeys(const CaseKeys *x, uint64_t i, const CaseKeys *y, uint64_t j)
+{
+    size_t lx, ly;
+    const char *bx = KeyAt(x, i, &lx), *by = KeyAt(y, j, &ly);
+    int order = memcmp(bx, by, lx < ly ? lx : ly);
+    if (order != 0)
+        return order;
+    return lx < ly ? -1 : lx > ly ? 1 : 0;
+}
+
+/* The cases in key order, those of one key in case order. */
+static std::vector<KeyCase> SortedCases(const CaseKeys *keys)
+{
+    std::vector<KeyCase> order((size_t)keys->count);
+    for (uint64_t i = 0; i < keys->count; i++)
+        order[(size_t)i] = (KeyCase)i;
+    bool sorted = true;
+    for (uint64_t i = 1; i < keys->count && sorted; i++)
+        sorted = CompareKeys(keys, i - 1, keys, i) <= 0;
+    if (!sorted)
+        std::stable_sort(order.begin(), order.end(),
+                         [keys](KeyCase x, KeyCase y) { return CompareKeys(keys, x, keys, y) < 0; });
+    return order;
+}
+
+/* The end of the run of cases holding the key of order[from]. */
+static size_t RunEnd(const CaseKeys *keys, const std::vector<KeyCase> &order, size_t from)
+{
+    size_t end = from + 1;
+    while (end < order.size() && CompareKeys(keys, order[from], keys, order[end]) == 0)
+        end++;
+    return end;
+}
+
+static void NoteRun(const std::vector<KeyCase> &order, size_t from, size_t end, size_t list_cap, int file,
+                    KeyMatch *match)
+{
+    if (end - from < 2)
+        return;
+    match->duplicate_count[file]++;
+    if (match->duplicates[file].size() < list_cap)
+        match->duplicates[file].push_back(std::make_pair(order[from], (int64_t)(end - from)));
+}
+
+void MatchCaseKeys(const CaseKeys *a, const CaseKeys *b, size_t list_cap, KeyMatch *match)
+{
+    *match = KeyMatch();
+    match->b_of_a.assign((size_t)a->count, KEY_CASE_NONE);
+    match->a_of_b.assign((size_t)b->count, KEY_CASE_NONE);
+    std::vector<KeyCase> order_a = SortedCases(a), order_b = SortedCases(b);
+    size_t i = 0, j = 0;
+    while (i < order_a.size() || j < order_b.size()) {
+        int order = i == order_a.size()   ? 1
+                    : j == order_b.size() ? -1
+                                          : CompareKeys(a, order_a[i], b, order_b[j]);
+        size_t end_a = order <= 0 ? RunEnd(a, order_a, i) : i;
+        size_t end_b = order >= 0 ? RunEnd(b, order_b, j) : j;
+        NoteRun(order_a, i, end_a, list_cap, 0, match);
+        NoteRun(order_b, j, end_b, list_cap, 1, match);
+        for (; i < end_a && j < end_b; i++, j++) {
+            match->b_of_a[order_a[i]] = order_b[j];
+            match->a_of_b[order_b[j]] = order_a[i];
+            match->matched++;
+        }
+        match->only_count[0] += (int64_t)(end_a - i);
+        match->only_count[1] += (int64_t)(end_b - j);
+        i = end_a;
+        j = end_b;
+    }
+    KeyCase last = 0;
+    bool first = true;
+    for (KeyCase partner : match->b_of_a) {
+        if (partner == KEY_CASE_NONE)
+            continue;
+        if (!first && partner <= last)
+            match->in_order = false;
+        last = partner;
+        first = false;
+    }
+}

@@ -1,0 +1,52 @@
+#ifndef MORVANIK_DATA_CASE_KEYS_H
+#define MORVANIK_DATA_CASE_KEYS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+/* A case number in the key tables; the one past the last marks "none". */
+typedef uint32_t KeyCase;
+enum : uint32_t { KEY_CASE_NONE = 0xFFFFFFFFu };
+
+/*
+ * The key of every case of one file, in a form the same for both files: each number its
+ * 8 bytes with -0 made +0, each string its UTF-8 text without trailing blanks after its
+ * length (4 bytes). Keys of numbers only have one width, and no starts.
+ */
+struct CaseKeys {
+    size_t width = 0;                /* bytes of each key when all are numbers; 0 otherwise */
+    std::string bytes;               /* the keys one after another */
+    std::vector<uint64_t> starts;    /* with width 0: each key's start, and the end after the last */
+    uint64_t count = 0;
+};
+
+void AppendNumberKey(double value, std::string *key);
+void AppendStringKey(const std::string &utf8, std::string *key);
+
+/* Adds one case's key, made by the calls above. */
+void AddCaseKey(const std::string &key, CaseKeys *keys);
+
+/* A key's bytes as they stand in the table. */
+std::string CaseKeyBytes(const CaseKeys *keys, uint64_t i);
+
+/* The cases of A and B matched by key: each pair of cases holding the same key, the first
+   of A's with the first of B's, and so on, in order of appearance. */
+struct KeyMatch {
+    std::vector<KeyCase> b_of_a;     /* for each case of A, its case in B or KEY_CASE_NONE */
+    std::vector<KeyCase> a_of_b;     /* the same the other way */
+    int64_t only_count[2] = {0, 0};
+    int64_t duplicate_count[2] = {0, 0};
+    /* the first duplicate keys of each file, in key order: the first case holding it and how many do */
+    std::vector<std::pair<KeyCase, int64_t> > duplicates[2];
+    int64_t matched = 0;
+    bool in_order = true;            /* B's matched cases come in A's order */
+};
+
+/* Matches the cases of a and b by their keys, listing up to list_cap duplicate keys a
+   file. The keys must be in the same form (the same key variables' types). */
+void MatchCaseKeys(const CaseKeys *a, const CaseKeys *b, size_t list_cap, KeyMatch *match);
+
+#endif
