@@ -37,6 +37,18 @@ std::string Parsed(const CliOptions &options)
     text += options.recursive ? " recursive" : "";
     text += options.json ? " json" : "";
     text += options.csv ? " csv" : "";
+    if (!options.values.key.empty())
+        text += " key=" + Joined(options.values.key);
+    const Tolerance &every = options.values.tolerance;
+    if (every.absolute != 0 || every.relative != 0)
+        text += " tolerance=" + std::to_string(every.absolute) + "+" + std::to_string(every.relative);
+    for (const VariableTolerance &own : options.values.tolerances)
+        text += " tolerance:" + own.name + "=" + std::to_string(own.tolerance.absolute) + "+" +
+                std::to_string(own.tolerance.relative);
+    if (options.values.max_differences != VALUES_DIFFERENCE_CAP)
+        text += " max=" + std::to_string(options.values.max_differences);
+    if (!options.differences.empty())
+        text += " differences=" + options.differences;
     return text;
 }
 
@@ -81,6 +93,43 @@ TEST(ParseCommandLine, OptionsGoInAnyOrder)
         {{"--records", "f", "g"},
          "--records lists the records of one file and takes no further file or option but --json. (\"g\" is one more.)"},
         {{"--compare", "a", "b", "--records", "f"}, "--records and --compare can't be used together: choose one."},
+    };
+    for (const ParseRow &row : rows) {
+        CliOptions options;
+        std::string error;
+        bool parsed = ParseCommandLine(row.arguments, &options, &error);
+        std::string outcome = parsed ? Parsed(options) : error;
+        EXPECT_EQ(outcome, row.expected) << "arguments: " << Joined(row.arguments);
+    }
+}
+
+TEST(ParseCommandLine, TheValuesCompareTakesKeysTolerancesAndItsLists)
+{
+    const ParseRow rows[] = {
+        {{"--compare", "a", "b", "--key", "id"}, "files= compare=a,b key=id"},
+        {{"--key=id,wave", "--compare", "a", "b"}, "files= compare=a,b key=id,wave"},
+        {{"--compare", "a", "b", "--tolerance", "0.5"}, "files= compare=a,b tolerance=0.500000+0.000000"},
+        {{"--compare", "a", "b", "--tolerance", ".5,0.01", "--tolerance", "wage=1,0.1", "--tolerance", "age=2"},
+         "files= compare=a,b tolerance=0.500000+0.010000 tolerance:wage=1.000000+0.100000 "
+         "tolerance:age=2.000000+0.000000"},
+        {{"--compare", "a", "b", "--max-differences", "0", "--differences", "d.csv"},
+         "files= compare=a,b max=0 differences=d.csv"},
+        {{"--compare", "a", "b", "--key", "id,"}, "--key needs variable names with commas between them, not \"id,\"."},
+        {{"--compare", "a", "b", "--key", ",id"}, "--key needs variable names with commas between them, not \",id\"."},
+        {{"--compare", "a", "b", "--tolerance", "x"},
+         "--tolerance needs ABS[,REL] or VAR=ABS[,REL], numbers of no sign, not \"x\"."},
+        {{"--compare", "a", "b", "--tolerance", "=1"},
+         "--tolerance needs ABS[,REL] or VAR=ABS[,REL], numbers of no sign, not \"=1\"."},
+        {{"--compare", "a", "b", "--tolerance", "1,"},
+         "--tolerance needs ABS[,REL] or VAR=ABS[,REL], numbers of no sign, not \"1,\"."},
+        {{"--compare", "a", "b", "--tolerance", "inf"},
+         "--tolerance needs ABS[,REL] or VAR=ABS[,REL], numbers of no sign, not \"inf\"."},
+        {{"--compare", "a", "b", "--tolerance", "-1"}, "--tolerance must be followed by a tolerance, ABS[,REL] or VAR=ABS[,REL]."},
+        {{"--compare", "a", "b", "--max-differences", "many"},
+         "--max-differences needs a whole number (0 for all), not \"many\"."},
+        {{"a.sav", "--key", "id"}, "--key, --tolerance, --max-differences and --differences go with --compare of two files."},
+        {{"--check", "m.csv", "--differences", "d.csv"},
+         "--key, --tolerance, --max-differences and --differences go with --compare of two files."},
     };
     for (const ParseRow &row : rows) {
         CliOptions options;

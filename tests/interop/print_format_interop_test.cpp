@@ -5,13 +5,12 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "csv_cells.h"
 #include "data/case_batch.h"
 #include "data/values_source.h"
 #include "format/print_format.h"
@@ -19,27 +18,6 @@
 namespace {
 
 const std::string kDir = MORVANIK_VALUES_DIR "/";
-
-/* The cells of one CSV line as RFC 4180 writes them; PSPP's cells hold no line ends. */
-std::vector<std::string> CsvCells(const std::string &line)
-{
-    std::vector<std::string> cells(1);
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); i++) {
-        char c = line[i];
-        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-            cells.back() += '"';
-            i++;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            cells.emplace_back();
-        } else if (c != '\r') {
-            cells.back() += c;
-        }
-    }
-    return cells;
-}
 
 std::string Bits(double value)
 {
@@ -52,10 +30,7 @@ std::string Bits(double value)
 
 TEST(PrintFormatInterop, EveryNumberReadsAsPsppWritesIt)
 {
-    std::ifstream in(kDir + "formats.csv");
-    std::vector<std::vector<std::string>> rows;
-    for (std::string line; std::getline(in, line);)
-        rows.push_back(CsvCells(line));
+    std::vector<std::vector<std::string>> rows = CsvFileRows(kDir + "formats.csv");
     ASSERT_EQ(rows.size(), 401u);
 
     ValuesSource source;
