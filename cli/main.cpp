@@ -31,7 +31,7 @@ static AnalysisSettings AnalysisSettingsOf(const CliOptions &options)
     return settings;
 }
 
-/* Two folders are compared file by file; -r, --csv and --json belong to that form alone. */
+/* Two folders are compared file by file; -r and --csv belong to that form alone. */
 static int RunCompare(const CliOptions &options)
 {
     const std::string &a = options.compare[0], &b = options.compare[1];
@@ -50,8 +50,8 @@ static int RunCompare(const CliOptions &options)
         request.format = options.csv ? FOLDER_COMPARE_CSV : options.json ? FOLDER_COMPARE_JSON : FOLDER_COMPARE_TEXT;
         return RunFolderCompareCommand(request, MORVANIK_VERSION, OutputLineEnd());
     }
-    if (options.recursive || options.csv || options.json) {
-        WriteErrorLine("morvanik-cli: -r, --csv and --json go with --compare of two folders; \"" +
+    if (options.recursive || options.csv) {
+        WriteErrorLine("morvanik-cli: -r and --csv go with --compare of two folders; \"" +
                        (IsFolder(a) ? b : a) + "\" is no folder.\n");
         return EXIT_USAGE;
     }
@@ -61,6 +61,8 @@ static int RunCompare(const CliOptions &options)
     request.content = options.content;
     request.values = options.values;
     request.differences = options.differences;
+    request.json = options.json;
+    request.version = MORVANIK_VERSION;
     return RunCompareCommand(a, b, request);
 }
 

@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include "compare/compare_files.h"
+#include "output/compare_json.h"
 #include "output/console_output.h"
 #include "output/differences_csv.h"
 #include "commands/exit_status.h"
@@ -28,9 +29,12 @@ int RunCompareCommand(const std::string &a, const std::string &b, const CompareR
     for (int i = 0; i < 2; i++)
         if (comparison.result[i] != SAV_OK)
             WriteFailure(comparison.result[i], paths[i]);
+    if (request.json)
+        WriteLfText(CompareJson(a, b, &comparison, request.version));
     if (comparison.result[0] != SAV_OK || comparison.result[1] != SAV_OK)
         return EXIT_NOT_ANALYSED;
-    WritePathText(text, "");
+    if (!request.json)
+        WritePathText(text, "");
     if (!written) {
         WriteErrorLine("morvanik-cli: " + request.differences + ": the differences could not all be written\n");
         return EXIT_NOT_ANALYSED;

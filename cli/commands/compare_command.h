@@ -10,6 +10,8 @@ struct CompareRequest {
     bool content = false;
     ValuesOptions values;       /* --key, --tolerance, --max-differences */
     std::string differences;    /* --differences FILE.csv; empty for none */
+    bool json = false;          /* the comparison as one JSON document */
+    const char *version = "";   /* the program's, for the JSON document */
 };
 
 /* Compares files a and b and prints the comparison. Returns EXIT_ALL_ANALYSED when

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "cli_process.h"
 #include "csv_cells.h"
@@ -152,6 +153,38 @@ TEST(KeyedInterop, TheCasesAndValuesThatDifferAreThoseOfPsppsMergeById)
             EXPECT_EQ(ids, merge.only[i]) << b;
         }
     }
+}
+
+/* The document says what the text says: the same counts, keys and differences. */
+TEST(KeyedInterop, TheJsonDocumentCarriesTheSummaryAndTheFirstDifferences)
+{
+    ProcessRun run = RunMorvanikCli(
+        {"--compare", kDir + "keyed_a.sav", kDir + "keyed_b.zsav", "--key", "id", "--json", "--max-differences", "3"},
+        kToolSeconds);
+    EXPECT_EQ(run.status, 1) << run.err;
+    nlohmann::json document = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(document.is_discarded()) << run.out;
+    const nlohmann::json &values = document["values"];
+    EXPECT_EQ(document["a"]["result"], 0);
+    EXPECT_EQ(document["dictionary"]["equal"], true);
+    EXPECT_EQ(values["cases"], nlohmann::json({3000, 3001}));
+    EXPECT_EQ(values["key"]["names"], nlohmann::json({"id"}));
+    EXPECT_EQ(values["key"]["matched"], 2998);
+    EXPECT_EQ(values["key"]["only_in_a"]["keys"], nlohmann::json({"1043", "2210"}));
+    EXPECT_EQ(values["key"]["only_in_b"]["count"], 3);
+    EXPECT_EQ(values["differing_cases"], 4);
+    EXPECT_EQ(values["differing_values"], 4);
+    EXPECT_EQ(values["variables_unequal"], 3);
+    ASSERT_EQ(values["variables"].size(), 3u);
+    EXPECT_EQ(values["variables"][1]["name"], "score");
+    EXPECT_EQ(values["variables"][1]["largest_difference"], 95.625);
+    EXPECT_EQ(values["variables"][1]["largest_key"], "900");
+    ASSERT_EQ(values["differences"].size(), 3u);
+    const nlohmann::json &first = values["differences"][0];
+    EXPECT_EQ(first["key"], "17");
+    EXPECT_EQ(first["variable"], "score");
+    EXPECT_EQ(first["a"], "2.13");
+    EXPECT_EQ(first["b_raw"], "2.375");
 }
 
 }  // namespace
