@@ -27,6 +27,14 @@ bool GetFileSize(const std::string &path, uint64_t *size);
    stream. */
 FILE *OpenUtf8File(const char *path, const char *mode);
 
+/* A file of no name for scratch, in the system's temporary folder, read and written as
+   bytes and gone once closed (on Windows not tmpfile(), which writes to the root of the
+   drive); NULL when none can be made. */
+FILE *OpenTemporaryFile();
+
+/* Moves the stream to the byte offset, past 2 GiB too. */
+bool SeekFile(FILE *file, uint64_t offset);
+
 /* Puts from in the place of to, replacing it; false on failure. */
 bool MoveFileOver(const char *from, const char *to);
 

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -36,6 +37,16 @@ bool GetFileSize(const std::string &path, uint64_t *size)
 FILE *OpenUtf8File(const char *path, const char *mode)
 {
     return fopen(path, mode);
+}
+
+FILE *OpenTemporaryFile()
+{
+    return tmpfile();
+}
+
+bool SeekFile(FILE *file, uint64_t offset)
+{
+    return offset <= (uint64_t)INT64_MAX && fseeko(file, (off_t)offset, SEEK_SET) == 0;
 }
 
 bool MoveFileOver(const char *from, const char *to)

@@ -1,5 +1,6 @@
 #include "platform/file_system.h"
 
+#include <stdint.h>
 #include <stdio.h>
 
 #include <windows.h>
@@ -49,6 +50,24 @@ FILE *OpenUtf8File(const char *path, const char *mode)
     for (const char *m = mode; *m != '\0'; m++)
         wide_mode.push_back((wchar_t)*m);
     return _wfopen(wide.c_str(), wide_mode.c_str());
+}
+
+FILE *OpenTemporaryFile()
+{
+    wchar_t folder[MAX_PATH + 1], name[MAX_PATH + 1];
+    DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"mvk", 0, name) == 0)
+        return NULL;
+    /* T: kept in memory where it can be; D: deleted when closed. */
+    FILE *file = _wfopen(name, L"w+bTD");
+    if (file == NULL)
+        DeleteFileW(name);
+    return file;
+}
+
+bool SeekFile(FILE *file, uint64_t offset)
+{
+    return offset <= (uint64_t)INT64_MAX && _fseeki64(file, (__int64)offset, SEEK_SET) == 0;
 }
 
 bool MoveFileOver(const char *from, const char *to)

@@ -9,6 +9,7 @@
 #include "data/case_keys.h"
 #include "data/value_text.h"
 #include "dictionary/text_encoding.h"
+#include "platform/file_system.h"
 
 /* The key variables of each file, in the order the options name them. */
 struct KeyVariables {
@@ -168,18 +169,9 @@ static void CompareInOrder(CaseCompare *run, CaseBatch *a, CaseBatch *b, const K
     }
 }
 
-static bool SeekTo(FILE *file, uint64_t offset)
-{
-#ifdef _WIN32
-    return _fseeki64(file, (__int64)offset, SEEK_SET) == 0;
-#else
-    return fseeko(file, (off_t)offset, SEEK_SET) == 0;
-#endif
-}
-
 /* Closes the temporary file however the compare ends. */
 struct SpillFile {
-    FILE *file = tmpfile();
+    FILE *file = OpenTemporaryFile();
     ~SpillFile()
     {
         if (file != NULL)
@@ -196,7 +188,7 @@ static bool SpillB(CaseBatch *b, const KeyMatch *match, uint64_t stride, FILE *f
             KeyCase partner = PartnerOf(match->a_of_b, rows.first_case + j);
             if (partner == KEY_CASE_NONE)
                 continue;
-            if (!SeekTo(file, (uint64_t)partner * stride) ||
+            if (!SeekFile(file, (uint64_t)partner * stride) ||
                 fwrite(rows.units + (uint64_t)j * stride, 1, (size_t)stride, file) != stride)
                 return false;
         }
@@ -210,7 +202,7 @@ static bool CompareFromSpill(CaseCompare *run, CaseBatch *a, const KeyMatch *mat
     std::vector<unsigned char> spilled;
     while (NextRingRows(&pass.ring, &rows_a)) {
         spilled.assign((size_t)((uint64_t)rows_a.count * stride), 0);
-        if (!SeekTo(file, (uint64_t)rows_a.first_case * stride))
+        if (!SeekFile(file, (uint64_t)rows_a.first_case * stride))
             return false;
         size_t got = fread(spilled.data(), 1, spilled.size(), file);
         if (got < spilled.size() && ferror(file))

@@ -15,7 +15,12 @@ enum {
     /* a two-digit year is read in the hundred years from this many years before today */
     EPOCH_YEARS_BACK = 69,
     FOUR_DIGIT_YEARS = 9999,
-    FIRST_FORMAT_YEAR = 1900
+    /* SPSS counts seconds from the first day of the Gregorian calendar but one */
+    CALENDAR_START_YEAR = 1582,
+    CALENDAR_START_MONTH = 10,
+    CALENDAR_START_DAY = 14,
+    /* time() counts seconds from its start */
+    UNIX_EPOCH_YEAR = 1970
 };
 
 /* Days from 1 March of year 0 of the proleptic Gregorian calendar, and back. */
@@ -51,17 +56,12 @@ static CivilDate CivilFromDays(int64_t days)
     return date;
 }
 
-/* The first of the hundred years a two-digit year stands in, as PSPP's default. */
+/* The first of the hundred years a two-digit year stands in, as PSPP's default: from
+   this year's, in UTC. */
 static int64_t EpochYear()
 {
-    time_t now = time(NULL);
-    struct tm parts;
-#ifdef _WIN32
-    gmtime_s(&parts, &now);
-#else
-    gmtime_r(&now, &parts);
-#endif
-    return parts.tm_year + FIRST_FORMAT_YEAR - EPOCH_YEARS_BACK;
+    int64_t days = (int64_t)floor((double)time(NULL) / SECONDS_PER_DAY);
+    return CivilFromDays(DaysFromCivil(UNIX_EPOCH_YEAR, 1, 1) + days).year - EPOCH_YEARS_BACK;
 }
 
 /* The short and the long picture of each format; the long one where the width holds it. */
@@ -200,7 +200,7 @@ static bool FormatPicture(double value, const VariableFormat *format, const char
             *text = ".";
             return true;
         }
-        static const int64_t kFirstDay = DaysFromCivil(1582, 10, 14);
+        static const int64_t kFirstDay = DaysFromCivil(CALENDAR_START_YEAR, CALENDAR_START_MONTH, CALENDAR_START_DAY);
         date = CivilFromDays(kFirstDay + (int64_t)floor(value / SECONDS_PER_DAY));
         seconds = fmod(value, SECONDS_PER_DAY);
     }

@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "csv_record.h"
-#include "manifest_file_io.h"
+#include "platform/file_system.h"
 
 /* Rows wait in memory up to this many bytes before they are written. */
 enum { DIFFERENCES_BUFFER_BYTES = 1 << 20 };
