@@ -115,7 +115,7 @@ package:
 # Speed figures: the CRC-32 kernels in memory beside zlib and ISA-L, then morvanik-cli
 # on a 1 GiB .sav beside cat, 7z and rhash. Prints figures; nothing fails on a time.
 BENCH_DIR := $(NATIVE)/bench
-.PHONY: bench bench-archive bench-dictionary
+.PHONY: bench bench-archive bench-dictionary bench-byte-order
 bench: native
 	$(BENCH_DIR)/morvanik_crc32_bench --benchmark_out=$(BENCH_DIR)/kernels.json --benchmark_out_format=json
 	python3 bench/kernel_ratios.py $(BENCH_DIR)/kernels.json
@@ -126,6 +126,11 @@ bench: native
 bench-dictionary: native
 	python3 bench/dictionary.py --cli $(NATIVE)/cli/morvanik-cli --bench $(BENCH_DIR)/morvanik_dictionary_bench \
 	    --dir $(BENCH_DIR)/dictionary
+
+# Big-endian files beside their little-endian twins: the report, --records and the values
+# compare on a survey PSPP writes in build/. Prints figures.
+bench-byte-order: native
+	python3 bench/byte_order.py --bench $(BENCH_DIR)/morvanik_byte_order_bench --dir $(BENCH_DIR)/byte_order
 
 # An archive of 20,000 small .sav files, written in build/: morvanik-cli -r beside rhash and
 # find | xargs cksum on the same tree, then --manifest and --check of it. Prints figures.
