@@ -2,6 +2,7 @@
    the writers say about them and against zlib's CRC-32 over byte ranges that the test
    finds by reading the dictionary and the data itself. */
 #include <ctype.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <fstream>
@@ -322,6 +323,33 @@ static std::string RowName(const ::testing::TestParamInfo<InteropFile> &info)
 INSTANTIATE_TEST_SUITE_P(WrittenFiles, InteropFileTest,
                          ::testing::ValuesIn(kInteropFiles, kInteropFiles + kInteropFileCount), RowName);
 
+/* PSPP's SYSFILE INFO and ReadStat's listing of a file outside the interop folder, beside
+   it in the test's own folder, as write_files.sh writes them for its files. */
+static bool WriteListings(std::string &path)
+{
+    std::vector<unsigned char> bytes;
+    if (!ReadWholeFile(path, &bytes))
+        return false;
+    std::string copy = testing::TempDir() + path.substr(path.rfind('/') + 1);
+    FILE *out = fopen(copy.c_str(), "wb");
+    if (out == NULL)
+        return false;
+    fwrite(bytes.data(), 1, bytes.size(), out);
+    fclose(out);
+    path = copy;
+    FILE *script = fopen((copy + ".sps").c_str(), "w");
+    if (script == NULL)
+        return false;
+    fprintf(script, "SYSFILE INFO FILE='%s'.\n", copy.c_str());
+    fclose(script);
+    ProcessRun pspp = RunProcess({"/usr/bin/pspp", "-O", "format=csv", "-o", copy + ".pspp.csv", copy + ".sps"},
+                                 kToolSeconds);
+    ProcessRun readstat = RunProcess({"/usr/bin/readstat", copy}, kToolSeconds);
+    std::ofstream listing((copy + ".readstat.txt").c_str(), std::ios::binary);
+    listing << readstat.out;
+    return pspp.status == 0 && readstat.status == 0;
+}
+
 /* Files whose variable count the count walk of records got wrong: very long strings
    (one variable each, however many segments) and case sizes that say nothing. The
    count is PSPP's and ReadStat's; the case size line stays the header's. */
@@ -336,9 +364,14 @@ TEST(InteropVariableCount, VeryLongStringsAndUnknownCaseSizesCountAsTheWritersCo
         {"pspp_long_strings.zsav", 5, "case size            34584 bytes"},
         {"pspp_long_strings_case_size_0.sav", 5, "case size            0 bytes"},
         {"pspp_long_strings_case_size_unknown.sav", 5, "case size            -8 bytes"},
+        /* Debian's r-cran-foreign: SPSS 23 for Windows, with a very long string. */
+        {"/usr/lib/R/library/foreign/files/testdata.sav", 16, "case size            872 bytes"},
     };
     for (const auto &row : rows) {
-        std::string path = InteropPath(row.name);
+        std::string path = row.name[0] == '/' ? row.name : InteropPath(row.name);
+        if (row.name[0] == '/') {
+            ASSERT_TRUE(WriteListings(path)) << row.name;
+        }
         Statements pspp, readstat;
         ASSERT_TRUE(ReadStatements(path + ".pspp.csv", ",", &pspp)) << row.name;
         ASSERT_TRUE(ReadStatements(path + ".readstat.txt", ": ", &readstat)) << row.name;

@@ -1,7 +1,8 @@
 /* The plain report of files that every release before read right, byte for byte as the
    program before the counts of very long strings, zlib files and big-endian files were
    mended printed it: the mends change no other file's report. The files are the sample
-   and seeds kept in the source tree, so the reports hold still from run to run. */
+   and seeds kept in the source tree, and a file Debian ships, so the reports hold still
+   from run to run. */
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ namespace {
 const int kToolSeconds = 60;
 
 struct UnchangedReport {
-    const char *path;     /* in the source tree */
+    const char *path;     /* in the source tree, or absolute */
     const char *body;     /* the report after its path piece */
 };
 
@@ -189,12 +190,30 @@ const UnchangedReport kReports[] = {
          "\r\n"
          "file offset of begin data        000003A1\r\n"
          "distance end data from end file  5 bytes\r\n"},
+        /* Debian's r-cran-foreign: SPSS 6.1 for Windows. */
+        {"/usr/lib/R/library/foreign/files/electric.sav",
+         "@(#) SPSS DATA FILE MS WINDOWS Release 6.1                  \r\n"
+         "creation date        30 Apr 96\r\n"
+         "creation time        15:55:19\r\n"
+         "number of cases      240\r\n"
+         "number of variables  13\r\n"
+         "case size            104 bytes\r\n"
+         "file size            12388 bytes\r\n"
+         "data are unweighted\r\n"
+         "data are compressed\r\n"
+         "\r\n"
+         "CRC32 of header      C1AB2631 (length: 176 bytes)\r\n"
+         "CRC32 of dictionary  9D6D9CF1 (length: 1308 bytes)\r\n"
+         "CRC32 of data        810358D6 (length: 10904 bytes)\r\n"
+         "\r\n"
+         "file offset of begin data        000005CC\r\n"
+         "distance end data from end file  0 bytes\r\n"},
 };
 
 TEST(UnchangedReports, FilesReadRightBeforeKeepTheirReportsByteForByte)
 {
     for (const UnchangedReport &row : kReports) {
-        std::string path = std::string(MORVANIK_SOURCE_DIR) + "/" + row.path;
+        std::string path = row.path[0] == '/' ? row.path : std::string(MORVANIK_SOURCE_DIR) + "/" + row.path;
         ProcessRun run = RunMorvanikCli({"--crlf", path}, kToolSeconds);
         EXPECT_EQ(run.status, 0) << row.path << ": " << run.err;
         std::string expected = "\r\n" + path + "\r\n\r\n" + row.body;
