@@ -272,6 +272,16 @@ TEST(ValuesInterop, ByteSwappedFilesReadAsTheirTwins)
         }
         EXPECT_EQ(std::count(records.out.begin(), records.out.end(), '\n'),
                   std::count(twin.out.begin(), twin.out.end(), '\n')) << name;
+
+        /* Delivered little-endian, replaced by its big-endian twin: the same content. */
+        std::string root = MakeFreshDirectory("delivered");
+        WriteFileBytes(root + "/survey.sav", original);
+        ASSERT_EQ(RunMorvanikCli({"--manifest", "m.csv", "--content", "survey.sav"}, kToolSeconds, root).status, 0);
+        WriteFileBytes(root + "/survey.sav", std::string(swapped.begin(), swapped.end()));
+        ProcessRun check = RunMorvanikCli({"--check", "m.csv", "--content"}, kToolSeconds, root);
+        EXPECT_EQ(check.status, 0) << name << ": " << check.err;
+        EXPECT_EQ(FirstLine(check.out), "survey.sav: changed: header, dictionary, data; same variables and values, "
+                                        "stored differently") << name;
     }
 }
 
