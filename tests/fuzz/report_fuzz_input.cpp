@@ -34,6 +34,10 @@ void ReadReportInput(const uint8_t *data, size_t size, SavAnalysis *analysis, ch
     header->compression = ReadSigned(&reader);
     header->weight_index = ReadSigned(&reader);
     header->case_count = ReadSigned(&reader);
+    uint8_t flags = 0;
+    ReadPadded(&reader, &flags, sizeof flags);
+    header->zlib = (flags & FLAG_ZLIB) != 0;
+    header->big_endian = (flags & FLAG_BIG_ENDIAN) != 0;
     ReadPadded(&reader, header->creation_date, sizeof header->creation_date);
     ReadPadded(&reader, header->creation_time, sizeof header->creation_time);
     analysis->dictionary_length = ReadUnsigned(&reader);
@@ -67,6 +71,7 @@ std::string WriteReportInput(const SavAnalysis &analysis, const std::string &pat
     PutUnsigned(&out, (uint32_t)header.compression);
     PutUnsigned(&out, (uint32_t)header.weight_index);
     PutUnsigned(&out, (uint32_t)header.case_count);
+    out.push_back((char)((header.zlib ? FLAG_ZLIB : 0) | (header.big_endian ? FLAG_BIG_ENDIAN : 0)));
     out.append(header.creation_date, sizeof header.creation_date);
     out.append(header.creation_time, sizeof header.creation_time);
     PutUnsigned(&out, analysis.dictionary_length);

@@ -11,9 +11,11 @@
 
 /*
  * The report target's input: every field of SavAnalysis in declaration order, words
- * little-endian and texts at their full width, then the path (at most the PathBuffer's
- * 259 characters, up to a first zero byte). Missing bytes read as zero.
+ * little-endian, texts at their full width and the two flags of the header (zlib, big-
+ * endian) as the bits of one byte, then the path (at most the PathBuffer's 259
+ * characters, up to a first zero byte). Missing bytes read as zero.
  */
+enum { FLAG_ZLIB = 1, FLAG_BIG_ENDIAN = 2 };
 void ReadReportInput(const uint8_t *data, size_t size, SavAnalysis *analysis, char *path, size_t path_size);
 
 /* The input that ReadReportInput turns back into analysis and path: for the seeds. */
