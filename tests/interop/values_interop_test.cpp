@@ -191,37 +191,45 @@ void ExpectSameValue(const std::string &where, const std::string &csv, const Cas
     EXPECT_EQ(value, strtod(csv.c_str(), NULL)) << where << ": CSV " << csv;
 }
 
+/* Every value the decoder reads from the file at path, against PSPP's CSV of it. */
+void ExpectThePsppValues(const std::string &path, const std::string &csv_path)
+{
+    std::vector<std::vector<std::string>> csv = ReadCsv(csv_path);
+    ValuesSource source;
+    ASSERT_EQ(OpenValuesSource(path.c_str(), &source), 0) << path;
+    ASSERT_TRUE(source.readable) << path << ": " << source.problem;
+    const std::vector<DictionaryVariable> &variables = source.dictionary.variables;
+    ASSERT_EQ(csv.at(0).size(), variables.size()) << path;
+    CaseBatch batch;
+    ASSERT_TRUE(OpenCaseBatch(&source, &batch)) << path << ": " << batch.fault.text;
+    int64_t cases = 0;
+    size_t mismatches = 0;
+    while (NextCaseBatch(&batch) > 0 && mismatches == 0) {
+        CaseRows rows = BatchRows(&batch);
+        for (int64_t i = 0; i < batch.count; i++, cases++) {
+            const std::vector<std::string> &row = csv.at((size_t)cases + 1);
+            ASSERT_EQ(row.size(), variables.size()) << path << " case " << cases + 1;
+            for (size_t v = 0; v < variables.size(); v++) {
+                std::string where = path + " case " + std::to_string(cases + 1) + " " + variables[v].name;
+                ExpectSameValue(where, row[v], &rows, i, variables[v], source.encoding);
+            }
+        }
+        mismatches = (size_t)::testing::Test::HasFailure();
+    }
+    EXPECT_TRUE(batch.finished) << path << ": " << batch.fault.text;
+    EXPECT_EQ(cases + 1, (int64_t)csv.size()) << path;
+    CloseCaseBatch(&batch);
+    CloseValuesSource(&source);
+}
+
 TEST(ValuesInterop, EveryValueIsTheValuePsppReads)
 {
-    for (const char *file : {"values_uncompressed.sav", "values_compressed.sav", "values_zcompressed.zsav"}) {
-        std::vector<std::vector<std::string>> csv = ReadCsv(kDir + file + ".csv");
-        ValuesSource source;
-        ASSERT_EQ(OpenValuesSource((kDir + file).c_str(), &source), 0) << file;
-        ASSERT_TRUE(source.readable) << file << ": " << source.problem;
-        const std::vector<DictionaryVariable> &variables = source.dictionary.variables;
-        ASSERT_EQ(csv.at(0).size(), variables.size()) << file;
-        CaseBatch batch;
-        ASSERT_TRUE(OpenCaseBatch(&source, &batch)) << file << ": " << batch.fault.text;
-        int64_t cases = 0;
-        size_t mismatches = 0;
-        while (NextCaseBatch(&batch) > 0 && mismatches == 0) {
-            CaseRows rows = BatchRows(&batch);
-            for (int64_t i = 0; i < batch.count; i++, cases++) {
-                const std::vector<std::string> &row = csv.at((size_t)cases + 1);
-                ASSERT_EQ(row.size(), variables.size()) << file << " case " << cases + 1;
-                for (size_t v = 0; v < variables.size(); v++) {
-                    std::string where = std::string(file) + " case " + std::to_string(cases + 1) + " " +
-                                        variables[v].name;
-                    ExpectSameValue(where, row[v], &rows, i, variables[v], source.encoding);
-                }
-            }
-            mismatches = (size_t)::testing::Test::HasFailure();
-        }
-        EXPECT_TRUE(batch.finished) << file << ": " << batch.fault.text;
-        EXPECT_EQ(cases + 1, (int64_t)csv.size()) << file;
-        CloseCaseBatch(&batch);
-        CloseValuesSource(&source);
-    }
+    for (const char *file : {"values_uncompressed.sav", "values_compressed.sav", "values_zcompressed.zsav"})
+        ExpectThePsppValues(kDir + file, kDir + file + ".csv");
+    /* Strings of 256, 1000 and 32767 bytes, in both layouts. */
+    const std::string interop = MORVANIK_INTEROP_DIR "/";
+    for (const char *file : {"pspp_long_strings.sav", "pspp_long_strings.zsav"})
+        ExpectThePsppValues(interop + file, interop + file + ".csv");
 }
 
 /* PSPP's files with every word and number swapped, as SPSS on SunOS writes them: PSPP
@@ -240,6 +248,7 @@ TEST(ValuesInterop, ByteSwappedFilesReadAsTheirTwins)
         ProcessRun pspp = RunProcess({"/usr/bin/pspp-convert", big, big + ".csv"}, kToolSeconds);
         ASSERT_EQ(pspp.status, 0) << name << ": " << pspp.err;
         EXPECT_EQ(ReadFileBytes(big + ".csv"), ReadFileBytes(little + ".csv")) << name << ": PSPP's reading";
+        ExpectThePsppValues(big, big + ".csv");
 
         SavAnalysis a, b;
         ASSERT_EQ(AnalyzeSavFile(little.c_str(), &a), SAV_OK) << name;
@@ -254,9 +263,14 @@ TEST(ValuesInterop, ByteSwappedFilesReadAsTheirTwins)
         EXPECT_EQ(b.data_length, a.data_length) << name;
         EXPECT_EQ(b.tail_distance, a.tail_distance) << name;
 
-        ProcessRun compare = RunCompare(little, big);
-        EXPECT_EQ(compare.status, 0) << name << "\n" << compare.out << compare.err;
-        EXPECT_NE(compare.out.find("\nvalues equal; stored "), std::string::npos) << name << "\n" << compare.out;
+        /* Beside the file it was swapped from, and beside PSPP's little-endian re-save of it. */
+        std::string resaved = big + ".resaved.sav";
+        ASSERT_EQ(RunProcess({"/usr/bin/pspp-convert", big, resaved}, kToolSeconds).status, 0) << name;
+        for (const std::string &twin : {little, resaved}) {
+            ProcessRun compare = RunCompare(twin, big);
+            EXPECT_EQ(compare.status, 0) << twin << "\n" << compare.out << compare.err;
+            EXPECT_NE(compare.out.find("\nvalues equal; stored "), std::string::npos) << twin << "\n" << compare.out;
+        }
         ProcessRun records = RunMorvanikCli({"--records", big}, kToolSeconds);
         EXPECT_EQ(records.status, 0) << name << ": " << records.err;
         ProcessRun twin = RunMorvanikCli({"--records", little}, kToolSeconds);

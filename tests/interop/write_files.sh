@@ -39,6 +39,9 @@ with_case_size() {
 }
 with_case_size '\000\000\000\000' pspp_long_strings_case_size_0.sav
 with_case_size '\377\377\377\377' pspp_long_strings_case_size_unknown.sav
+for file in pspp_long_strings.sav pspp_long_strings.zsav; do
+    pspp-convert "$file" "$file.csv"
+done
 
 # ReadStat 1.1.8 crashes converting any weighted file, so it only gets unweighted
 # sources; and it writes no file at all for zero rows (while still exiting with 0),
