@@ -56,7 +56,7 @@ static void AppendDisplay(std::string *out, const DisplayParameters &display)
 static void AppendVariable(std::string *out, const DictionarySide &side, const DictionaryVariable &variable)
 {
     out->push_back((char)TAG_VARIABLE);
-    AppendText(out, MatchingName(variable.name, side.encoding));
+    AppendText(out, MatchingName(variable, side.encoding));
     AppendText(out, TypeAndWidthText(variable));
     AppendText(out, Decoded(side, variable.label));
     AppendText(out, MissingText(variable.missing, side.encoding));

@@ -53,7 +53,7 @@ void MatchVariables(const SavDictionary *a, const SavDictionary *b, VariableMatc
     std::vector<size_t> next_in_b(b->variables.size(), none);
     for (size_t i = b->variables.size(); i-- > 0;) {
         std::pair<std::unordered_map<std::string, size_t>::iterator, bool> slot =
-            first_in_b.insert(std::make_pair(MatchingName(b->variables[i].name, b_encoding), i));
+            first_in_b.insert(std::make_pair(MatchingName(b->variables[i], b_encoding), i));
         if (!slot.second) {
             next_in_b[i] = slot.first->second;
             slot.first->second = i;
@@ -64,7 +64,7 @@ void MatchVariables(const SavDictionary *a, const SavDictionary *b, VariableMatc
     matching->pairs.reserve(a->variables.size());
     for (size_t i = 0; i < a->variables.size(); i++) {
         std::unordered_map<std::string, size_t>::iterator found =
-            first_in_b.find(MatchingName(a->variables[i].name, a_encoding));
+            first_in_b.find(MatchingName(a->variables[i], a_encoding));
         if (found == first_in_b.end() || found->second == none) {
             a_unmatched.push_back(i);
             continue;

@@ -13,7 +13,7 @@ static void MatchVariables(CaseCompare *run)
     int encoding[2] = {run->sources[0]->encoding, run->sources[1]->encoding};
     for (const DictionaryVariable &variable : run->sources[0]->dictionary.variables) {
         const DictionaryVariable *match =
-            FindVariable(&run->sources[1]->dictionary, MatchingName(variable.name, encoding[0]));
+            FindVariable(&run->sources[1]->dictionary, MatchingName(variable, encoding[0]));
         if (match == NULL) {
             comparison->only_in[0].push_back(DecodeText(variable.name, encoding[0]));
             continue;
@@ -28,7 +28,7 @@ static void MatchVariables(CaseCompare *run)
         pair.summary.numeric = variable.type == VARIABLE_NUMERIC && match->type == VARIABLE_NUMERIC;
     }
     for (const DictionaryVariable &variable : run->sources[1]->dictionary.variables)
-        if (FindVariable(&run->sources[0]->dictionary, MatchingName(variable.name, encoding[1])) == NULL)
+        if (FindVariable(&run->sources[0]->dictionary, MatchingName(variable, encoding[1])) == NULL)
             comparison->only_in[1].push_back(DecodeText(variable.name, encoding[1]));
 }
 
@@ -52,7 +52,7 @@ static bool PlanTolerances(CaseCompare *run)
         std::string matching = MatchingName(own.name, ENCODING_UTF8);
         MatchedPair *found = NULL;
         for (MatchedPair &pair : run->pairs)
-            if (found == NULL && MatchingName(pair.variable[0]->name, run->sources[0]->encoding) == matching)
+            if (found == NULL && MatchingName(*pair.variable[0], run->sources[0]->encoding) == matching)
                 found = &pair;
         if (found == NULL || !found->summary.numeric) {
             comparison->refusal = "--tolerance names " + own.name +

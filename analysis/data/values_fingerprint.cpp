@@ -65,7 +65,7 @@ void FingerprintValues(const ValuesSource *source, ValuesFingerprint *fingerprin
     std::vector<std::string> matching(variables.size());
     std::vector<size_t> by_name(variables.size());
     for (size_t v = 0; v < by_name.size(); v++) {
-        matching[v] = MatchingName(variables[v].name, source->encoding);
+        matching[v] = MatchingName(variables[v], source->encoding);
         by_name[v] = v;
     }
     std::stable_sort(by_name.begin(), by_name.end(),

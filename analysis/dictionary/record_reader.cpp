@@ -80,7 +80,7 @@ const DictionaryVariable *FindVariable(const SavDictionary *dictionary, const st
     if (dictionary->folded_names.empty()) {
         int encoding = FileEncoding(&dictionary->facts);
         for (const DictionaryVariable &variable : dictionary->variables)
-            if (MatchingName(variable.name, encoding) == matching)
+            if (MatchingName(variable, encoding) == matching)
                 return &variable;
         return NULL;
     }

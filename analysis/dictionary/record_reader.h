@@ -112,6 +112,7 @@ struct DictionaryVariable {
     uint64_t record_offset;   /* of its (first) variable record */
     std::string short_name;   /* the 8-byte name of the variable record */
     std::string name;         /* the long name (7.13), or the short name */
+    std::string matching_name;    /* the name decoded and folded, as names match (MatchingName) */
     std::string label;
     MissingValues missing;
     VariableFormat print_format;

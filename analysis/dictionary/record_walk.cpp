@@ -385,6 +385,7 @@ void WalkDictionary(const unsigned char *view, uint64_t size, bool mapped, uint6
     walk.continuations_due = 0;
     walk.big_endian = false;
     walk.stopped = false;
+    walk.text_encoding = 0;
     if (size < SAV_MINIMUM_FILE_SIZE)
         return StopWalk(&walk, DICTIONARY_NOT_SAV, 0, "the file is too short for a system file's header");
     /* The size holds the header, so only a read fault stops here, and NeedBytes has

@@ -278,3 +278,8 @@ std::string MatchingName(const std::string &name, int encoding)
 {
     return FoldedName(DecodeText(name, encoding));
 }
+
+std::string MatchingName(const DictionaryVariable &variable, int encoding)
+{
+    return variable.matching_name.empty() ? MatchingName(variable.name, encoding) : variable.matching_name;
+}

@@ -42,4 +42,8 @@ std::string DecodeText(const std::string &bytes, int encoding, int undecoded = U
    text/name_folding.h), so that the same name matches in any encoding and any case. */
 std::string MatchingName(const std::string &name, int encoding);
 
+/* The variable's matching name: the one its dictionary's walk made, or for a variable
+   put together by hand, made now. */
+std::string MatchingName(const DictionaryVariable &variable, int encoding);
+
 #endif

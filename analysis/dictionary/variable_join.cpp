@@ -164,7 +164,7 @@ static DictionaryVariable *VariableNamed(WalkState *walk, const std::unordered_m
                                          const std::string &name)
 {
     std::unordered_map<std::string, int32_t>::const_iterator found =
-        by_name.find(MatchingName(name, FileEncoding(&walk->dictionary->facts)));
+        by_name.find(MatchingName(name, walk->text_encoding));
     return found == by_name.end() ? NULL : &walk->dictionary->variables[(size_t)found->second];
 }
 
@@ -266,9 +266,11 @@ void JoinVariables(WalkState *walk)
     /* The index FindVariable uses serves the records that name variables too. */
     std::unordered_map<std::string, int32_t> &by_name = walk->dictionary->folded_names;
     by_name.reserve(walk->dictionary->variables.size());
-    int encoding = FileEncoding(&walk->dictionary->facts);
-    for (const DictionaryVariable &variable : walk->dictionary->variables)
-        by_name.insert(std::make_pair(MatchingName(variable.name, encoding), variable.position));
+    walk->text_encoding = FileEncoding(&walk->dictionary->facts);
+    for (DictionaryVariable &variable : walk->dictionary->variables) {
+        variable.matching_name = MatchingName(variable.name, walk->text_encoding);
+        by_name.insert(std::make_pair(variable.matching_name, variable.position));
+    }
     ApplyLongStringLabels(walk, by_name);
     ApplyLongStringMissing(walk, by_name);
     ApplyVariableAttributes(walk, by_name);

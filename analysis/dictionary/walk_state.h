@@ -43,6 +43,7 @@ struct WalkState {
     std::vector<int32_t> display;
     bool big_endian;   /* every word of the file in that order */
     bool stopped;
+    int text_encoding; /* the file's code page, once the records are read */
 };
 
 /* Ends the walk at offset with a reason; the text is formatted as by printf. */

@@ -15,6 +15,8 @@ enum {
 };
 /* A byte that is no UTF-8 rides through the steps above every code point. */
 static const uint32_t kRawByte = 0x80000000u;
+/* Below these no character decomposes, folds (but A to Z) or has a combining class. */
+enum { FIRST_DECOMPOSING = 0xA0, FIRST_FOLDING_BEYOND_ASCII = 0xB5, FIRST_COMBINING = 0x300 };
 
 static const UnicodeMapping *FindMapping(const UnicodeMapping *table, size_t count, uint32_t code)
 {
@@ -26,6 +28,8 @@ static const UnicodeMapping *FindMapping(const UnicodeMapping *table, size_t cou
 
 static int CombiningClass(uint32_t code)
 {
+    if (code < FIRST_COMBINING)
+        return 0;
     const UnicodeRange *end = kCombiningClasses + kCombiningClassesCount;
     const UnicodeRange *found = std::lower_bound(kCombiningClasses, end, code,
                                                  [](const UnicodeRange &row, uint32_t key) { return row.last < key; });
@@ -34,6 +38,10 @@ static int CombiningClass(uint32_t code)
 
 static void Decompose(uint32_t code, std::vector<uint32_t> *out)
 {
+    if (code < FIRST_DECOMPOSING || (code & kRawByte)) {
+        out->push_back(code);
+        return;
+    }
     if (code >= HANGUL_FIRST && code < HANGUL_FIRST + HANGUL_COUNT) {
         uint32_t index = code - HANGUL_FIRST;
         out->push_back(LEAD_FIRST + index / (VOWEL_COUNT * TRAIL_COUNT));
@@ -71,12 +79,8 @@ static std::vector<uint32_t> Decomposed(const std::vector<uint32_t> &codes)
 {
     std::vector<uint32_t> out;
     out.reserve(codes.size());
-    for (uint32_t code : codes) {
-        if (code & kRawByte)
-            out.push_back(code);
-        else
-            Decompose(code, &out);
-    }
+    for (uint32_t code : codes)
+        Decompose(code, &out);
     ReorderMarks(&out);
     return out;
 }
@@ -86,7 +90,11 @@ static std::vector<uint32_t> CaseFolded(const std::vector<uint32_t> &codes)
     std::vector<uint32_t> out;
     out.reserve(codes.size());
     for (uint32_t code : codes) {
-        const UnicodeMapping *mapping = (code & kRawByte) ? NULL : FindMapping(kCaseFoldings, kCaseFoldingsCount, code);
+        if (code < FIRST_FOLDING_BEYOND_ASCII || (code & kRawByte)) {
+            out.push_back(code >= 'A' && code <= 'Z' ? code - 'A' + 'a' : code);
+            continue;
+        }
+        const UnicodeMapping *mapping = FindMapping(kCaseFoldings, kCaseFoldingsCount, code);
         if (mapping == NULL)
             out.push_back(code);
         else
