@@ -21,6 +21,7 @@ WINE_ENV = WINE=$(WINE) WINESERVER=$(WINESERVER) WINEDEBUG=-all WINEDLLOVERRIDES
 # right above the loader. Wine still places the Windows modules itself.
 WINE_LAYOUT := setarch -R
 PACKAGE := build/package
+PACKAGE_LINUX := build/package-linux
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 5
@@ -106,11 +107,15 @@ run-built: native windows
 	fi
 
 # The Windows ZIP (morvanik.exe, morvanik-cli.exe, MORVANIK.TXT, LICENSE and the
-# "Open with" registry file) and the per-user MSI, cross-built as a release; both
+# "Open with" registry file) and the per-user MSI, cross-built as a release, and the
+# Debian package of morvanik-cli from a native release tree of its own; all three
 # land in build/package.
 package:
 	cmake -S . -B $(PACKAGE) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release -DMORVANIK_TESTS=OFF
 	cmake --build $(PACKAGE) -j$(JOBS) --target package msi
+	cmake -S . -B $(PACKAGE_LINUX) -DCMAKE_BUILD_TYPE=Release -DMORVANIK_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(PACKAGE_LINUX) -j$(JOBS) --target package
+	cp $(PACKAGE_LINUX)/morvanik_*_amd64.deb $(PACKAGE)/
 
 # Speed figures: the CRC-32 kernels in memory beside zlib and ISA-L, then morvanik-cli
 # on a 1 GiB .sav beside cat, 7z and rhash. Prints figures; nothing fails on a time.

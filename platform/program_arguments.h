@@ -15,4 +15,7 @@ std::vector<std::string> ExpandWildcards(const std::vector<std::string> &argumen
 /* Whether the system's programs answer /? with their help, as Windows programs do. */
 extern const bool kSlashQuestionAsksHelp;
 
+/* Whether the system reads manual pages (man), where a program's help sends its reader. */
+extern const bool kSystemHasManualPages;
+
 #endif

@@ -1,6 +1,7 @@
 #include "platform/program_arguments.h"
 
 const bool kSlashQuestionAsksHelp = false;
+const bool kSystemHasManualPages = true;
 
 std::vector<std::string> ProgramArguments(int argc, char **argv)
 {

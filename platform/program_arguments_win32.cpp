@@ -9,6 +9,7 @@
 #include "platform/wildcard_match.h"
 
 const bool kSlashQuestionAsksHelp = true;
+const bool kSystemHasManualPages = false;
 
 std::vector<std::string> ProgramArguments(int, char **)
 {

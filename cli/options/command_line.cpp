@@ -1,11 +1,12 @@
 #include "options/command_line.h"
 
-#include "compare/dictionary_verdict.h"
 #include "platform/program_arguments.h"
 
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <iterator>
 
 enum {
     MOST_JOBS = 1024,
@@ -23,7 +24,7 @@ struct OptionRow {
     const char *argument;   /* the names of its arguments, blank between them; NULL: a switch */
     bool operands;          /* its arguments are the operands, wherever they stand: the files of a command */
     const char *needs;      /* what it needs, for the error when it is missing */
-    const char *help;       /* "\n" begins a further line */
+    const char *help;       /* one line of --help; the manual's longer text is in manual_page.cpp */
     StoreOption store;
 };
 
@@ -218,25 +219,22 @@ static bool StoreDifferences(CliOptions *options, const char *, const Values &va
 static const OptionRow kOptions[] = {
     {'r', "recursive", NULL, false, NULL, "in each FOLDER, the files of its subfolders too", StoreRecursive},
     {0, "files-from", "FILE", false, "the name of a file that lists paths",
-     "the paths listed in FILE too, one a line (-: the list\ncomes from standard input)", StoreFilesFrom},
+     "the paths listed in FILE too, one a line (-: stdin)", StoreFilesFrom},
     {'j', "jobs", "N", false, "the number of files to analyse at once",
-     "analyse N files at once (default: one per core); the\noutput is the same as with -j 1, byte for byte;\nwith --compare of two files, the threads that inflate\nzlib blocks; of two folders, the pairs at once",
-     StoreJobs},
+     "analyse N files at once (default: one per core)", StoreJobs},
     {0, "compare", "A B", true, "two files or two folders, A and B",
-     "compare two files region by region, their definitions\nand their values (.zsav too), or two folders file by\nfile", StoreCompare},
+     "compare two files, or two folders file by file", StoreCompare},
     {0, "key", "VAR[,VAR...]", false, "the key variables' names, commas between them",
-     "with --compare of two files: match the cases by these\nvariables' values, not by position", StoreKey},
+     "match the cases of two files by these variables", StoreKey},
     {0, "tolerance", "[VAR=]ABS[,REL]", false, "a tolerance, ABS[,REL] or VAR=ABS[,REL]",
-     "with --compare of two files: numbers equal when\n|a - b| <= ABS + REL * |b| (VAR= for one variable)", StoreTolerance},
+     "numbers equal within ABS + REL * |b|", StoreTolerance},
     {0, "max-differences", "N", false, "the number of differing values to list",
-     "with --compare of two files: list N differing values\n(default 20; 0 for all)", StoreMaxDifferences},
+     "list N differing values (default 20; 0: all)", StoreMaxDifferences},
     {0, "differences", "FILE", false, "the name of the CSV file to write",
-     "with --compare of two files: write every differing\nvalue to the CSV file FILE, one row each", StoreDifferences},
-    {0, "content", NULL, false, NULL,
-     "with --compare: exit 0 only for the same variables,\ndefinitions and values, however stored; with\n--manifest: record the values' fingerprints; with\n--check: name the files stored differently with the\nsame values",
-     StoreContent},
+     "write every differing value to the CSV file FILE", StoreDifferences},
+    {0, "content", NULL, false, NULL, "compare, record or check the values too", StoreContent},
     {0, "manifest", "MANIFEST", false, "the name of the manifest to write",
-     "record the files' checksums in MANIFEST, by their\npaths relative to its folder", StoreManifest},
+     "record the files' checksums in MANIFEST", StoreManifest},
     {0, "check", "MANIFEST", false, "the name of a manifest", "check the files MANIFEST lists against it", StoreCheck},
     {0, "merge", "MANIFEST...", false, "the manifests to join", "join the manifests of shards into one (with -o)",
      StoreMerge},
@@ -263,90 +261,25 @@ static const char *const kUsageLines[] = {
     "morvanik-cli --help | --version",
 };
 
-static const char kAbout[] =
-    "Checksums the header, dictionary and data of SPSS system files (.sav, .zsav)\n"
-    "and prints the report of each that the MORVANIK window shows, in the order the\n"
-    "files are named. A FOLDER stands for its .sav and .zsav files, sorted by their\n"
-    "paths; a FILE of - is read from standard input. Options and files go in any\n"
-    "order; after --, every argument is a file, even one that begins with -.\n";
+static const char kAbout[] = "Checksums the header, dictionary and data of SPSS system files (.sav, .zsav).\n";
 
-static const char *const kExamples[] = {
-    "morvanik-cli survey.sav survey-2.sav > reports.txt",
-    "morvanik-cli -r deliveries",
-    "morvanik-cli --compare march.sav march-resaved.sav",
-    "find . -name '*.sav' | morvanik-cli --files-from - --csv > checksums.csv",
-    "morvanik-cli --compare -r deliveries/2024-11 deliveries/2024-12",
-    "morvanik-cli --manifest archive/manifest.csv -r archive",
-    "morvanik-cli --check archive/manifest.csv",
-};
+/* Where the rest is explained: the manual page where the system has them, the guide
+   beside the program elsewhere. */
+static const char kSeeTheManualPage[] = "The outputs, exit statuses and examples: see man morvanik-cli.\n";
+static const char kSeeTheGuide[] = "The outputs, exit statuses and examples: see MORVANIK.TXT.\n";
 
-/* What the outputs hold and how to read them; the number of differences --compare
-   lists goes between the two parts. */
-static const char kOutputsBeforeCap[] =
-    "A file that fails gets \"ERROR n  text: path\" on standard error, and the tool\n"
-    "goes on.\n"
-    "\n"
-    "--compare prints one line each for header, dictionary and data: equal or\n"
-    "differs, by CRC-32 and length (values of A, then B), with the offsets when the\n"
-    "lengths differ. When the header or dictionary differ, it says what differs in\n"
-    "the definitions: variables added, removed, renamed (same position, type and\n"
-    "width, another name) and moved, matched by name without regard to case; per\n"
-    "variable its type and width, label, missing values, print and write formats,\n"
-    "value labels, display parameters and attributes; for the file its label,\n"
-    "documents, encoding, weight, attributes, multiple response and variable sets.\n"
-    "Texts are compared as decoded text, so a re-encoded file shows only its\n"
-    "encoding. Not compared: the writer's identification (product name, release,\n"
-    "extra product info; when nothing else differs one line says so), the creation\n"
-    "date and time, the compression, the case count, and what a writer states at its\n"
-    "default where another leaves it out (a role of input, an encoding record naming\n"
-    "the code page already given, a measure of unknown, display parameters left\n"
-    "out). At most ";
-static const char kOutputsAfterCap[] =
-    " differences are listed, then a count of the rest.\n"
-    "\n"
-    "--content makes --compare's exit status answer \"same variables, definitions and\n"
-    "values, whatever the writer, the storage and the creation time?\": 0 yes, 1 no,\n"
-    "2 a file could not be read (its dictionary or its data included).\n"
-    "\n"
-    "--compare FOLDER_A FOLDER_B matches the .sav and .zsav files of two folders by\n"
-    "their relative paths (with -r, those of the subfolders too) and prints a line\n"
-    "for each: equal, differs and the regions that differ (with --content also\n"
-    "whether the content does), only in A, only in B, or the error; then a summary.\n"
-    "The exit status is as for two files; a file in one folder only counts as a\n"
-    "difference. --csv and --json give the same as data.\n"
-    "\n"
-    "--manifest MANIFEST writes a CSV file with the CRCs, lengths and a header CRC\n"
-    "without the creation date and time of each file, by paths relative to the\n"
-    "manifest's folder (a file outside it is refused), so the archive can move.\n"
-    "--check MANIFEST analyses each file it lists again and prints a line each: OK,\n"
-    "changed and what (header, and whether only its creation date and time;\n"
-    "dictionary; data), missing, or the error; then a summary. Exit status 0 when\n"
-    "every file is OK, 1 when any is not, 2 when the manifest can't be read: a\n"
-    "manifest with bad quoting, a path that leads out of its folder or any other\n"
-    "fault is named with its line and not used at all. --merge joins the\n"
-    "manifests of parts of a tree into the one of -o, in a folder above them all.\n"
-    "\n"
-    "--records FILE lists the dictionary's records (offset, length, CRC-32, kind),\n"
-    "the variables (position, name, type and width, label), where the records end\n"
-    "beside where the termination scan of the report ends the dictionary, and why a\n"
-    "walk stopped early. With --json the same as one document.\n"
-    "\n"
-    "--json writes {\"program\", \"version\", \"files\": [...]}, one object per file with\n"
-    "argument, path, result, message and, on success, every field of the analysis\n"
-    "(CRCs also as \"..._hex\" text). Header texts are bytes in no known encoding:\n"
-    "each well-formed UTF-8 sequence is kept, every other byte b becomes the\n"
-    "character U+00bb (its Latin-1 reading), and \"..._hex\" fields give the exact\n"
-    "bytes. The output is ASCII: characters above U+007F are written as \\u escapes.\n"
-    "\n"
-    "--csv writes a header row and one row per file with the same fields, in UTF-8\n"
-    "with a byte-order mark; a cell that begins with = + - @ or ' gets a ' before\n"
-    "it, so that spreadsheets take it as text.\n"
-    "\n"
-    "Exit status: 0 when every file was analysed (with --compare: dictionary and\n"
-    "data equal; with --records: every record read), 1 when any failed (with\n"
-    "--compare: dictionary or data differ; with --records: the walk stopped), 2 for\n"
-    "a usage error, a failed write to standard output or, with --compare, a file\n"
-    "that could not be analysed.\n";
+std::vector<OptionHelp> OptionHelps()
+{
+    std::vector<OptionHelp> helps;
+    for (const OptionRow &row : kOptions)
+        helps.push_back({row.short_name, row.long_name, row.argument, row.operands, row.help});
+    return helps;
+}
+
+std::vector<std::string> UsageLines()
+{
+    return std::vector<std::string>(std::begin(kUsageLines), std::end(kUsageLines));
+}
 
 /* Takes every argument up to the next option. */
 static const size_t kEveryValue = (size_t)-1;
@@ -389,28 +322,13 @@ std::string HelpText()
     text += std::string("\n") + kAbout + "\nOptions:\n";
     for (const OptionRow &row : kOptions) {
         std::string names = OptionNames(&row);
-        text += names;
-        size_t column = names.size();
-        /* A name too long for its column gets its help on the next line. */
-        if (column + 2 > HELP_COLUMN) {
-            text += "\n";
-            column = 0;
-        }
-        text.append(HELP_COLUMN - column, ' ');
-        for (const char *c = row.help; *c != '\0'; c++) {
-            text += *c;
-            if (*c == '\n')
-                text.append(HELP_COLUMN, ' ');
-        }
-        text += "\n";
+        /* One line each: names too long for their column push the help to the right. */
+        size_t column = names.size() + 2 > (size_t)HELP_COLUMN ? names.size() + 2 : (size_t)HELP_COLUMN;
+        text += names + std::string(column - names.size(), ' ') + row.help + "\n";
     }
     if (kSlashQuestionAsksHelp)
         text += "  /?                      the same as --help\n";
-    text += "\nExamples:\n";
-    for (const char *example : kExamples)
-        text += std::string("  ") + example + "\n";
-    text += std::string("\n") + kOutputsBeforeCap + std::to_string(VERDICT_LINE_CAP) + kOutputsAfterCap;
-    return text;
+    return text + "\n" + (kSystemHasManualPages ? kSeeTheManualPage : kSeeTheGuide);
 }
 
 static const OptionRow *FindLong(const char *name, size_t length)

@@ -13,8 +13,9 @@
  * To add an option: a field here, and a row in kOptions with its names, the names of its
  * arguments (NULL for a switch; a name ending in "..." takes every argument up to the
  * next option), whether they are the operands (the files of --compare, wherever they
- * stand) or the arguments that follow it, its help text and the function that stores it.
- * The help is made from the rows; conflicts between options are checked in CheckOptions.
+ * stand) or the arguments that follow it, its help text (one line) and the function that
+ * stores it. The help, the manual page and the bash completion are made from the rows;
+ * conflicts between options are checked in CheckOptions.
  */
 struct CliOptions {
     std::vector<std::string> operands;      /* FILE and FOLDER arguments, in order */
@@ -43,7 +44,22 @@ struct CliOptions {
    returns false with a sentence in *error. */
 bool ParseCommandLine(const std::vector<std::string> &arguments, CliOptions *options, std::string *error);
 
-/* The help text, lines ending in LF. */
+/* The help text, lines ending in LF: usage, one line per option, and where the rest is. */
 std::string HelpText();
+
+/* An option as the help, the manual page and the completion describe it. */
+struct OptionHelp {
+    char short_name;        /* 0: none */
+    const char *long_name;  /* without its "--" */
+    const char *argument;   /* the names of its arguments; NULL: a switch */
+    bool operands;          /* its arguments are the operands: files to analyse */
+    const char *help;       /* one line */
+};
+
+/* Every option, in the order of --help. */
+std::vector<OptionHelp> OptionHelps();
+
+/* The forms of the command, without "Usage: ". */
+std::vector<std::string> UsageLines();
 
 #endif

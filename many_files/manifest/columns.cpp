@@ -86,6 +86,14 @@ ManifestEntry MakeManifestEntry(const std::string &relative_path, int code, cons
     return entry;
 }
 
+std::vector<std::string> ManifestColumnNames()
+{
+    std::vector<std::string> names;
+    for (const ManifestColumn &column : kColumns)
+        names.push_back(column.name);
+    return names;
+}
+
 std::string ManifestHeaderRow()
 {
     std::string row;

@@ -19,6 +19,9 @@ struct ManifestLayout {
     size_t cell_count;
 };
 
+/* The columns a manifest of this version has, in their order. */
+std::vector<std::string> ManifestColumnNames();
+
 /* The layout of a header row; false and *problem when a column needed is missing or a
    name is given twice. */
 bool ReadManifestLayout(const std::vector<std::string> &header, ManifestLayout *layout, std::string *problem);

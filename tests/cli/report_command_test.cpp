@@ -309,23 +309,30 @@ TEST(CliUsage, OptionsAndUsageErrors)
     }
 }
 
-TEST(CliUsage, HelpExplainsStatusesNotesAndTheJsonEscape)
+/* The help is short: usage, one line per option, and where the rest is explained. */
+TEST(CliUsage, HelpIsOneLinePerOptionAndNamesTheManualPage)
 {
     CliRun run = RunCli({"--help"});
     ASSERT_EQ(run.status, 0);
     const char *needed[] = {"Usage: morvanik-cli [OPTION]... FILE|FOLDER...\n",
                             "       morvanik-cli --compare A B\n",
-                            "  -j, --jobs N            analyse N files at once",
-                            "      --files-from FILE   ",
-                            "\nExamples:\n  morvanik-cli ",
-                            "--csv", "--json", "--version", "--crlf", "Exit status: 0",
-                            "Not compared: the writer's", "--content", "--records",
-                            "--manifest MANIFEST", "--check MANIFEST", "--merge MANIFEST...", "U+00bb", "Latin-1", "_hex"};
+                            "\n  -j, --jobs N            analyse N files at once (default: one per core)\n",
+                            "\n      --files-from FILE   the paths listed in FILE too",
+                            "\n      --merge MANIFEST...  join the manifests of shards into one (with -o)\n",
+                            "\n      --csv ", "\n      --json ", "\n      --version ", "\n      --crlf ",
+                            "\n      --content ", "\n      --records FILE ", "\n      --manifest MANIFEST ",
+                            "\n      --check MANIFEST ", "\nThe outputs, exit statuses and examples: see man morvanik-cli.\n"};
     for (const char *text : needed)
         EXPECT_NE(run.out.find(text), std::string::npos) << "help lacks \"" << text << "\"";
+    EXPECT_EQ(run.out.find("Exit status: 0"), std::string::npos) << "the long explanations stay in the manual";
     size_t line_start = 0;
-    for (size_t end; (end = run.out.find('\n', line_start)) != std::string::npos; line_start = end + 1)
-        EXPECT_LE(end - line_start, 79u) << "help line too wide: " << run.out.substr(line_start, end - line_start);
+    for (size_t end; (end = run.out.find('\n', line_start)) != std::string::npos; line_start = end + 1) {
+        std::string line = run.out.substr(line_start, end - line_start);
+        EXPECT_LE(line.size(), 79u) << "help line too wide: " << line;
+        /* An option's help never runs on to a line of its own. */
+        if (line.size() > 26 && line.compare(0, 26, std::string(26, ' ')) == 0)
+            ADD_FAILURE() << "help line without its option: " << line;
+    }
 }
 
 /* The path line of a single report: the text between the first line end and the next. */

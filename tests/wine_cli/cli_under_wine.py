@@ -216,7 +216,8 @@ def group_console(p):
     """/? is help; errors are sentences; line ends are CR LF unless --lf; - is standard input."""
     path = p.write("C:\\a.sav")
     run = p.run("/?")
-    check(run.returncode == 0 and run.stdout.startswith(b"Usage: morvanik-cli") and b"\r\n" in run.stdout,
+    check(run.returncode == 0 and run.stdout.startswith(b"Usage: morvanik-cli") and b"\r\n" in run.stdout
+          and b"see MORVANIK.TXT." in run.stdout,
           "/?: status %d, %r" % (run.returncode, run.stdout[:80]))
     run = p.run("--bogus")
     check(run.returncode == 2 and run.stderr.startswith(b"morvanik-cli: there is no option --bogus.\r\n"),
