@@ -22,5 +22,6 @@ echo "Running the README's recipe with GNU parallel $(parallel --version | head 
 python3 "$here/readme_recipe.py" "$readme" "$archive" 2 parallel top merge > "$work/recipe.sh"
 bash "$work/recipe.sh" > "$work/recipe.log"
 tail -n 3 "$work/recipe.log"
+echo "GNU parallel ended with its last job: nothing of it runs on"
 cmp "$archive/whole.csv" "$archive/manifest.csv"
 echo "the merge of $(wc -l < "$archive/shards.txt") shards equals the single run's manifest"

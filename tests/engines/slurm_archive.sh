@@ -7,6 +7,7 @@
 # the test started is stopped at the end, whatever happens.
 #   slurm_archive.sh CLI_FOLDER README PSPP WORK CORES_PER_TASK
 set -euo pipefail
+export PATH=$PATH:/usr/sbin
 cli_folder=$1 readme=$2 pspp=$3 work=$4 cores=$5
 here=$(cd "$(dirname "$0")" && pwd)
 archive=$work/archive
@@ -32,6 +33,14 @@ done
 declare -A started=()
 stop_everything() {
     local name pid
+    # The jobs first, so that slurmd ends each task's step before it ends itself.
+    if [ -n "${started[slurmctld]:-}" ]; then
+        scancel --full --user=root 2>/dev/null || true
+        for _ in $(seq 1 100); do
+            [ -z "$(squeue -h 2>/dev/null)" ] && break
+            sleep 0.1
+        done
+    fi
     for name in slurmd slurmctld munged; do
         pid=${started[$name]:-}
         [ -n "$pid" ] || continue
@@ -125,6 +134,7 @@ recipe() {
     python3 "$here/readme_recipe.py" "$readme" "$archive" "$cores" "$@" > "$work/recipe.sh"
     bash "$work/recipe.sh" > "$work/recipe.log" 2>&1 || { tail -n 5 "$work/recipe.log"; return 1; }
 }
+# The run is expected to fail; its log's end says how.
 if recipe slurm; then
     echo "the job array succeeded, though the third shard's manifest can't be written"
     exit 1
