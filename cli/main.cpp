@@ -37,8 +37,8 @@ static int RunCompare(const CliOptions &options)
     const std::string &a = options.compare[0], &b = options.compare[1];
     if (IsFolder(a) && IsFolder(b)) {
         if (options.values_asked) {
-            WriteErrorLine("morvanik-cli: --key, --tolerance, --max-differences and --differences go with "
-                           "--compare of two files, not of two folders.\n");
+            WriteErrorLine("morvanik-cli: --key, --tolerance, --max-differences, --differences and --html go "
+                           "with --compare of two files, not of two folders.\n");
             return EXIT_USAGE;
         }
         FolderCompareRequest request;
@@ -62,6 +62,7 @@ static int RunCompare(const CliOptions &options)
     request.values = options.values;
     request.differences = options.differences;
     request.json = options.json;
+    request.html = options.html;
     request.version = MORVANIK_VERSION;
     return RunCompareCommand(a, b, request);
 }

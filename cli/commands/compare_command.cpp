@@ -1,13 +1,33 @@
 #include "commands/compare_command.h"
 
+#include <errno.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "compare/compare_files.h"
+#include "output/compare_html.h"
 #include "output/compare_json.h"
+#include "platform/file_system.h"
 #include "output/console_output.h"
 #include "output/differences_csv.h"
 #include "commands/exit_status.h"
 #include "output/failure_message.h"
+
+/* The page of --html, in UTF-8 whatever the text's line ends. */
+static bool WriteHtml(const std::string &path, const std::string &text, const FileComparison *comparison)
+{
+    FILE *file = OpenUtf8File(path.c_str(), "wb");
+    if (file == NULL) {
+        WriteErrorLine("morvanik-cli: " + path + ": " + strerror(errno) + "\n");
+        return false;
+    }
+    std::string page = CompareHtml(text, comparison);
+    bool written = fwrite(page.data(), 1, page.size(), file) == page.size();
+    written = fclose(file) == 0 && written;
+    if (!written)
+        WriteErrorLine("morvanik-cli: " + path + ": the page could not all be written\n");
+    return written;
+}
 
 int RunCompareCommand(const std::string &a, const std::string &b, const CompareRequest &request)
 {
@@ -35,6 +55,8 @@ int RunCompareCommand(const std::string &a, const std::string &b, const CompareR
         return EXIT_NOT_ANALYSED;
     if (!request.json)
         WritePathText(text, "");
+    if (!request.html.empty() && !WriteHtml(request.html, text, &comparison))
+        return EXIT_NOT_ANALYSED;
     if (!written) {
         WriteErrorLine("morvanik-cli: " + request.differences + ": the differences could not all be written\n");
         return EXIT_NOT_ANALYSED;

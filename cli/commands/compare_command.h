@@ -10,6 +10,7 @@ struct CompareRequest {
     bool content = false;
     ValuesOptions values;       /* --key, --tolerance, --max-differences */
     std::string differences;    /* --differences FILE.csv; empty for none */
+    std::string html;           /* --html FILE; empty for none */
     bool json = false;          /* the comparison as one JSON document */
     const char *version = "";   /* the program's, for the JSON document */
 };

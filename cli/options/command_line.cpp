@@ -216,6 +216,13 @@ static bool StoreDifferences(CliOptions *options, const char *, const Values &va
     return true;
 }
 
+static bool StoreHtml(CliOptions *options, const char *, const Values &values, std::string *)
+{
+    options->values_asked = true;
+    options->html = values[0];
+    return true;
+}
+
 static const OptionRow kOptions[] = {
     {'r', "recursive", NULL, false, NULL, "in each FOLDER, the files of its subfolders too", StoreRecursive},
     {0, "files-from", "FILE", false, "the name of a file that lists paths",
@@ -232,6 +239,8 @@ static const OptionRow kOptions[] = {
      "list N differing values (default 20; 0: all)", StoreMaxDifferences},
     {0, "differences", "FILE", false, "the name of the CSV file to write",
      "write every differing value to the CSV file FILE", StoreDifferences},
+    {0, "html", "FILE", false, "the name of the HTML page to write",
+     "write the comparison as one HTML page to FILE", StoreHtml},
     {0, "content", NULL, false, NULL, "compare, record or check the values too", StoreContent},
     {0, "manifest", "MANIFEST", false, "the name of the manifest to write",
      "record the files' checksums in MANIFEST", StoreManifest},
@@ -471,7 +480,7 @@ static bool CheckOptions(const CliOptions *options, std::string *error)
         return false;
     }
     if (options->values_asked && !is_compare) {
-        *error = "--key, --tolerance, --max-differences and --differences go with --compare of two files.";
+        *error = "--key, --tolerance, --max-differences, --differences and --html go with --compare of two files.";
         return false;
     }
     if (options->merge.empty() != options->output.empty()) {

@@ -29,6 +29,7 @@ struct CliOptions {
     ValuesOptions values;                   /* --key, --tolerance, --max-differences */
     bool values_asked = false;              /* any of those given */
     std::string differences;                /* --differences FILE.csv */
+    std::string html;                       /* --html FILE */
     bool content = false;
     bool json = false;
     bool csv = false;

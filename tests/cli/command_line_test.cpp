@@ -127,9 +127,9 @@ TEST(ParseCommandLine, TheValuesCompareTakesKeysTolerancesAndItsLists)
         {{"--compare", "a", "b", "--tolerance", "-1"}, "--tolerance must be followed by a tolerance, ABS[,REL] or VAR=ABS[,REL]."},
         {{"--compare", "a", "b", "--max-differences", "many"},
          "--max-differences needs a whole number (0 for all), not \"many\"."},
-        {{"a.sav", "--key", "id"}, "--key, --tolerance, --max-differences and --differences go with --compare of two files."},
+        {{"a.sav", "--key", "id"}, "--key, --tolerance, --max-differences, --differences and --html go with --compare of two files."},
         {{"--check", "m.csv", "--differences", "d.csv"},
-         "--key, --tolerance, --max-differences and --differences go with --compare of two files."},
+         "--key, --tolerance, --max-differences, --differences and --html go with --compare of two files."},
     };
     for (const ParseRow &row : rows) {
         CliOptions options;
