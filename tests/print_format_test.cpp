@@ -11,17 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "format/print_format.h"
+#include "sav_fixture.h"
 
 namespace {
-
-std::string Bits(double value)
-{
-    uint64_t bits;
-    memcpy(&bits, &value, sizeof bits);
-    char text[24];
-    snprintf(text, sizeof text, "0x%016llx", (unsigned long long)bits);
-    return text;
-}
 
 struct FormatRow {
     double value;
@@ -36,7 +28,7 @@ void CheckRows(const FormatRow *rows, size_t count)
         VariableFormat format = {row.type, row.width, row.decimals};
         std::string text = "(untouched)";
         EXPECT_TRUE(FormatNumber(row.value, &format, &text)) << "row " << i;
-        EXPECT_EQ(text, row.expected) << "row " << i << ": double " << Bits(row.value) << " in type "
+        EXPECT_EQ(text, row.expected) << "row " << i << ": double " << DoubleBits(row.value) << " in type "
                                       << row.type << " " << row.width << "." << row.decimals;
     }
 }

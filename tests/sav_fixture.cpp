@@ -156,6 +156,13 @@ std::string Hex64(uint64_t value)
     return text;
 }
 
+std::string DoubleBits(double value)
+{
+    uint64_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    return Hex64(bits);
+}
+
 std::string Hex8(uint32_t value)
 {
     char text[16];

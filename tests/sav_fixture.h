@@ -70,6 +70,9 @@ std::string Hex8(uint32_t value);
 /* "0x%016llX" text of a 64-bit value, for failure messages. */
 std::string Hex64(uint64_t value);
 
+/* A double's bits, as Hex64 writes them, for a failure to show the exact number. */
+std::string DoubleBits(double value);
+
 /* Each byte of text as two hexadecimal digits and a blank, for failure messages. */
 std::string HexBytes(const std::string &text);
 

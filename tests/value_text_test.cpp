@@ -11,17 +11,9 @@
 
 #include "compare/property_text.h"
 #include "data/value_text.h"
+#include "sav_fixture.h"
 
 namespace {
-
-std::string Bits(double value)
-{
-    uint64_t bits;
-    memcpy(&bits, &value, sizeof bits);
-    char text[24];
-    snprintf(text, sizeof text, "0x%016llx", (unsigned long long)bits);
-    return text;
-}
 
 TEST(DecimalText, ShortestRoundTripInPlainNotationWherePeopleWriteIt)
 {
@@ -50,8 +42,8 @@ TEST(DecimalText, ShortestRoundTripInPlainNotationWherePeopleWriteIt)
     };
     for (const auto &row : rows) {
         std::string text = DecimalText(row.value);
-        EXPECT_EQ(text, row.expected) << "double " << Bits(row.value);
-        EXPECT_EQ(strtod(text.c_str(), NULL), row.value) << "double " << Bits(row.value) << " does not read back";
+        EXPECT_EQ(text, row.expected) << "double " << DoubleBits(row.value);
+        EXPECT_EQ(strtod(text.c_str(), NULL), row.value) << "double " << DoubleBits(row.value) << " does not read back";
     }
 }
 

@@ -57,6 +57,17 @@ struct ParseRow {
     const char *expected;   /* Parsed(), or the usage error */
 };
 
+void CheckParses(const ParseRow *rows, size_t count)
+{
+    for (size_t i = 0; i < count; i++) {
+        CliOptions options;
+        std::string error;
+        bool parsed = ParseCommandLine(rows[i].arguments, &options, &error);
+        std::string outcome = parsed ? Parsed(options) : error;
+        EXPECT_EQ(outcome, rows[i].expected) << "arguments: " << Joined(rows[i].arguments);
+    }
+}
+
 TEST(ParseCommandLine, OptionsGoInAnyOrder)
 {
     const ParseRow rows[] = {
@@ -94,13 +105,7 @@ TEST(ParseCommandLine, OptionsGoInAnyOrder)
          "--records lists the records of one file and takes no further file or option but --json. (\"g\" is one more.)"},
         {{"--compare", "a", "b", "--records", "f"}, "--records and --compare can't be used together: choose one."},
     };
-    for (const ParseRow &row : rows) {
-        CliOptions options;
-        std::string error;
-        bool parsed = ParseCommandLine(row.arguments, &options, &error);
-        std::string outcome = parsed ? Parsed(options) : error;
-        EXPECT_EQ(outcome, row.expected) << "arguments: " << Joined(row.arguments);
-    }
+    CheckParses(rows, sizeof rows / sizeof rows[0]);
 }
 
 TEST(ParseCommandLine, TheValuesCompareTakesKeysTolerancesAndItsLists)
@@ -131,13 +136,7 @@ TEST(ParseCommandLine, TheValuesCompareTakesKeysTolerancesAndItsLists)
         {{"--check", "m.csv", "--differences", "d.csv"},
          "--key, --tolerance, --max-differences, --differences and --html go with --compare of two files."},
     };
-    for (const ParseRow &row : rows) {
-        CliOptions options;
-        std::string error;
-        bool parsed = ParseCommandLine(row.arguments, &options, &error);
-        std::string outcome = parsed ? Parsed(options) : error;
-        EXPECT_EQ(outcome, row.expected) << "arguments: " << Joined(row.arguments);
-    }
+    CheckParses(rows, sizeof rows / sizeof rows[0]);
 }
 
 }  // namespace

@@ -14,19 +14,11 @@
 #include "data/case_batch.h"
 #include "data/values_source.h"
 #include "format/print_format.h"
+#include "sav_fixture.h"
 
 namespace {
 
 const std::string kDir = MORVANIK_VALUES_DIR "/";
-
-std::string Bits(double value)
-{
-    uint64_t bits;
-    memcpy(&bits, &value, sizeof bits);
-    char text[24];
-    snprintf(text, sizeof text, "0x%016llx", (unsigned long long)bits);
-    return text;
-}
 
 TEST(PrintFormatInterop, EveryNumberReadsAsPsppWritesIt)
 {
@@ -56,7 +48,7 @@ TEST(PrintFormatInterop, EveryNumberReadsAsPsppWritesIt)
                 /* The first few differences tell; the count says how many. */
                 if (++wrong <= 20)
                     ADD_FAILURE() << "case " << cases.first_case + i + 1 << ", " << variables[v].name << ": "
-                                  << text << " / PSPP " << expected[v] << " for double " << Bits(value);
+                                  << text << " / PSPP " << expected[v] << " for double " << DoubleBits(value);
             }
         }
     }
