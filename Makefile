@@ -149,5 +149,11 @@ bench-values: native
 	python3 bench/values_compare.py --cli $(NATIVE)/cli/morvanik-cli --dir $(BENCH_DIR)/values \
 	    --report-bench $(BENCH_DIR)/morvanik_report_check_bench
 
+# The compare by key on a million interviews, sorted against shuffled, beside the compare
+# by position and R's haven; --differences of a million values. Prints figures.
+.PHONY: bench-key
+bench-key: native
+	python3 bench/key_compare.py --cli $(NATIVE)/cli/morvanik-cli --dir $(BENCH_DIR)/key
+
 clean:
 	rm -rf build

@@ -1,7 +1,12 @@
-"""What the benchmark scripts share: the header of the .sav files they write, and the
-name of the processor that their figures come from."""
+"""What the benchmark scripts share: the header of the .sav files they write, the name
+of the processor that their figures come from, and a command's wall time and peak
+anonymous memory."""
 import platform
+import statistics
 import struct
+import subprocess
+import threading
+import time
 
 HEADER_SIZE = 176
 TERMINATION = struct.pack("<ii", 999, 0)
@@ -31,3 +36,38 @@ def processor_name():
     except OSError:
         pass
     return platform.processor() or "unknown"
+
+
+def rss_anon_kib(pid):
+    try:
+        with open('/proc/%d/status' % pid) as status:
+            for line in status:
+                if line.startswith('RssAnon:'):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def run(command):
+    """Wall time in seconds and the peak RssAnon in MiB, polled every millisecond."""
+    start = time.perf_counter()
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    peak = [0]
+
+    def poll():
+        while process.poll() is None:
+            peak[0] = max(peak[0], rss_anon_kib(process.pid))
+            time.sleep(0.001)
+
+    watcher = threading.Thread(target=poll)
+    watcher.start()
+    out = process.communicate()[0].decode(errors='replace')
+    elapsed = time.perf_counter() - start
+    watcher.join()
+    return elapsed, peak[0] / 1024.0, out
+
+
+def median_run(command, runs):
+    results = [run(command) for _ in range(runs)]
+    return statistics.median(r[0] for r in results), max(r[1] for r in results), results[0][2]

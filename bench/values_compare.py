@@ -13,10 +13,9 @@ check of the data's end that morvanik-cli runs beside the CRCs.
 """
 import argparse
 import os
-import statistics
 import subprocess
-import threading
-import time
+
+from bench_support import median_run, run
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FILES = {
@@ -38,41 +37,6 @@ def write_files(folder):
                    stdout=subprocess.DEVNULL)
     subprocess.run(['readstat', FILES['uncompressed'], FILES['bytecode (ReadStat)']], cwd=folder, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-
-def rss_anon_kib(pid):
-    try:
-        with open('/proc/%d/status' % pid) as status:
-            for line in status:
-                if line.startswith('RssAnon:'):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return 0
-
-
-def run(command):
-    """Wall time in seconds and the peak RssAnon in MiB, polled every millisecond."""
-    start = time.perf_counter()
-    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    peak = [0]
-
-    def poll():
-        while process.poll() is None:
-            peak[0] = max(peak[0], rss_anon_kib(process.pid))
-            time.sleep(0.001)
-
-    watcher = threading.Thread(target=poll)
-    watcher.start()
-    out = process.communicate()[0].decode(errors='replace')
-    elapsed = time.perf_counter() - start
-    watcher.join()
-    return elapsed, peak[0] / 1024.0, out
-
-
-def median_run(command, runs):
-    results = [run(command) for _ in range(runs)]
-    return statistics.median(r[0] for r in results), max(r[1] for r in results), results[0][2]
 
 
 def main():
