@@ -307,6 +307,28 @@ TEST(EncodingPairs, TheSameSurveyInAnotherEncodingOrOtherCapitalsIsTheSame)
     }
 }
 
+void CopyFile(const std::string &from, const std::string &to)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream(to, std::ios::binary) << in.rdbuf();
+}
+
+/* A delivery recorded in windows-1252 and replaced by its save in UTF-8 holds the same
+   content, as --check --content judges it from the manifest's fingerprints. */
+TEST(EncodingPairs, ACheckOfTheContentTakesTheEncodingForStorage)
+{
+    std::string directory = MakeFreshDirectory("recorded");
+    CopyFile(PairPath("names_1252.sav"), directory + "/survey.sav");
+    ProcessRun made = RunMorvanikCli({"--manifest", directory + "/manifest.csv", "--content", directory + "/survey.sav"},
+                                     kPsppSeconds);
+    ASSERT_EQ(made.status, 0) << made.err;
+    CopyFile(PairPath("names_utf8.sav"), directory + "/survey.sav");
+    ProcessRun check = RunMorvanikCli({"--check", directory + "/manifest.csv", "--content"}, kPsppSeconds);
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_NE(check.out.find("survey.sav: changed: "), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("; same variables and values, stored differently"), std::string::npos) << check.out;
+}
+
 void PutWordAt(std::string *bytes, uint64_t offset, int32_t value)
 {
     for (int i = 0; i < 4; i++)
