@@ -26,6 +26,8 @@ TEST(FoldedName, NamesThatPsppHoldsForOneAreOne)
         {"\xEF\xBC\xA1", "a"},                                    /* full-width Ａ */
         {"a\xCC\x81\xCC\xA3", "a\xCC\xA3\xCC\x81"},               /* marks in either order */
         {"K", "\xE2\x84\xAA"},                                     /* the Kelvin sign */
+        {"\xE1\xBE\xBC", "\xCE\xB1\xCE\xB9"},                   /* ᾼ, whose mark folds to iota: αι */
+        {"\xE1\xBE\xB3", "\xCE\x91\xCE\x99"},                   /* ᾳ, ΑΙ */
     };
     for (const auto &row : rows)
         EXPECT_EQ(HexBytes(FoldedName(row.a)), HexBytes(FoldedName(row.b))) << row.a << " / " << row.b;

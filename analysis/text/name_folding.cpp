@@ -75,32 +75,24 @@ static void ReorderMarks(std::vector<uint32_t> *codes)
     }
 }
 
-static std::vector<uint32_t> Decomposed(const std::vector<uint32_t> &codes)
-{
-    std::vector<uint32_t> out;
-    out.reserve(codes.size());
-    for (uint32_t code : codes)
-        Decompose(code, &out);
-    ReorderMarks(&out);
-    return out;
-}
+/* The one mark whose folding changes its combining class (to iota's 0): where it stands,
+   the marks are put in order before folding, as the definition's middle step does. */
+enum { YPOGEGRAMMENI = 0x0345 };
 
-static std::vector<uint32_t> CaseFolded(const std::vector<uint32_t> &codes)
+static void AppendFolded(uint32_t code, std::vector<uint32_t> *out)
 {
-    std::vector<uint32_t> out;
-    out.reserve(codes.size());
-    for (uint32_t code : codes) {
-        if (code < FIRST_FOLDING_BEYOND_ASCII || (code & kRawByte)) {
-            out.push_back(code >= 'A' && code <= 'Z' ? code - 'A' + 'a' : code);
-            continue;
-        }
-        const UnicodeMapping *mapping = FindMapping(kCaseFoldings, kCaseFoldingsCount, code);
-        if (mapping == NULL)
-            out.push_back(code);
-        else
-            out.insert(out.end(), kCaseFoldingsPool + mapping->first, kCaseFoldingsPool + mapping->first + mapping->length);
+    if (code < FIRST_FOLDING_BEYOND_ASCII || (code & kRawByte)) {
+        out->push_back(code >= 'A' && code <= 'Z' ? code - 'A' + 'a' : code);
+        return;
     }
-    return out;
+    const UnicodeMapping *mapping = FindMapping(kCaseFoldings, kCaseFoldingsCount, code);
+    /* What doesn't fold is decomposed already. */
+    if (mapping == NULL) {
+        out->push_back(code);
+        return;
+    }
+    for (size_t i = 0; i < mapping->length; i++)
+        Decompose(kCaseFoldingsPool[mapping->first + i], out);
 }
 
 std::string FoldedName(const std::string &utf8)
@@ -114,15 +106,25 @@ std::string FoldedName(const std::string &utf8)
                 c = (char)(c - 'A' + 'a');
         return folded;
     }
-    std::vector<uint32_t> codes;
+    /* NFKD, full case folding, NFKD again: the first NFKD here, the folding and the
+       second with each code point, then the canonical order once. The buffers are kept
+       from name to name, the names of a dictionary being folded by the thousand. */
+    thread_local std::vector<uint32_t> decomposed, folded_codes;
+    decomposed.clear();
+    folded_codes.clear();
     for (size_t at = 0; at < utf8.size();) {
         size_t start = at;
         uint32_t code = NextCodePoint(bytes, utf8.size(), &at);
-        codes.push_back(code == UTF8_INVALID ? kRawByte | bytes[start] : code);
+        Decompose(code == UTF8_INVALID ? kRawByte | bytes[start] : code, &decomposed);
     }
-    codes = Decomposed(CaseFolded(Decomposed(codes)));
+    if (std::find(decomposed.begin(), decomposed.end(), (uint32_t)YPOGEGRAMMENI) != decomposed.end())
+        ReorderMarks(&decomposed);
+    for (uint32_t code : decomposed)
+        AppendFolded(code, &folded_codes);
+    ReorderMarks(&folded_codes);
     std::string folded;
-    for (uint32_t code : codes) {
+    folded.reserve(utf8.size());
+    for (uint32_t code : folded_codes) {
         if (code & kRawByte)
             folded.push_back((char)(code & 0xFF));
         else
