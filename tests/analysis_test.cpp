@@ -1,7 +1,9 @@
 #include <limits.h>
+#include <stdint.h>
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -544,3 +546,55 @@ TEST(SavResultMessage, TextsOfTheCodes)
 }
 
 }  // namespace
+
+/* The steps a progress hook sees, and what it may stop. */
+struct ProgressSeen {
+    std::vector<uint64_t> done;
+    uint64_t size = 0;
+    size_t stop_after = SIZE_MAX;  /* steps to let through before asking to stop */
+};
+
+static bool RecordProgress(uint64_t done, uint64_t size, void *context)
+{
+    ProgressSeen *seen = (ProgressSeen *)context;
+    seen->done.push_back(done);
+    seen->size = size;
+    return seen->done.size() <= seen->stop_after;
+}
+
+/* Data of two and a half steps, so that the data region is fed in three pieces. */
+TEST(AnalyzeSavFileWithProgress, ReportsEachStepAndStops)
+{
+    SavFixture fixture;
+    fixture.compression = 0;
+    fixture.data.assign(SAV_PROGRESS_STEP * 5 / 2, 0x5A);
+    Bytes bytes = BuildSav(fixture);
+    std::string path = WriteTempFile("progress.sav", bytes);
+    SavAnalysis plain;
+    ASSERT_EQ(AnalyzeSavFile(path.c_str(), &plain), SAV_OK);
+
+    ProgressSeen seen;
+    SavProgress progress = {RecordProgress, &seen};
+    SavAnalysis reported;
+    ASSERT_EQ(AnalyzeSavFileWithProgress(path.c_str(), &progress, &reported), SAV_OK);
+    EXPECT_EQ(memcmp(&plain, &reported, sizeof plain), 0) << "the same analysis with a progress hook";
+    EXPECT_EQ(seen.size, bytes.size());
+    /* The header, the dictionary, then the data in three steps, each past the one before. */
+    uint64_t data_start = plain.data_start;
+    std::vector<uint64_t> expected = {SAV_HEADER_SIZE, data_start, data_start + SAV_PROGRESS_STEP,
+                                      data_start + 2ull * SAV_PROGRESS_STEP, bytes.size()};
+    ASSERT_EQ(seen.done.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); i++)
+        EXPECT_EQ(seen.done[i], expected[i]) << "step " << i << ": 0x" << std::hex << seen.done[i];
+
+    for (size_t stop_after : {0, 2, 4}) {
+        ProgressSeen stopping;
+        stopping.stop_after = stop_after;
+        SavProgress asked = {RecordProgress, &stopping};
+        SavAnalysis stopped;
+        memset(&stopped, 0xEE, sizeof stopped);
+        EXPECT_EQ(AnalyzeSavFileWithProgress(path.c_str(), &asked, &stopped), SAV_CANCELLED) << stop_after;
+        EXPECT_EQ(stopping.done.size(), stop_after + 1) << "no step after the stop, stop after " << stop_after;
+        EXPECT_EQ(stopped.file_size, 0xEEEEEEEEu) << "nothing written, stop after " << stop_after;
+    }
+}

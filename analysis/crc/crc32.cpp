@@ -67,3 +67,18 @@ uint32_t Crc32Region(const unsigned char *data, uint32_t length, uint32_t *unpro
         return kCrc32Preset;
     return Crc32UpdateWith(Crc32BestKernel(), kCrc32Preset, data, length) ^ 0xFFFFFFFFu;
 }
+
+uint32_t Crc32Start(void)
+{
+    return kCrc32Preset;
+}
+
+uint32_t Crc32Continue(uint32_t crc, const unsigned char *data, uint32_t length)
+{
+    return Crc32UpdateWith(Crc32BestKernel(), crc, data, length);
+}
+
+uint32_t Crc32Finish(uint32_t crc, uint64_t length)
+{
+    return length == 0 ? kCrc32Preset : crc ^ 0xFFFFFFFFu;
+}

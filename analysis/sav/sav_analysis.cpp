@@ -150,6 +150,7 @@ struct MappedRun {
     const unsigned char *bytes;
     uint32_t size;
     const unsigned char *header_copy;
+    const SavProgress *progress;
     SavAnalysis result;
     SavLayout layout;
     int code;
@@ -170,6 +171,22 @@ static int CheckUnprocessed(uint32_t size, const uint32_t unprocessed[REGION_COU
     for (int region = 0; region < REGION_COUNT; region++)
         total -= unprocessed[region];
     return total == size ? SAV_OK : SAV_ERROR_CRC;
+}
+
+/* The CRC of a region fed in steps, each followed by the progress report; false when
+   the report asks to stop. */
+static bool Crc32Reported(const MappedRun *run, uint32_t start, uint32_t length, uint32_t *crc)
+{
+    uint32_t reg = Crc32Start();
+    for (uint32_t fed = 0; fed < length;) {
+        uint32_t step = length - fed < SAV_PROGRESS_STEP ? length - fed : (uint32_t)SAV_PROGRESS_STEP;
+        reg = Crc32Continue(reg, run->bytes + start + fed, step);
+        fed += step;
+        if (!run->progress->advance((uint64_t)start + fed, run->size, run->progress->context))
+            return false;
+    }
+    *crc = Crc32Finish(reg, length);
+    return true;
 }
 
 static void RunMapped(void *context)
@@ -212,8 +229,16 @@ static void RunMapped(void *context)
     const uint32_t region_length[REGION_COUNT] = {SAV_HEADER_SIZE, result->dictionary_length, result->data_length};
     uint32_t crc[REGION_COUNT];
     uint32_t unprocessed[REGION_COUNT];
-    for (int region = 0; region < REGION_COUNT; region++)
-        crc[region] = Crc32Region(bytes + region_start[region], region_length[region], &unprocessed[region]);
+    for (int region = 0; region < REGION_COUNT; region++) {
+        if (run->progress == NULL) {
+            crc[region] = Crc32Region(bytes + region_start[region], region_length[region], &unprocessed[region]);
+        } else if (!Crc32Reported(run, region_start[region], region_length[region], &crc[region])) {
+            run->code = SAV_CANCELLED;
+            return;
+        } else {
+            unprocessed[region] = 0;
+        }
+    }
     result->crc_header = crc[REGION_HEADER];
     result->crc_dictionary = crc[REGION_DICTIONARY];
     result->crc_data = crc[REGION_DATA];
@@ -286,10 +311,11 @@ static bool CountAsThePackages(const MappedRun *run, bool mapped, int32_t *count
    path form (mapped true), handed over by the span form. Bytes in the caller's own
    memory can't lose a page, so they are read without the guard and what it costs. */
 static int AnalyzeMapped(const unsigned char *bytes, uint32_t size, const unsigned char *header_copy, bool mapped,
-                         SavAnalysis *analysis)
+                         const SavProgress *progress, SavAnalysis *analysis)
 {
     MappedRun run;
     memset(&run, 0, sizeof run);
+    run.progress = progress;
     run.bytes = bytes;
     run.size = size;
     run.header_copy = header_copy;
@@ -329,7 +355,7 @@ int AnalyzeSavBytes(const unsigned char *bytes, uint64_t size, SavAnalysis *anal
         return SAV_ERROR_SIZE;
     if (!HasMagic(bytes))
         return SAV_ERROR_MAGIC;
-    return AnalyzeMapped(bytes, (uint32_t)size, bytes, false, analysis);
+    return AnalyzeMapped(bytes, (uint32_t)size, bytes, false, NULL, analysis);
 }
 
 int SavCodeOfFileAccess(int status)
@@ -372,7 +398,8 @@ int MapSavFile(const char *path, SavFile *file)
     return code;
 }
 
-static int AnalyzeFile(const char *path, const SavBesideWork *beside, SavAnalysis *analysis)
+static int AnalyzeFile(const char *path, const SavBesideWork *beside, const SavProgress *progress,
+                       SavAnalysis *analysis)
 {
     SavFile file = {};
     unsigned char header_copy[SAV_HEADER_COPY_SIZE];
@@ -390,21 +417,26 @@ static int AnalyzeFile(const char *path, const SavBesideWork *beside, SavAnalysi
     if (beside_started)
         beside->start(file.view, file.size, beside->context);
     if (code == SAV_OK)
-        code = AnalyzeMapped(file.view, (uint32_t)file.size, header_copy, true, analysis);
+        code = AnalyzeMapped(file.view, (uint32_t)file.size, header_copy, true, progress, analysis);
     if (beside_started)
         beside->finish(beside->context);
     SavFileRelease(&file);
     return code;
 }
 
+int AnalyzeSavFileWithProgress(const char *path, const SavProgress *progress, SavAnalysis *analysis)
+{
+    return AnalyzeFile(path, NULL, progress, analysis);
+}
+
 int AnalyzeSavFileBeside(const char *path, const SavBesideWork *beside, SavAnalysis *analysis)
 {
-    return AnalyzeFile(path, beside, analysis);
+    return AnalyzeFile(path, beside, NULL, analysis);
 }
 
 int AnalyzeSavFile(const char *path, SavAnalysis *analysis)
 {
-    return AnalyzeFile(path, NULL, analysis);
+    return AnalyzeFile(path, NULL, NULL, analysis);
 }
 
 int AnalyzeSavMappedFile(const SavFile *file, SavAnalysis *analysis)
@@ -417,5 +449,5 @@ int AnalyzeSavMappedFile(const SavFile *file, SavAnalysis *analysis)
         return SAV_ERROR_READ;
     if (!HasMagic(header_copy))
         return SAV_ERROR_MAGIC;
-    return AnalyzeMapped(file->view, (uint32_t)file->size, header_copy, true, analysis);
+    return AnalyzeMapped(file->view, (uint32_t)file->size, header_copy, true, NULL, analysis);
 }

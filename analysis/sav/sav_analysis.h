@@ -25,7 +25,9 @@ enum SavResult {
     SAV_ERROR_MAPPING = 5,
     SAV_ERROR_VIEW = 6,
     SAV_ERROR_NO_TERMINATION = 7,
-    SAV_ERROR_CRC = 8
+    SAV_ERROR_CRC = 8,
+    /* Stopped by the caller's progress hook: no fault of the file, and no message. */
+    SAV_CANCELLED = -1
 };
 enum { SAV_RESULT_COUNT = 9 };
 
@@ -58,6 +60,19 @@ struct SavAnalysis {
    *analysis only when the result is SAV_OK. Bytecode or uncompressed ($FL2) and zlib
    ($FL3) files are analysed alike. */
 int AnalyzeSavFile(const char *path, SavAnalysis *analysis);
+
+/* How far the reading of a file has come, for a program that shows it and may stop
+   it. advance is called on the reading thread each time another SAV_PROGRESS_STEP
+   bytes have been read, with the bytes read so far and the file's size; when it
+   returns false the reading stops there and the analysis gives SAV_CANCELLED. */
+struct SavProgress {
+    bool (*advance)(uint64_t done, uint64_t size, void *context);
+    void *context;
+};
+enum { SAV_PROGRESS_STEP = 64 * 1024 * 1024 };
+
+/* AnalyzeSavFile that reports its progress; progress may be NULL. */
+int AnalyzeSavFileWithProgress(const char *path, const SavProgress *progress, SavAnalysis *analysis);
 
 /* Work that runs beside the analysis over the same mapping, on a thread of its own:
    start is called once the file is mapped, before the CRCs; finish after them, before
