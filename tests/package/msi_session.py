@@ -143,6 +143,19 @@ def registry_value(registry, key, name="@"):
     return None if data is None else string_value(data)
 
 
+USER_ENVIRONMENT = r"HKCU\Environment"
+
+
+def path_entries(registry, folder):
+    """How many entries of the user's PATH name folder (a trailing backslash or not,
+    capitals or not), and the whole value for a failure message."""
+    values = registry.get(USER_ENVIRONMENT, {})
+    data = next((data for name, data in values.items() if name.strip('"').upper() == "PATH"), None)
+    text = string_value(data) if data is not None else None
+    entries = (text or "").split(";")
+    return sum(1 for entry in entries if entry.rstrip("\\").lower() == folder.lower()), text
+
+
 def read_files(prefix):
     """Every folder and file of drive C:, as paths relative to it."""
     drive = os.path.join(prefix, "drive_c")

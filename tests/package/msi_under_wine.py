@@ -82,6 +82,15 @@ def check_apps_entry(registry, version):
     return product_code
 
 
+def check_path_entry(registry, profile, expected, when):
+    """The install folder in the user's PATH, expected times, so that a new console
+    finds morvanik-cli."""
+    folder = windows_form(profile + "/" + INSTALL_FOLDER)
+    count, value = msi_session.path_entries(registry, folder)
+    return check(count == expected, "%s, the user's PATH names %s %d times, not %d: %r"
+                 % (when, folder, count, expected, value))
+
+
 def check_files(prefix, profile, zip_path):
     folder = os.path.join(prefix, "drive_c", profile, INSTALL_FOLDER)
     present = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
@@ -202,13 +211,16 @@ def main():
             check_shortcut(prefix, profile)
             command = check_open_with(installed.registry, profile)
             product_code = check_apps_entry(installed.registry, version)
+            check_path_entry(installed.registry, profile, 1, "after the install")
             if command:
                 start_through_open_command(command, prefix, profile, driver_path, work, variables)
             # The window would ask to save its report on closing.
             msi_session.end_wine(variables)
             if product_code and check(msi_session.msiexec(variables, "/x", product_code) == 0,
                                       "msiexec /x %s failed" % product_code):
-                for line in msi_session.leftovers(before, msi_session.State(prefix)):
+                removed = msi_session.State(prefix)
+                check_path_entry(removed.registry, profile, 0, "after the uninstall")
+                for line in msi_session.leftovers(before, removed):
                     check(False, "after the uninstall, " + line)
     finally:
         msi_session.end_wine(variables)

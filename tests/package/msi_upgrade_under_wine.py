@@ -16,7 +16,7 @@ import sys
 import tempfile
 
 import msi_session
-from msi_under_wine import INSTALL_FOLDER, INSTALLED, apps_entries, check, failures, registry_value
+from msi_under_wine import INSTALL_FOLDER, INSTALLED, apps_entries, check, check_path_entry, failures, registry_value
 
 MSI_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake", "msi.cmake")
 
@@ -61,6 +61,7 @@ def main():
                  "msiexec /i of version %s failed" % earlier):
             check(installed_versions(prefix) == [earlier],
                   "after installing %s, \"Apps\" lists %s" % (earlier, installed_versions(prefix)))
+            check_path_entry(msi_session.read_registry(prefix), profile, 1, "after installing %s" % earlier)
         if check(msi_session.msiexec(variables, "/i", msi_session.windows_path(msi)) == 0,
                  "msiexec /i of version %s over %s failed" % (version, earlier)):
             check(installed_versions(prefix) == [version],
@@ -68,9 +69,12 @@ def main():
             folder = os.path.join(prefix, "drive_c", profile, INSTALL_FOLDER)
             present = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
             check(present == sorted(INSTALLED), "after the upgrade, %s holds %s" % (INSTALL_FOLDER, present))
+            check_path_entry(msi_session.read_registry(prefix), profile, 1, "after the upgrade")
         if check(msi_session.msiexec(variables, "/x", msi_session.windows_path(msi)) == 0,
                  "msiexec /x of version %s failed" % version):
-            for line in msi_session.leftovers(before, msi_session.State(prefix)):
+            removed = msi_session.State(prefix)
+            check_path_entry(removed.registry, profile, 0, "after the uninstall")
+            for line in msi_session.leftovers(before, removed):
                 check(False, "after the uninstall, " + line)
     finally:
         msi_session.end_wine(variables)
