@@ -5,4 +5,3 @@ Controls g_controls;
 WCHAR PathBuffer[PATH_BUFFER_SIZE];
 WCHAR TextBuffer[TEXT_BUFFER_SIZE];
 OPENFILENAMEW g_file_dialog;
-SavAnalysis g_analysis;

@@ -5,7 +5,6 @@
 #include <commdlg.h>
 
 #include "report/report.h"
-#include "sav/sav_analysis.h"
 
 /* The program's own name: window title, message-box caption, documentation file. */
 #define PROGRAM_NAME "MORVANIK"
@@ -53,6 +52,5 @@ extern WCHAR TextBuffer[TEXT_BUFFER_SIZE];
 /* One record for the open and the save dialog, so that what the dialog writes back
    (the filter last chosen) carries over to the next one. */
 extern OPENFILENAMEW g_file_dialog;
-extern SavAnalysis g_analysis;
 
 #endif

@@ -6,10 +6,12 @@
 
 #include <windows.h>
 #include <commdlg.h>
+#include <shellapi.h>
 
 #include "app_state.h"
 #include "platform/wide_path.h"
 #include "report/report.h"
+#include "job.h"
 #include "report_pane.h"
 #include "sav/sav_analysis.h"
 #include "status_bar.h"
@@ -22,6 +24,11 @@ static const WCHAR kSaveTitle[] = L"Save text as";
 static const WCHAR kSaveFilter[] = L"Text files\0*.TEXT\0All files\0*.*\0";
 static const WCHAR kReadingFile[] = L"Reading file ";
 static const char kSavePrompt[] = "Save text?";
+static const WCHAR kGuideName[] = PROGRAM_NAME_WIDE L".TXT";
+static const WCHAR kTextEditor[] = L"notepad.exe";
+static const WCHAR kGuideNotOpened[] = L"The user's guide could not be opened:\r\n\r\n";
+/* ShellExecute's results up to this one are its errors. */
+enum { SHELL_EXECUTE_FAILED = 32 };
 
 static const char kAboutText[] =
     "\r\n"
@@ -47,10 +54,15 @@ static const char kAboutText[] =
 
 /* The path piece comes first, in UTF-8 like every path of the core; the header texts
    in the other pieces are bytes that the pane has always shown in the ANSI code page. */
+struct ReportPieces {
+    int count;
+    std::wstring *text;
+};
+
 static void AppendReportPiece(const char *text, void *context)
 {
-    int *piece = (int *)context;
-    AppendToPane(WidenText(text, (*piece)++ == 0 ? CP_UTF8 : CP_ACP).c_str());
+    ReportPieces *pieces = (ReportPieces *)context;
+    *pieces->text += WidenText(text, pieces->count++ == 0 ? CP_UTF8 : CP_ACP);
 }
 
 /*
@@ -78,47 +90,24 @@ void ShowAnalysisFailure(int code)
     MessageBoxW(g_app.main_window, TextBuffer, PROGRAM_NAME_WIDE, MB_OK);
 }
 
-void StartReading(const WCHAR *status)
-{
-    /* At start-up this makes the window appear before the analysis runs. */
-    ShowWindow(g_app.main_window, SW_SHOWNORMAL);
-    UpdateWindow(g_app.main_window);
-    SetStatusText(status);
-    /* The wait cursor lasts through the analysis because no message is handled
-       meanwhile, so nothing puts the class cursor back. ShowCursor(TRUE) here and in
-       EndReading only raises the display count, which keeps the cursor shown; that
-       the count is never lowered again hides nothing. */
-    SetCursor(LoadCursorW(NULL, (LPCWSTR)IDC_WAIT));
-    ShowCursor(TRUE);
-}
-
-void EndReading(void)
-{
-    SetCursor(LoadCursorW(NULL, (LPCWSTR)IDC_ARROW));
-    ShowCursor(TRUE);
-    SetStatusText(L"");
-    /* After a failure too, so that closing asks whether to save. */
-    SetReportModified(TRUE);
-}
-
+/* The path is taken from PathBuffer here, on the window's thread; the worker reads
+   the file and makes the report. */
 void ProcessFile(void)
 {
-    memset(TextBuffer, 0, sizeof TextBuffer);
-    JoinText(TextBuffer, TEXT_BUFFER_SIZE, kReadingFile, PathBuffer);
-    StartReading(TextBuffer);
-
     std::string path;
     std::string report_path;
-    int code = SAV_ERROR_OPEN;
-    if (NarrowPath(PathBuffer, &path) && ReportPath(PathBuffer, &report_path))
-        code = AnalyzeSavFile(path.c_str(), &g_analysis);
-    if (code == SAV_OK) {
-        int piece = 0;
-        FormatReport(&g_analysis, report_path.c_str(), AppendReportPiece, &piece);
-    } else {
-        ShowAnalysisFailure(code);
-    }
-    EndReading();
+    bool named = NarrowPath(PathBuffer, &path) && ReportPath(PathBuffer, &report_path);
+    std::wstring status = std::wstring(kReadingFile) + PathBuffer;
+    StartJob(status, [named, path, report_path](const SavProgress *progress, JobOutcome *outcome) {
+        SavAnalysis analysis;
+        int code = named ? AnalyzeSavFileWithProgress(path.c_str(), progress, &analysis) : SAV_ERROR_OPEN;
+        if (code == SAV_OK) {
+            ReportPieces pieces = {0, &outcome->text};
+            FormatReport(&analysis, report_path.c_str(), AppendReportPiece, &pieces);
+        } else if (code != SAV_CANCELLED) {
+            outcome->failures[outcome->failure_count++] = code;
+        }
+    });
 }
 
 void PrepareFileDialog(const WCHAR *title, const WCHAR *filter, DWORD flags)
@@ -199,6 +188,26 @@ bool SaveTextAs(void)
         return false;
     SetWindowTextW(g_app.main_window, PathBuffer);
     return true;
+}
+
+/* MORVANIK.TXT beside the program, in whatever the user opens text files with. */
+void OpenUserGuide(void)
+{
+    WCHAR module[PATH_BUFFER_SIZE];
+    DWORD length = GetModuleFileNameW(NULL, module, PATH_BUFFER_SIZE);
+    std::wstring guide(module, length < PATH_BUFFER_SIZE ? length : 0);
+    guide.resize(guide.find_last_of(L'\\') + 1);
+    guide += kGuideName;
+    INT_PTR started = (INT_PTR)ShellExecuteW(g_app.main_window, L"open", guide.c_str(), NULL, NULL, SW_SHOWNORMAL);
+    /* Where text files open with nothing, they open in Notepad. */
+    if (started <= SHELL_EXECUTE_FAILED) {
+        std::wstring quoted = L"\"" + guide + L"\"";
+        started = (INT_PTR)ShellExecuteW(g_app.main_window, L"open", kTextEditor, quoted.c_str(), NULL, SW_SHOWNORMAL);
+    }
+    if (started <= SHELL_EXECUTE_FAILED) {
+        std::wstring text = kGuideNotOpened + guide;
+        MessageBoxW(g_app.main_window, text.c_str(), PROGRAM_NAME_WIDE, MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 void ShowAbout(void)

@@ -3,8 +3,8 @@
 
 #include <windows.h>
 
-/* Analyses the file in PathBuffer and appends its report to the pane, or shows the
-   message of the failure. */
+/* Analyses the file in PathBuffer on a worker and appends its report to the pane, or
+   shows the message of the failure. */
 void ProcessFile(void);
 
 /* Asks for an SPSS file and analyses it. */
@@ -32,15 +32,14 @@ bool WriteTextFile(const WCHAR *name);
 
 void ShowAbout(void);
 
+/* Help > User's guide: MORVANIK.TXT beside the program, or a box that says why not. */
+void OpenUserGuide(void);
+
 /* What the commands that read SPSS files share. */
 
 /* The open dialog with that title and filter, into PathBuffer; false when cancelled. */
 bool AskForSavFile(const WCHAR *title, const WCHAR *filter);
 /* The message box of an analysis result code, as opening a file shows it. */
 void ShowAnalysisFailure(int code);
-/* Around the reading: the window shown, the status text, the wait cursor; after it,
-   the pane marked modified. */
-void StartReading(const WCHAR *status);
-void EndReading(void);
 
 #endif

@@ -6,7 +6,7 @@
 #include "commands.h"
 #include "compare/compare_files.h"
 #include "platform/wide_path.h"
-#include "report_pane.h"
+#include "job.h"
 #include "text_conversion.h"
 
 static const WCHAR kCompareTitleA[] = L"Compare two files: file A";
@@ -28,16 +28,17 @@ void CompareTwoFiles(void)
     std::string path_b;
     NarrowPath(PathBuffer, &path_b);
 
-    StartReading(kComparing);
-    std::string text;
-    FileComparison comparison;
-    CompareSavFiles(path_a.c_str(), path_b.c_str(), kLineEnd, &text, &comparison);
-    if (comparison.result[0] == SAV_OK && comparison.result[1] == SAV_OK) {
-        AppendToPane(WidenText(text.c_str(), CP_UTF8).c_str());
-    } else {
-        for (int i = 0; i < 2; i++)
-            if (comparison.result[i] != SAV_OK)
-                ShowAnalysisFailure(comparison.result[i]);
-    }
-    EndReading();
+    StartJob(kComparing, [path_a, path_b](const SavProgress *, JobOutcome *outcome) {
+        std::string text;
+        FileComparison comparison;
+        CompareSavFiles(path_a.c_str(), path_b.c_str(), kLineEnd, &text, &comparison);
+        if (comparison.result[0] == SAV_OK && comparison.result[1] == SAV_OK) {
+            outcome->text = WidenText(text.c_str(), CP_UTF8);
+            outcome->separated = true;
+        } else {
+            for (int i = 0; i < 2; i++)
+                if (comparison.result[i] != SAV_OK)
+                    outcome->failures[outcome->failure_count++] = comparison.result[i];
+        }
+    });
 }

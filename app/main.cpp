@@ -74,13 +74,16 @@ static int RunMainWindow(HINSTANCE instance, const char *command_line, int show_
     g_app.main_window = CreateMainWindow(instance);
     SetMenu(g_app.main_window, LoadMenuW(instance, MAKEINTRESOURCEW(IDM_MAIN)));
 
-    ProcessCommandLineFile();
     ShowWindow(g_app.main_window, SW_SHOWNORMAL);
     UpdateWindow(g_app.main_window);
+    ProcessCommandLineFile();
 
+    HACCEL keys = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDA_MAIN));
     MSG message;
     /* A result of -1 is handled like a message. */
     while (GetMessageW(&message, NULL, 0, 0) != 0) {
+        if (TranslateAcceleratorW(g_app.main_window, keys, &message))
+            continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

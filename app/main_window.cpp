@@ -6,6 +6,7 @@
 
 #include "app_state.h"
 #include "commands.h"
+#include "job.h"
 #include "report_pane.h"
 #include "resource.h"
 #include "status_bar.h"
@@ -56,9 +57,17 @@ static bool EraseToolbarBackground(HWND window, HDC dc)
     return true;
 }
 
-/* The whole wParam is compared, so a notification code in its high half matches none. */
-static void RunCommand(HWND window, WPARAM command)
+/* A menu item's command has 0 in the high half of wParam, a key's 1 and no control;
+   any other high half is a control's notification, which is no command. */
+static void RunCommand(HWND window, WPARAM wParam, LPARAM lParam)
 {
+    enum { FROM_MENU = 0, FROM_KEY = 1 };
+    WORD source = HIWORD(wParam);
+    if (source > FROM_KEY || (source == FROM_KEY && lParam != 0))
+        return;
+    WORD command = LOWORD(wParam);
+    if (CommandWaitsForJob(command))
+        return;
     switch (command) {
     case ID_TB_NEW:
     case ID_FILE_NEW:
@@ -78,9 +87,15 @@ static void RunCommand(HWND window, WPARAM command)
     case ID_FILE_SAVEAS:
         SaveTextAs();
         break;
+    case ID_FILE_CANCEL:
+        CancelJob();
+        break;
     case ID_FILE_EXIT:
         /* Through the close prompt, like the close box. */
         SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+    case ID_HELP_GUIDE:
+        OpenUserGuide();
         break;
     case ID_HELP_ABOUT:
         ShowAbout();
@@ -90,13 +105,27 @@ static void RunCommand(HWND window, WPARAM command)
     }
 }
 
-/* Only the first file of a drop is analysed. */
+/* Only the first file of a drop is analysed, and none while a job runs. */
 static void ProcessDroppedFile(HDROP drop)
 {
+    if (JobRunning()) {
+        DragFinish(drop);
+        return;
+    }
     memset(PathBuffer, 0, sizeof PathBuffer);
     DragQueryFileW(drop, 0, PathBuffer, PATH_BUFFER_SIZE);
     DragFinish(drop);
     ProcessFile();
+}
+
+/* When the save doesn't happen the window stays, so that the text isn't lost; a job
+   still running is stopped, and ends with the process. */
+static bool AgreeToClose(void)
+{
+    if (!ConfirmDiscard())
+        return false;
+    CancelJob();
+    return true;
 }
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -119,14 +148,23 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             return 1;
         break;
     case WM_COMMAND:
-        RunCommand(window, wParam);
+        RunCommand(window, wParam, lParam);
         break;
     case WM_DROPFILES:
         ProcessDroppedFile((HDROP)wParam);
         break;
+    case WM_SETCURSOR:
+        if (SetJobCursor(lParam))
+            return TRUE;
+        break;
+    case WM_TIMER:
+        ShowJobProgress();
+        break;
+    case WM_JOB_DONE:
+        FinishJob();
+        break;
     case WM_CLOSE:
-        /* When the save doesn't happen the window stays, so that the text isn't lost. */
-        if (!ConfirmDiscard())
+        if (!AgreeToClose())
             return 0;
         break;
     case WM_DESTROY:

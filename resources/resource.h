@@ -7,6 +7,9 @@
 /* Menus */
 #define IDM_MAIN 600
 
+/* Accelerators */
+#define IDA_MAIN 650
+
 /* Bitmaps */
 #define IDB_TOOLBAR 750
 
@@ -25,7 +28,9 @@
 #define ID_FILE_SAVE 1002
 #define ID_FILE_SAVEAS 1003
 #define ID_FILE_COMPARE 1004
+#define ID_FILE_CANCEL 1005
 #define ID_FILE_EXIT 1010
+#define ID_HELP_GUIDE 1901
 #define ID_HELP_ABOUT 1900
 
 /* Strings: the analysis result codes 1 to 8 */

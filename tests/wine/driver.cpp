@@ -67,6 +67,10 @@ static const Verb VERBS[] = {
     {"prompt", VerbPrompt},
     {"prompt-press", VerbPromptPress},
     {"no-prompt", VerbNoPrompt},
+    {"answers", VerbAnswers},
+    {"window-titled", VerbWindowTitled},
+    {"close-titled", VerbCloseTitled},
+    {"dpi-changed", VerbDpiChanged},
 };
 
 static bool RunVerb(int argc, char **argv, Reply *reply)

@@ -131,5 +131,10 @@ bool VerbLaunchUtf8(int argc, char **argv, Reply *reply);
 bool VerbPrompt(int argc, char **argv, Reply *reply);
 bool VerbPromptPress(int argc, char **argv, Reply *reply);
 bool VerbNoPrompt(int argc, char **argv, Reply *reply);
+/* driver_responses.cpp. */
+bool VerbAnswers(int argc, char **argv, Reply *reply);
+bool VerbWindowTitled(int argc, char **argv, Reply *reply);
+bool VerbCloseTitled(int argc, char **argv, Reply *reply);
+bool VerbDpiChanged(int argc, char **argv, Reply *reply);
 
 #endif

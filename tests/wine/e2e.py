@@ -21,6 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from groups_commands import group_close, group_failed_write, group_open, group_save  # noqa: E402
 from groups_compare import group_compare, group_keep_text  # noqa: E402
+from groups_jobs import group_long_read  # noqa: E402
 from groups_input import group_drop, group_keys  # noqa: E402
 from groups_names import group_names, group_names_started  # noqa: E402
 from groups_window import group_arguments, group_centred_odd_screen, group_startup, group_toolbar  # noqa: E402
@@ -44,6 +45,7 @@ GROUPS = {
     "names_started": (group_names_started, (1024, 768)),
     "keep_text": (group_keep_text, (1024, 768)),
     "compare": (group_compare, (1024, 768)),
+    "long_read": (group_long_read, (1024, 768)),
 }
 
 

@@ -5,7 +5,7 @@ import subprocess
 import time
 
 from program import (
-    BN_CLICKED_HIGH, ERROR_4, IDCANCEL, IDNO, IDOK, IDYES, ID_FILE_EXIT, ID_FILE_NEW,
+    EN_CHANGE_HIGH, ERROR_4, IDCANCEL, IDNO, IDOK, IDYES, ID_FILE_EXIT, ID_FILE_NEW,
     ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVEAS, ID_TB_NEW, ID_TB_OPEN, ID_TB_SAVE, OPEN_TITLE,
     SAVE_PROMPT, SAVE_TITLE)
 from session import DIALOG_LIMIT_MS, hex_bytes
@@ -45,7 +45,7 @@ def group_open(s):
     s.check_bytes("cancelled Open: pane unchanged", s.pane(), both)
 
     # A command with a notification code in the high half of wParam is no command.
-    s.ask("command", ID_FILE_OPEN | BN_CLICKED_HIGH)
+    s.ask("command", ID_FILE_OPEN | EN_CHANGE_HIGH)
     no_dialog_for_a_while(s, "wParam with a high half opens nothing")
 
     s.ask("command", ID_FILE_OPEN)
@@ -114,6 +114,8 @@ def group_save(s):
         # The same two reports and file again, for the next row.
         s.ask("command", ID_FILE_OPEN)
         s.file_dialog(OPEN_TITLE, paths["first"], name + ": reopen")
+        # Open waits, greyed, while a file is read.
+        s.wait_pane(s.cli_report(paths["first"]), name + ": the first report again")
         s.ask("command", ID_FILE_OPEN)
         s.file_dialog(OPEN_TITLE, paths["second"], name + ": reopen")
         s.wait_pane(both, name + ": two reports again")
@@ -138,9 +140,11 @@ def group_save(s):
     s.message_box(SAVE_PROMPT, "New on the unsaved reports asks", buttons=(IDCANCEL, IDYES, IDNO), icon=True)
     s.press(IDNO)
     s.wait_pane(b"", "New before the next rows")
-    for path in [paths["first"], paths["second"]]:
-        s.ask("command", ID_FILE_OPEN)
-        s.file_dialog(OPEN_TITLE, path, "reopen")
+    s.ask("command", ID_FILE_OPEN)
+    s.file_dialog(OPEN_TITLE, paths["first"], "reopen")
+    s.wait_pane(s.cli_report(paths["first"]), "the first report for the next rows")
+    s.ask("command", ID_FILE_OPEN)
+    s.file_dialog(OPEN_TITLE, paths["second"], "reopen")
     s.wait_pane(both, "two reports for the next rows")
 
     # Save As to an existing file replaces it once the user says Yes to the question.

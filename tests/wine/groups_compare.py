@@ -5,7 +5,7 @@ import os
 
 import sav_files
 from program import (
-    COMPARE_TITLE_A, COMPARE_TITLE_B, ERROR_4, IDCANCEL, IDNO, IDOK, IDYES, ID_FILE_COMPARE, ID_FILE_NEW,
+    BLANK_LINE, COMPARE_TITLE_A, COMPARE_TITLE_B, ERROR_4, IDCANCEL, IDNO, IDOK, IDYES, ID_FILE_COMPARE, ID_FILE_NEW,
     ID_FILE_OPEN, ID_FILE_SAVEAS, ID_TB_NEW, OPEN_TITLE, SAVE_PROMPT, SAVE_TITLE)
 from session import DIALOG_LIMIT_MS, Failure, hex_bytes
 from steps import no_dialog_for_a_while, put_samples, read_saved, saved_exists
@@ -109,22 +109,22 @@ def group_compare(s):
     s.check("compare dialog filters", filters == [b"SPSS data files (.sav, .zsav)", b"All files"], repr(filters))
     s.file_dialog(COMPARE_TITLE_A, paths["first"], "compare: file A")
     s.file_dialog(COMPARE_TITLE_B, paths["example"], "compare: file B")
-    expected = first + cli_compare(s, paths["first"], paths["example"])
-    s.wait_pane(expected, "compare: the pane holds the report, then the comparison")
+    expected = first + BLANK_LINE + cli_compare(s, paths["first"], paths["example"])
+    s.wait_pane(expected, "compare: the pane holds the report, a blank line, then the comparison")
     s.check("compare: modified", s.modified() == 1)
     s.check_bytes("compare: title unchanged", s.title(), b"MORVANIK")
     s.wait_status(b"", "compare: status empty afterwards")
 
     # The same file twice: everything equal.
     compare_in_window(s, paths["second"], paths["second"], "compare, one file twice")
-    expected += cli_compare(s, paths["second"], paths["second"])
+    expected += BLANK_LINE + cli_compare(s, paths["second"], paths["second"])
     s.wait_pane(expected, "compare, one file twice: appended")
 
     # By the keys of the menu: File, then C.
     s.keys("alt+f", "c")
     s.file_dialog(COMPARE_TITLE_A, paths["blanks"], "menu by keys: file A")
     s.file_dialog(COMPARE_TITLE_B, paths["second"], "menu by keys: file B")
-    expected += cli_compare(s, paths["blanks"], paths["second"])
+    expected += BLANK_LINE + cli_compare(s, paths["blanks"], paths["second"])
     s.wait_pane(expected, "menu by keys: appended")
     g = s.geometry()
     s.x("xdotool", "mousemove", str(g["screen"][0] - 1), str(g["screen"][1] - 1))
@@ -156,7 +156,7 @@ def group_compare(s):
     greek = s.write("intl/\u0394\u03b5\u03b4\u03bf\u03bc\u03ad\u03bd\u03b1.sav",
                     sav_files.compressed(b"@(#) Greek comparison"))
     compare_in_window(s, greek, paths["second"], "Greek path")
-    expected_utf8 = expected.decode("cp1252").encode("utf-8") + cli_compare(s, greek, paths["second"])
+    expected_utf8 = expected.decode("cp1252").encode("utf-8") + BLANK_LINE + cli_compare(s, greek, paths["second"])
     try:
         s.wait_until("the Greek comparison", lambda: s.pane_utf8() == expected_utf8)
     except Failure:
@@ -179,7 +179,7 @@ def readme_screenshot(s, paths):
     s.press(IDNO)
     s.wait_pane(b"", "before the README's comparison: pane emptied")
     compare_in_window(s, march, resaved, "README comparison")
-    s.wait_pane(cli_compare(s, march, resaved), "README comparison: the pane holds it")
+    s.wait_pane(cli_compare(s, march, resaved), "README comparison: the pane holds it, no blank line above")
     s.ask("place", 40, 40, 860, 300)
     g = s.geometry()
     s.x("xdotool", "mousemove", str(g["screen"][0] - 1), str(g["screen"][1] - 1))

@@ -7,7 +7,8 @@ import xdnd
 from program import (
     ABOUT_START, IDCANCEL, IDNO, IDOK, IDYES, ID_FILE_NEW, ID_FILE_OPEN, ID_HELP_ABOUT,
     OPEN_TITLE, SAVE_PROMPT, SAVE_TITLE, SW_MAXIMIZE)
-from steps import no_dialog_for_a_while, put_samples
+from session import DIALOG_LIMIT_MS, hex_bytes
+from steps import no_dialog_for_a_while, put_samples, wait_saved
 
 
 def group_keys(s):
@@ -82,10 +83,45 @@ def group_keys(s):
     if text is not None:
         s.check("Help About: about text", text.startswith(ABOUT_START), repr(text[:40]))
         s.press(IDOK)
+    menu_keys(s, paths, first)
     s.keys("alt+f", "e")
     s.message_box(SAVE_PROMPT, "menu by keys alt+f e asks", buttons=(IDCANCEL, IDYES, IDNO), icon=True)
+    s.press(IDCANCEL)
+    s.check("alt+f e, Cancel: the window stays", s.window_stays())
+    s.keys("alt+x")
+    s.message_box(SAVE_PROMPT, "alt+x asks", buttons=(IDCANCEL, IDYES, IDNO), icon=True)
     s.press(IDNO)
-    s.check("alt+f e, No: exit code 0", s.wait_exit() == 0)
+    s.check("alt+x, No: exit code 0", s.wait_exit() == 0)
+
+
+def menu_keys(s, paths, first):
+    """The keys that the menu shows beside its items, and Help > User's guide."""
+    s.keys("x")
+    s.keys("ctrl+n")
+    s.message_box(SAVE_PROMPT, "ctrl+n on typed text asks", buttons=(IDCANCEL, IDYES, IDNO), icon=True)
+    s.press(IDNO)
+    s.wait_pane(b"", "ctrl+n, No: the pane emptied")
+    s.keys("ctrl+o")
+    s.file_dialog(OPEN_TITLE, paths["first"], "ctrl+o after ctrl+n")
+    s.wait_pane(first, "ctrl+o after ctrl+n: the report")
+    target = s.windows_path("keys.TEXT")
+    s.keys("ctrl+s")
+    s.file_dialog(SAVE_TITLE, target, "ctrl+s asks for a name while the title is the program's")
+    wait_saved(s, target, first, "ctrl+s, first time")
+    s.keys("y")
+    s.wait_pane(first + b"y", "typed after the save")
+    s.keys("ctrl+s")
+    no_dialog_for_a_while(s, "ctrl+s again asks nothing")
+    wait_saved(s, target, first + b"y", "ctrl+s again: the same file rewritten")
+    s.check_bytes("ctrl+s: the title names the file", s.title(), target.encode())
+
+    s.keys("alt+h", "u")
+    reply = s.ask("window-titled", "Notepad", DIALOG_LIMIT_MS, limit_ms=DIALOG_LIMIT_MS, may_fail=True)
+    if s.check("alt+h u opens the user's guide", reply[0] == "ok", " ".join(reply[1:])):
+        s.check("the user's guide is MORVANIK.TXT", b"MORVANIK" in hex_bytes(reply[1]), repr(hex_bytes(reply[1])))
+        s.ask("close-titled", "Notepad")
+    s.keys("z")
+    s.wait_pane(first + b"yz", "typed after the user's guide")
 
 
 

@@ -23,9 +23,11 @@ ID_FILE_SAVEAS = _IDENTIFIERS["ID_FILE_SAVEAS"]
 ID_FILE_COMPARE = _IDENTIFIERS["ID_FILE_COMPARE"]
 ID_FILE_EXIT = _IDENTIFIERS["ID_FILE_EXIT"]
 ID_HELP_ABOUT = _IDENTIFIERS["ID_HELP_ABOUT"]
+ID_HELP_GUIDE = _IDENTIFIERS["ID_HELP_GUIDE"]
+ID_FILE_CANCEL = _IDENTIFIERS["ID_FILE_CANCEL"]
 IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
 SW_MAXIMIZE = 3
-BN_CLICKED_HIGH = 1 << 16  # a notification code in the high half of wParam
+EN_CHANGE_HIGH = 0x300 << 16  # a control's notification code in the high half of wParam
 
 OPEN_TITLE = "Open a SPSS data file to compute CRC32 values for"
 SAVE_TITLE = "Save text as"
@@ -37,6 +39,8 @@ GAP_UNDER_TOOLBAR = 2
 ERROR_4 = b"ERROR 4  Seems not to be a SPSS file"
 ERROR_1 = b"ERROR 1  File open error"
 SAVE_PROMPT = b"Save text?"
+# Before a comparison or a folder's result when the pane holds text above it.
+BLANK_LINE = b"\r\n"
 NO_DIALOG_SECONDS = 2.0  # how long a dialog that must not open is watched for
 
 ABOUT_START = (b"\r\nCompute crc32 values for parts of a SPSS data file.\r\n\r\n"

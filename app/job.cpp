@@ -1,0 +1,161 @@
+#include "job.h"
+
+#include <stdio.h>
+
+#include <atomic>
+
+#include <commctrl.h>
+
+#include "app_state.h"
+#include "commands.h"
+#include "report_pane.h"
+#include "resource.h"
+#include "status_bar.h"
+
+/* ": 4294967295 of 4294967295 bytes (100 %)" with room to spare. */
+enum { JOB_FIGURES_SIZE = 96 };
+
+/* The commands that start a job, disabled while one runs; the toolbar's Open too. */
+static const UINT kJobCommands[] = {ID_FILE_OPEN, ID_FILE_COMPARE, ID_TB_OPEN};
+
+struct Job {
+    JobWork work;
+    JobOutcome outcome;
+    std::wstring status;
+    std::atomic<uint64_t> done{0};
+    std::atomic<uint64_t> size{0};
+    std::atomic<bool> cancelled{false};
+    HANDLE thread = NULL;
+};
+
+/* Only the window's thread sets or clears it; the worker sees only its own job. */
+static Job *g_job;
+
+static bool AdvanceJob(uint64_t done, uint64_t size, void *context)
+{
+    Job *job = (Job *)context;
+    job->done.store(done);
+    job->size.store(size);
+    return !job->cancelled.load();
+}
+
+static DWORD WINAPI RunJob(LPVOID context)
+{
+    Job *job = (Job *)context;
+    SavProgress progress = {AdvanceJob, job};
+    job->work(&progress, &job->outcome);
+    PostMessageW(g_app.main_window, WM_JOB_DONE, 0, 0);
+    return 0;
+}
+
+static void EnableJobCommands(bool enable)
+{
+    HMENU menu = GetMenu(g_app.main_window);
+    for (UINT command : kJobCommands) {
+        if (menu != NULL)
+            EnableMenuItem(menu, command, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+        SendMessageW(g_controls.toolbar, TB_ENABLEBUTTON, command, MAKELPARAM(enable, 0));
+    }
+    if (menu != NULL)
+        EnableMenuItem(menu, ID_FILE_CANCEL, MF_BYCOMMAND | (enable ? MF_GRAYED : MF_ENABLED));
+}
+
+bool JobRunning(void)
+{
+    return g_job != NULL;
+}
+
+bool CommandWaitsForJob(WPARAM command)
+{
+    if (!JobRunning())
+        return false;
+    for (UINT job_command : kJobCommands)
+        if (command == job_command)
+            return true;
+    return false;
+}
+
+bool StartJob(const std::wstring &status, JobWork work)
+{
+    if (JobRunning())
+        return false;
+    Job *job = new Job;
+    job->work = work;
+    job->status = status;
+    /* At start-up this makes the window appear before the reading starts. */
+    ShowWindow(g_app.main_window, SW_SHOWNORMAL);
+    UpdateWindow(g_app.main_window);
+    SetStatusText(status.c_str());
+    job->thread = CreateThread(NULL, 0, RunJob, job, 0, NULL);
+    if (job->thread == NULL) {
+        /* No thread to be had: the work runs here, as it always did. */
+        RunJob(job);
+    }
+    g_job = job;
+    EnableJobCommands(false);
+    SetTimer(g_app.main_window, JOB_PROGRESS_TIMER, JOB_PROGRESS_MILLISECONDS, NULL);
+    return true;
+}
+
+void CancelJob(void)
+{
+    if (g_job != NULL)
+        g_job->cancelled.store(true);
+}
+
+static void DeliverOutcome(const JobOutcome &outcome)
+{
+    if (!outcome.text.empty()) {
+        if (outcome.separated && GetWindowTextLengthW(g_controls.report_pane) > 0)
+            AppendToPane(L"\r\n");
+        AppendToPane(outcome.text.c_str());
+    }
+    if (!outcome.warnings.empty())
+        AppendToPane(outcome.warnings.c_str());
+    for (int i = 0; i < outcome.failure_count; i++)
+        ShowAnalysisFailure(outcome.failures[i]);
+    /* After a failure too, so that closing asks whether to save. */
+    SetReportModified(TRUE);
+}
+
+void FinishJob(void)
+{
+    Job *job = g_job;
+    if (job == NULL)
+        return;
+    if (job->thread != NULL) {
+        WaitForSingleObject(job->thread, INFINITE);
+        CloseHandle(job->thread);
+    }
+    KillTimer(g_app.main_window, JOB_PROGRESS_TIMER);
+    /* The failures' boxes still belong to the job, so commands wait for them. */
+    if (!job->cancelled.load())
+        DeliverOutcome(job->outcome);
+    SetStatusText(L"");
+    g_job = NULL;
+    EnableJobCommands(true);
+    delete job;
+}
+
+void ShowJobProgress(void)
+{
+    if (g_job == NULL)
+        return;
+    uint64_t size = g_job->size.load();
+    uint64_t done = g_job->done.load();
+    if (size == 0)
+        return;
+    WCHAR figures[JOB_FIGURES_SIZE];
+    _snwprintf(figures, JOB_FIGURES_SIZE, L": %llu of %llu bytes (%u %%)", (unsigned long long)done,
+               (unsigned long long)size, (unsigned)(done * 100 / size));
+    figures[JOB_FIGURES_SIZE - 1] = L'\0';
+    SetStatusText((g_job->status + figures).c_str());
+}
+
+bool SetJobCursor(LPARAM hit)
+{
+    if (g_job == NULL || LOWORD(hit) != HTCLIENT)
+        return false;
+    SetCursor(LoadCursorW(NULL, (LPCWSTR)IDC_APPSTARTING));
+    return true;
+}
