@@ -40,6 +40,12 @@ struct Controls {
     HWND status_bar;
     HWND report_pane;
     WNDPROC previous_pane_proc;
+    /* The DPI of the screen the window is on, and the fonts made for it; NULL where
+       the control's own font serves. */
+    UINT dpi;
+    HFONT pane_font;
+    HFONT status_font;
+    HFONT status_base_font;
 };
 
 extern Application g_app;

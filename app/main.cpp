@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "main_window.h"
 #include "resource.h"
+#include "window_dpi.h"
 
 static const char kArgumentTooLongFormat[] =
     "The file name given on the command line is longer than %d characters,\r\n"
@@ -39,11 +40,13 @@ static HWND CreateMainWindow(HINSTANCE instance)
 {
     unsigned screen_width = (unsigned)GetSystemMetrics(SM_CXSCREEN);
     unsigned screen_height = (unsigned)GetSystemMetrics(SM_CYSCREEN);
-    int x = (int)(screen_width / 2u - (unsigned)MAIN_WINDOW_WIDTH / 2u);
-    int y = (int)(screen_height / 2u - (unsigned)MAIN_WINDOW_HEIGHT / 2u);
+    UINT dpi = WindowDpi(NULL);
+    int width = ScaleToDpi(MAIN_WINDOW_WIDTH, dpi);
+    int height = ScaleToDpi(MAIN_WINDOW_HEIGHT, dpi);
+    int x = (int)(screen_width / 2u - (unsigned)width / 2u);
+    int y = (int)(screen_height / 2u - (unsigned)height / 2u);
     return CreateWindowExW(WS_EX_ACCEPTFILES, MAIN_WINDOW_CLASS, PROGRAM_NAME_WIDE,
-                           WS_OVERLAPPEDWINDOW, x, y, MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT,
-                           NULL, NULL, instance, NULL);
+                           WS_OVERLAPPEDWINDOW, x, y, width, height, NULL, NULL, instance, NULL);
 }
 
 /* Argument 1, when there is one, is a file to analyse before the window shows. The

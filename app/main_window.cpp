@@ -11,17 +11,20 @@
 #include "resource.h"
 #include "status_bar.h"
 #include "toolbar.h"
+#include "window_dpi.h"
 
 static void CreateChildControls(HWND window)
 {
+    g_controls.dpi = WindowDpi(window);
     CreateToolbar(window);
     CreateStatusBar(window);
     CreateReportPane(window);
+    ApplyWindowDpi(window);
 }
 
 /* Toolbar at the top, status bar docked at the bottom, the pane between them with a
-   gap of 2 pixels under the toolbar. */
-static void LayoutChildren(HWND window)
+   gap of 2 pixels (at 96 DPI) under the toolbar. */
+void LayoutChildren(HWND window)
 {
     enum { GAP_UNDER_TOOLBAR = 2 };
     SendMessageW(g_controls.toolbar, TB_AUTOSIZE, 0, 0);
@@ -33,8 +36,8 @@ static void LayoutChildren(HWND window)
     GetClientRect(window, &client);
     int t = toolbar.bottom;
     int s = status.bottom;
-    MoveWindow(g_controls.report_pane, 0, t + GAP_UNDER_TOOLBAR, client.right,
-               client.bottom - t - s - GAP_UNDER_TOOLBAR, TRUE);
+    int gap = ScaleToDpi(GAP_UNDER_TOOLBAR, g_controls.dpi);
+    MoveWindow(g_controls.report_pane, 0, t + gap, client.right, client.bottom - t - s - gap, TRUE);
 }
 
 /* The images take the new button-face colour only when the toolbar is made again. */
@@ -163,6 +166,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_JOB_DONE:
         FinishJob();
         break;
+    case WM_DPICHANGED:
+        ChangeWindowDpi(window, wParam, lParam);
+        return 0;
     case WM_CLOSE:
         if (!AgreeToClose())
             return 0;

@@ -6,6 +6,9 @@
 /* The window class of the main window. */
 #define MAIN_WINDOW_CLASS L"Morvanik_Class"
 
+/* The children in place for the client area's size and the window's DPI. */
+void LayoutChildren(HWND window);
+
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 #endif

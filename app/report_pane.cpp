@@ -53,6 +53,7 @@ void CreateReportPane(HWND parent)
     HWND pane = CreateWindowExW(0, L"EDIT", NULL, REPORT_PANE_STYLE, PANE_INITIAL_X, PANE_INITIAL_Y,
                                 PANE_INITIAL_WIDTH, PANE_INITIAL_HEIGHT, parent,
                                 (HMENU)(INT_PTR)ID_REPORT, g_app.instance, NULL);
+    /* The fixed font; ApplyWindowDpi scales it above 96 DPI. */
     SendMessageW(pane, WM_SETFONT, (WPARAM)GetStockObject(ANSI_FIXED_FONT), TRUE);
     /* Reports pile up until the user clears them; the edit control's default limit
        of about 32 K characters would silently drop every report after the 40th. */

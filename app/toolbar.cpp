@@ -2,6 +2,7 @@
 
 #include "app_state.h"
 #include "resource.h"
+#include "window_dpi.h"
 
 enum {
     TOOLBAR_WIDTH = 500,
@@ -34,6 +35,37 @@ void RecolorBitmapBackground(HBITMAP bitmap)
     DeleteDC(dc);
 }
 
+/* The strip for the image size: the one drawn at 1x at 96 DPI, else the one drawn at
+   2x, shrunk or grown to the size where it isn't that size already. */
+static HBITMAP LoadToolbarStrip(int image_size)
+{
+    enum { DRAWN_2X_SIZE = 2 * TOOLBAR_IMAGE_SIZE };
+    if (image_size == TOOLBAR_IMAGE_SIZE)
+        return LoadBitmapA(g_app.instance, MAKEINTRESOURCEA(IDB_TOOLBAR));
+    HBITMAP drawn = LoadBitmapA(g_app.instance, MAKEINTRESOURCEA(IDB_TOOLBAR_2X));
+    BITMAP info;
+    if (image_size == DRAWN_2X_SIZE || drawn == NULL || GetObjectW(drawn, sizeof info, &info) != sizeof info)
+        return drawn;
+    int width = MulDiv(info.bmWidth, image_size, DRAWN_2X_SIZE);
+    int height = MulDiv(info.bmHeight, image_size, DRAWN_2X_SIZE);
+    HDC screen = GetDC(NULL);
+    HDC from = CreateCompatibleDC(screen);
+    HDC to = CreateCompatibleDC(screen);
+    HBITMAP scaled = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ previous_from = SelectObject(from, drawn);
+    HGDIOBJ previous_to = SelectObject(to, scaled);
+    SetStretchBltMode(to, HALFTONE);
+    SetBrushOrgEx(to, 0, 0, NULL);
+    StretchBlt(to, 0, 0, width, height, from, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+    SelectObject(from, previous_from);
+    SelectObject(to, previous_to);
+    DeleteDC(from);
+    DeleteDC(to);
+    ReleaseDC(NULL, screen);
+    DeleteObject(drawn);
+    return scaled;
+}
+
 static void AddToolbarButton(HWND toolbar, int image, int command, BYTE style)
 {
     TBBUTTON button;
@@ -47,19 +79,20 @@ static void AddToolbarButton(HWND toolbar, int image, int command, BYTE style)
 
 void CreateToolbar(HWND parent)
 {
-    HBITMAP bitmap = LoadBitmapA(g_app.instance, MAKEINTRESOURCEA(IDB_TOOLBAR));
+    int image_size = ScaleToDpi(TOOLBAR_IMAGE_SIZE, g_controls.dpi);
+    HBITMAP bitmap = LoadToolbarStrip(image_size);
     HWND toolbar = CreateWindowExA(0, TOOLBARCLASSNAMEA, PROGRAM_NAME, WS_CHILD | WS_VISIBLE,
                                    0, 0, TOOLBAR_WIDTH, TOOLBAR_HEIGHT, parent, (HMENU)0,
                                    g_app.instance, NULL);
     SendMessageA(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    SendMessageA(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(TOOLBAR_IMAGE_SIZE, TOOLBAR_IMAGE_SIZE));
+    SendMessageA(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(image_size, image_size));
     RecolorBitmapBackground(bitmap);
 
     TBADDBITMAP images;
     images.hInst = NULL;
     images.nID = (UINT_PTR)bitmap;
     SendMessageA(toolbar, TB_ADDBITMAP, TOOLBAR_IMAGE_COUNT, (LPARAM)&images);
-    SendMessageA(toolbar, TB_SETBUTTONSIZE, 0, MAKELPARAM(TOOLBAR_IMAGE_SIZE, TOOLBAR_IMAGE_SIZE));
+    SendMessageA(toolbar, TB_SETBUTTONSIZE, 0, MAKELPARAM(image_size, image_size));
 
     AddToolbarButton(toolbar, 0, 0, BTNS_SEP);
     AddToolbarButton(toolbar, IMAGE_NEW, ID_TB_NEW, BTNS_BUTTON);

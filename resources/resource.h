@@ -12,6 +12,7 @@
 
 /* Bitmaps */
 #define IDB_TOOLBAR 750
+#define IDB_TOOLBAR_2X 751
 
 /* Controls */
 #define ID_STATUS 200

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the program's icon (resources/morvanik.ico) and toolbar strip
-(resources/toolbar.bmp), both in the 16 colours of the standard Windows palette.
+(resources/toolbar.bmp, and resources/toolbar2x.bmp at twice the size for screens of
+more DPI), all in the 16 colours of the standard Windows palette.
 
 Run from anywhere: python3 tools/draw_resources.py
 The generated files are kept in the repository, so the build never needs this.
@@ -309,6 +310,12 @@ def draw_toolbar_strip():
     return rows
 
 
+def doubled(rows):
+    """The strip at 2x, for screens of 192 DPI: each pixel two by two, so that the
+    drawings stay as sharp as at 1x."""
+    return [[colour for colour in row for _ in range(2)] for row in rows for _ in range(2)]
+
+
 def palette_bytes():
     return b"".join(struct.pack("<BBBB", blue, green, red, 0) for red, green, blue in PALETTE)
 
@@ -359,6 +366,7 @@ def main():
     files = {
         "morvanik.ico": ico_file(draw_icon()),
         "toolbar.bmp": bmp_file(draw_toolbar_strip()),
+        "toolbar2x.bmp": bmp_file(doubled(draw_toolbar_strip())),
     }
     if "--check" in sys.argv[1:]:
         stale = []

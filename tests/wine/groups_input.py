@@ -7,7 +7,7 @@ import xdnd
 from program import (
     ABOUT_START, IDCANCEL, IDNO, IDOK, IDYES, ID_FILE_NEW, ID_FILE_OPEN, ID_HELP_ABOUT,
     OPEN_TITLE, SAVE_PROMPT, SAVE_TITLE, SW_MAXIMIZE)
-from session import DIALOG_LIMIT_MS, hex_bytes
+from session import DIALOG_LIMIT_MS
 from steps import no_dialog_for_a_while, put_samples, wait_saved
 
 
@@ -116,10 +116,10 @@ def menu_keys(s, paths, first):
     s.check_bytes("ctrl+s: the title names the file", s.title(), target.encode())
 
     s.keys("alt+h", "u")
-    reply = s.ask("window-titled", "Notepad", DIALOG_LIMIT_MS, limit_ms=DIALOG_LIMIT_MS, may_fail=True)
-    if s.check("alt+h u opens the user's guide", reply[0] == "ok", " ".join(reply[1:])):
-        s.check("the user's guide is MORVANIK.TXT", b"MORVANIK" in hex_bytes(reply[1]), repr(hex_bytes(reply[1])))
-        s.ask("close-titled", "Notepad")
+    # Notepad names the file it shows in its title, once it has read it.
+    reply = s.ask("window-titled", "MORVANIK.TXT", DIALOG_LIMIT_MS, limit_ms=DIALOG_LIMIT_MS, may_fail=True)
+    if s.check("alt+h u opens the user's guide, MORVANIK.TXT", reply[0] == "ok", " ".join(reply[1:])):
+        s.ask("close-titled", "MORVANIK.TXT")
     s.keys("z")
     s.wait_pane(first + b"yz", "typed after the user's guide")
 

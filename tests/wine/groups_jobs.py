@@ -25,8 +25,12 @@ def write_big(s, name):
 
 
 def start_big(s, big):
+    """Open, the file chosen, and the reading started. (Wine's open dialog takes its
+    time to return once it has closed, and the window answers nothing meanwhile, as
+    before any reading.)"""
     s.ask("command", ID_FILE_OPEN)
     s.file_dialog(OPEN_TITLE, big, "open the big file")
+    s.wait_until("the reading to start", lambda: s.status().startswith(b"Reading file "))
 
 
 def watch_job(s, big, name):
@@ -34,11 +38,15 @@ def watch_job(s, big, name):
     second job; it answers each time within the limit, opens no dialog, and each
     status text that shows figures names the file and counts up."""
     seen = []
-    answered = True
+    silent = []
     dialogs = []
+    started = time.monotonic()
     deadline = time.monotonic() + 120
     while time.monotonic() < deadline:
-        answered = answered and s.ask("answers", ANSWER_LIMIT_MS, may_fail=True)[0] == "ok"
+        asked = time.monotonic()
+        reply = s.ask("answers", ANSWER_LIMIT_MS, may_fail=True)
+        if reply[0] != "ok":
+            silent.append("%.1f s (%s after %.1f s)" % (asked - started, " ".join(reply[1:]), time.monotonic() - asked))
         status = s.status()
         if status == b"":
             break
@@ -52,7 +60,7 @@ def watch_job(s, big, name):
         time.sleep(0.1)
     g = s.geometry()
     s.check(name + ": moved and resized meanwhile", g["window"] == (30, 40, 730, 460), repr(g["window"]))
-    s.check(name + ": the window answered within 1 s throughout", answered)
+    s.check(name + ": the window answered within 1 s throughout", not silent, "no answer at " + ", ".join(silent))
     dialogs.append(s.any_dialog())
     s.check(name + ": Open and Compare opened no dialog meanwhile", not any(dialogs), repr(dialogs))
     figures = [PROGRESS.match(t) for t in seen if t != b"Reading file " + big.encode()]
@@ -96,7 +104,6 @@ def group_long_read(s):
     # Closed while reading: the question as always, then the window goes at once.
     closed = write_big(s, "closed")
     start_big(s, closed)
-    s.wait_until("the reading to start again", lambda: s.status() != b"")
     s.ask("close")
     s.message_box(SAVE_PROMPT, "closed while reading: asks", buttons=(IDCANCEL, IDYES, IDNO), icon=True)
     s.ask("press", "MORVANIK", IDNO)

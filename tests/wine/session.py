@@ -53,8 +53,9 @@ def first_difference(actual, expected):
 
 
 class Session:
-    def __init__(self, args, group, screen=(1024, 768)):
+    def __init__(self, args, group, screen=(1024, 768), dpi=None):
         self.args = args
+        self.dpi = dpi
         self.group = group
         self.screen = screen
         self.work = os.path.join(args.work, group)
@@ -156,16 +157,19 @@ class Session:
         # With no window manager on the virtual display, Wine draws the title bars
         # itself, so that the screenshots show the window as on a desktop.
         self.registry("HKCU\\Software\\Wine\\X11 Driver", "Decorated", "N", display=False)
+        # The system's DPI, read when the Wine server starts again.
+        if self.dpi:
+            self.registry("HKCU\\Control Panel\\Desktop", "LogPixels", str(self.dpi), display=False, kind="REG_DWORD")
         subprocess.run([self.args.wineserver, "-w"], env=env, stdout=self.log, stderr=self.log, timeout=120,
                        preexec_fn=die_with_parent)
         self.note("fresh Wine prefix at " + self.prefix)
 
-    def registry(self, key, name, value, display=True):
+    def registry(self, key, name, value, display=True, kind="REG_SZ"):
         """Sets a string value in the prefix's registry, for the processes started after.
         Before the display is in use, the Wine server is left to end afterwards, so
         that no process of it stays without a display."""
         env = self.environment(display)
-        subprocess.run([self.args.wine, "reg", "add", key, "/v", name, "/t", "REG_SZ", "/d", value, "/f"],
+        subprocess.run([self.args.wine, "reg", "add", key, "/v", name, "/t", kind, "/d", value, "/f"],
                        env=env, stdout=self.log, stderr=self.log, timeout=120, check=True,
                        preexec_fn=die_with_parent)
 
