@@ -69,8 +69,10 @@ static void ReorderMarks(std::vector<uint32_t> *codes)
         size_t end = i;
         while (end < codes->size() && CombiningClass((*codes)[end]) != 0)
             end++;
-        std::stable_sort(codes->begin() + (long)i, codes->begin() + (long)end,
-                         [](uint32_t a, uint32_t b) { return CombiningClass(a) < CombiningClass(b); });
+        /* A lone mark, as each accent of a decomposed letter is, is in order already. */
+        if (end - i > 1)
+            std::stable_sort(codes->begin() + (long)i, codes->begin() + (long)end,
+                             [](uint32_t a, uint32_t b) { return CombiningClass(a) < CombiningClass(b); });
         i = end;
     }
 }
