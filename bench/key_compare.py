@@ -21,8 +21,10 @@ FILES = ['key_sorted.sav', 'key_sorted_copy.sav', 'key_shuffled.sav', 'key_sorte
 R_MERGE = ('library(haven); a <- as.data.frame(read_sav(commandArgs(TRUE)[1])); '
            'b <- as.data.frame(read_sav(commandArgs(TRUE)[2])); '
            'm <- merge(a, b, by = "id", suffixes = c(".a", ".b")); '
+           'differ <- function(x, y) { x <- unclass(x); y <- unclass(y); '
+           'sum(xor(is.na(x), is.na(y)) | (!is.na(x) & !is.na(y) & x != y)) }; '
            'n <- setdiff(names(a), "id"); '
-           'print(sum(sapply(n, function(v) sum(!mapply(identical, m[[paste0(v, ".a")]], m[[paste0(v, ".b")]])))))')
+           'print(sum(sapply(n, function(v) differ(m[[paste0(v, ".a")]], m[[paste0(v, ".b")]]))))')
 
 
 def write_files(folder):
