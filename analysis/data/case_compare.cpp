@@ -215,10 +215,12 @@ static void ShowValues(CaseCompare *run, MatchedPair *pair, const CaseRows *rows
                 difference->value[file] = ShownNumber(ShowingOf(run, pair, file), numbers[file], false);
         return;
     }
-    bool exact = FormattedNumber(&pair->variable[0]->print_format, numbers[0]) ==
-                 FormattedNumber(&pair->variable[1]->print_format, numbers[1]);
+    std::string formatted[2];
     for (int file = 0; file < 2; file++)
-        difference->value[file] = ShownNumber(ShowingOf(run, pair, file), numbers[file], exact);
+        formatted[file] = FormattedNumber(&pair->variable[file]->print_format, numbers[file]);
+    bool exact = formatted[0] == formatted[1];
+    for (int file = 0; file < 2; file++)
+        difference->value[file] = ShownNumber(ShowingOf(run, pair, file), numbers[file], formatted[file], exact);
 }
 
 /* The largest difference between two numbers, neither missing, and where it is. */

@@ -6,6 +6,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <charconv>
+#include <system_error>
+
 #include "dictionary/text_encoding.h"
 
 enum { NUMBER_TEXT_SIZE = 32, SHORTEST_DIGITS = 1, ROUND_TRIP_DIGITS = 17 };
@@ -18,21 +21,54 @@ bool IsSystemMissing(double value)
 /* Fixed notation for exponents in this range, as a person writes such numbers. */
 enum { FIXED_LOWEST_EXPONENT = -5, FIXED_HIGHEST_EXPONENT = 16 };
 
+/* value in scientific notation with decimals digits after the point, as printf's %.*e
+   writes it, without its cost; false where it doesn't fit. */
+static bool Scientific(double value, int decimals, char *text, size_t size)
+{
+    std::to_chars_result written =
+        std::to_chars(text, text + size - 1, value, std::chars_format::scientific, decimals);
+    if (written.ec != std::errc())
+        return false;
+    *written.ptr = '\0';
+    return true;
+}
+
+/* No fewer digits read back as the value than the shortest form of to_chars holds, so the
+   search for the fewest that printf's rounding reads back starts there. */
+static int FewestDigits(double value)
+{
+    char text[NUMBER_TEXT_SIZE];
+    std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+    if (written.ec != std::errc())
+        return SHORTEST_DIGITS;
+    int digits = 0;
+    for (const char *c = text; c < written.ptr && *c != 'e'; c++)
+        digits += *c >= '0' && *c <= '9';
+    return digits > SHORTEST_DIGITS ? digits : SHORTEST_DIGITS;
+}
+
 std::string DecimalText(double value)
 {
     char text[NUMBER_TEXT_SIZE];
-    int digits = SHORTEST_DIGITS;
+    int digits = isfinite(value) ? FewestDigits(value) : SHORTEST_DIGITS;
     for (; digits < ROUND_TRIP_DIGITS; digits++) {
-        snprintf(text, sizeof text, "%.*e", digits - 1, value);
+        if (!Scientific(value, digits - 1, text, sizeof text))
+            snprintf(text, sizeof text, "%.*e", digits - 1, value);
         if (strtod(text, NULL) == value)
             break;
     }
-    snprintf(text, sizeof text, "%.*e", digits - 1, value);
+    if (!Scientific(value, digits - 1, text, sizeof text))
+        snprintf(text, sizeof text, "%.*e", digits - 1, value);
     const char *e = strchr(text, 'e');
     int exponent = e != NULL ? atoi(e + 1) : 0;
     if (isfinite(value) && exponent >= FIXED_LOWEST_EXPONENT && exponent <= FIXED_HIGHEST_EXPONENT) {
         int decimals = digits - 1 - exponent;
-        snprintf(text, sizeof text, "%.*f", decimals > 0 ? decimals : 0, value);
+        std::to_chars_result written =
+            std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, decimals > 0 ? decimals : 0);
+        if (written.ec == std::errc())
+            *written.ptr = '\0';
+        else
+            snprintf(text, sizeof text, "%.*f", decimals > 0 ? decimals : 0, value);
     } else {
         snprintf(text, sizeof text, "%.*g", digits, value);
     }

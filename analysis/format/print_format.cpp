@@ -6,6 +6,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <charconv>
+#include <system_error>
+
 #include "format/date_format.h"
 
 /* How a numeric format dresses its digits, as PSPP's English defaults do. */
@@ -34,19 +37,33 @@ struct Rounder {
     bool negative;
 };
 
+/* The number in fixed notation with decimals digits after the point, correctly rounded
+   as printf's %.*f writes it; to_chars does so without printf's cost, which a million
+   differing values would pay. */
+static void FixedDigits(double number, int decimals, char *text, size_t size)
+{
+    std::to_chars_result written = std::to_chars(text, text + size - 1, number, std::chars_format::fixed, decimals);
+    if (written.ec != std::errc()) {
+        snprintf(text, size, "%.*f", decimals, number);
+        return;
+    }
+    *written.ptr = '\0';
+}
+
 static void InitRounder(double number, int decimals, Rounder *r)
 {
     if (decimals == 0) {
-        snprintf(r->digits, sizeof r->digits, "%.0f.00", fabs(round(number)));
+        FixedDigits(fabs(round(number)), 0, r->digits, sizeof r->digits - 3);
+        strcat(r->digits, ".00");
     } else {
-        snprintf(r->digits, sizeof r->digits, "%.*f", decimals + 2, fabs(number));
+        FixedDigits(fabs(number), decimals + 2, r->digits, sizeof r->digits);
         size_t length = strlen(r->digits);
         if (strcmp(r->digits + length - 2, "50") == 0) {
             int binary_exponent;
             frexp(number, &binary_exponent);
             int more = DOUBLE_DIGITS - binary_exponent * 3 / 10;
             if (more > decimals + 2)
-                snprintf(r->digits, sizeof r->digits, "%.*f", more, fabs(number));
+                FixedDigits(fabs(number), more, r->digits, sizeof r->digits);
         }
     }
     if (r->digits[0] == '0')

@@ -58,8 +58,13 @@ static std::string Marks(const ValueShowing *showing, const std::string *label, 
 
 std::string ShownNumber(const ValueShowing *showing, double value, bool exact)
 {
+    return ShownNumber(showing, value, FormattedNumber(&showing->variable->print_format, value), exact);
+}
+
+std::string ShownNumber(const ValueShowing *showing, double value, const std::string &formatted, bool exact)
+{
     const DictionaryVariable *variable = showing->variable;
-    std::string text = FormattedNumber(&variable->print_format, value);
+    std::string text = formatted;
     if (exact && !IsSystemMissing(value))
         text += " [" + DecimalText(value) + "]";
     const std::string *label = NULL;

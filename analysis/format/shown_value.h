@@ -27,6 +27,8 @@ void PrepareShowing(const SavDictionary *dictionary, const DictionaryVariable *v
  * formatted text, for two numbers whose texts would read the same.
  */
 std::string ShownNumber(const ValueShowing *showing, double value, bool exact);
+/* The same with the number's FormattedNumber already made. */
+std::string ShownNumber(const ValueShowing *showing, double value, const std::string &formatted, bool exact);
 std::string ShownString(const ValueShowing *showing, const unsigned char *bytes, size_t length);
 
 /* The number alone in its print format, without label or mark. */
