@@ -24,7 +24,7 @@ const char *SamenessName(int sameness)
     return sameness == SAME_UNKNOWN ? "" : sameness == SAME_YES ? "equal" : "differs";
 }
 
-std::vector<FolderPairing> MatchFolderFiles(const std::vector<ListedFile> &a, const std::vector<ListedFile> &b)
+std::vector<FolderPairing> MatchFolderFiles(const std::vector<FolderFile> &a, const std::vector<FolderFile> &b)
 {
     std::vector<FolderPairing> pairings;
     size_t i = 0, j = 0;

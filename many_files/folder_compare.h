@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "walk/folder_walk.h"
+
 /*
  * The comparison of two folders file by file: their files matched by relative path, each
  * pair compared region by region (and by content where asked), a row per path in the
@@ -17,15 +19,9 @@ struct FolderPairing {
     std::string path_b;
 };
 
-/* A file found in a folder: its path, and its path relative to the folder with '/'. */
-struct ListedFile {
-    std::string path;
-    std::string relative;
-};
-
 /* The files of two folders matched by relative path; both lists and the result sorted by
    the relative paths' bytes. */
-std::vector<FolderPairing> MatchFolderFiles(const std::vector<ListedFile> &a, const std::vector<ListedFile> &b);
+std::vector<FolderPairing> MatchFolderFiles(const std::vector<FolderFile> &a, const std::vector<FolderFile> &b);
 
 enum PairStatus { PAIR_EQUAL, PAIR_DIFFERENT, PAIR_ONLY_IN_A, PAIR_ONLY_IN_B, PAIR_FAILED };
 enum { PAIR_STATUS_COUNT = PAIR_FAILED + 1 };

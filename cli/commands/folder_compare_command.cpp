@@ -6,22 +6,19 @@
 #include "output/folder_compare_output.h"
 #include "walk/folder_walk.h"
 
-static bool ListFolder(const std::string &folder, bool recursive, std::vector<ListedFile> *files)
+static bool ListFolder(const std::string &folder, bool recursive, std::vector<FolderFile> *files)
 {
-    std::vector<FolderFile> found;
     std::string error;
-    if (!ListFolderFiles(folder, recursive, &found, &error)) {
+    if (!ListFolderFiles(folder, recursive, files, &error)) {
         WriteErrorLine(error + "\n");
         return false;
     }
-    for (const FolderFile &file : found)
-        files->push_back(ListedFile{file.path, file.relative});
     return true;
 }
 
 int RunFolderCompareCommand(const FolderCompareRequest &request, const char *version, const char *line_end)
 {
-    std::vector<ListedFile> files_a, files_b;
+    std::vector<FolderFile> files_a, files_b;
     if (!ListFolder(request.folder_a, request.recursive, &files_a) ||
         !ListFolder(request.folder_b, request.recursive, &files_b))
         return EXIT_NOT_ANALYSED;

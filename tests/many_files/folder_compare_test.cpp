@@ -10,8 +10,8 @@ namespace {
 
 TEST(FolderCompare, MatchesByRelativePath)
 {
-    std::vector<ListedFile> a = {{"A/b.sav", "b.sav"}, {"A/c/d.sav", "c/d.sav"}, {"A/e.sav", "e.sav"}};
-    std::vector<ListedFile> b = {{"B/a.sav", "a.sav"}, {"B/c/d.sav", "c/d.sav"}, {"B/z.sav", "z.sav"}};
+    std::vector<FolderFile> a = {{"A/b.sav", "b.sav"}, {"A/c/d.sav", "c/d.sav"}, {"A/e.sav", "e.sav"}};
+    std::vector<FolderFile> b = {{"B/a.sav", "a.sav"}, {"B/c/d.sav", "c/d.sav"}, {"B/z.sav", "z.sav"}};
     struct Expected {
         const char *relative, *path_a, *path_b;
     } expected[] = {
