@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The dictionary at scale: --records and the dictionary part of --compare on a file of
-20,000 variables with labels and value labels.
+20,000 variables with labels and value labels, and its plain report beside cksum.
 
     bench/dictionary.py --cli build/native/cli/morvanik-cli \
         --bench build/native/bench/morvanik_dictionary_bench --dir build/native/bench/dictionary
@@ -9,7 +9,9 @@ PSPP writes the file and a copy with one value label changed, unless they are al
 there. Then morvanik_dictionary_bench times the record reader and the dictionary
 compare inside one process, and the whole morvanik-cli --records and --compare are
 timed as processes, round after round. Prints median wall times beside the goal of
-50 ms; nothing fails on a time.
+50 ms. The plain report and cksum of the same file run in turn, round after round, on
+every core and both pinned to two (taskset -c 0,1), and their ratio is set beside its
+goal of 2; nothing fails on a time.
 """
 import argparse
 import os
@@ -19,6 +21,8 @@ import time
 
 VARIABLES = 20000
 GOAL_MS = 50.0
+REPORT_GOAL = 2.0
+PINNED = ["taskset", "-c", "0,1"]
 
 
 def syntax(changed):
@@ -58,6 +62,25 @@ def median_ms(command, rounds):
     return statistics.median(times)
 
 
+def alternating_medians(commands, rounds):
+    """Median wall times in ms of commands run in turn each round, so that a machine
+    shared with other work loads them alike."""
+    times = [[] for _ in commands]
+    for _ in range(rounds):
+        for i, command in enumerate(commands):
+            start = time.perf_counter()
+            subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            times[i].append((time.perf_counter() - start) * 1000)
+    return [statistics.median(t) for t in times]
+
+
+def report_beside_cksum(cli, path, rounds):
+    for prefix, where in (([], "%d cores" % os.cpu_count()), (PINNED, "2 cores")):
+        report, cksum = alternating_medians([prefix + [cli, path], prefix + ["cksum", path]], rounds)
+        print("%-40s median %8.2f ms   cksum %6.2f ms   ratio %5.2f   goal <= %.0f" %
+              ("plain report, " + where, report, cksum, report / cksum, REPORT_GOAL))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cli", required=True)
@@ -72,6 +95,7 @@ def main():
     compare = median_ms([args.cli, "--compare", a, b], args.rounds)
     print("%-40s median %8.2f ms   goal %.0f ms" % ("morvanik-cli --records (process)", records, GOAL_MS))
     print("%-40s median %8.2f ms   (regions, definitions and values)" % ("morvanik-cli --compare (process)", compare))
+    report_beside_cksum(args.cli, a, args.rounds)
 
 
 if __name__ == "__main__":

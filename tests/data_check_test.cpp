@@ -1,7 +1,9 @@
 // The check of the data's end on files long enough for its walk of whole groups, eight
 // commands a step: padding inside the data, a padding byte beside command 1 (where a
 // shortcut test for a zero byte would see a second one), a cut raw unit, a short count.
-// And the walk split into parts walked at once, whose starts may fall on raw units.
+// And the walk split into parts walked at once, whose starts may fall on raw units; and
+// the case layout read from the records' types and widths alone, on dictionaries the
+// dictionary's reader refuses.
 #include <array>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "data/data_check.h"
+#include "dictionary/record_reader.h"
 #include "data_fixture.h"
 #include "sav_fixture.h"
 
@@ -161,6 +164,101 @@ TEST(DataCheck, WalkInPartsCountsAsTheWalkInOne)
                                                 << plan.threads << " threads";
             EXPECT_EQ(counted.cut, row.cut) << row.name << ", parts of " << plan.part_bytes << " bytes, "
                                             << plan.threads << " threads";
+        }
+    }
+}
+
+/* An extension record of element size and count, its data zeros but for the 64-bit word
+   at data offset 8 (the case count of 7.16). */
+Bytes Extension(int32_t subtype, int32_t size, int32_t count, int64_t second_word)
+{
+    Bytes bytes;
+    PutWord(&bytes, 7);
+    PutWord(&bytes, subtype);
+    PutWord(&bytes, size);
+    PutWord(&bytes, count);
+    Bytes data((size_t)size * (size_t)count, 0);
+    for (size_t i = 0; i < 8 && 8 + i < data.size(); i++)
+        data[8 + i] = (unsigned char)((uint64_t)second_word >> (8 * i));
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    return bytes;
+}
+
+Bytes Words(std::initializer_list<int32_t> words)
+{
+    Bytes bytes;
+    for (int32_t word : words)
+        PutWord(&bytes, word);
+    return bytes;
+}
+
+Bytes Joined(Bytes first, const Bytes &second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+SavVariableRecord Width(int32_t width)
+{
+    SavVariableRecord record;
+    record.type = width;
+    return record;
+}
+
+TEST(DataCheck, TheCaseLayoutIsReadWhereTheDictionaryReaderReadsItWhole)
+{
+    struct Row {
+        const char *name;
+        std::vector<SavVariableRecord> records;
+        Bytes other;
+        int32_t case_count;
+        int32_t compression;
+        size_t cases;            /* whole cases of two units in the data */
+        bool terminated;
+        bool checked;
+        const char *missing;
+    } rows[] = {
+        {"whole", {Width(0), Width(0)}, {}, 3, 0, 3, true, true, ""},
+        {"one case short", {Width(0), Width(0)}, {}, 3, 0, 2, true, true,
+         "the data end after 2 cases, though the file says it holds 3"},
+        {"a string and its continuation", {Width(9), Width(-1)}, {}, 3, 0, 2, true, true,
+         "the data end after 2 cases, though the file says it holds 3"},
+        {"7.16 gives the count", {Width(0), Width(0)}, Extension(16, 8, 2, 3), -1, 0, 2, true, true,
+         "the data end after 2 cases, though the file says it holds 3"},
+        {"the last 7.16 counts", {Width(0), Width(0)},
+         Joined(Extension(16, 8, 2, 9), Extension(16, 8, 2, 3)), -1, 0, 2, true, true, "the data end after 2 cases, though the file says it holds 3"},
+        {"a 7.16 of another shape says nothing", {Width(0), Width(0)}, Extension(16, 4, 4, 3), -1, 0, 2, true, true, ""},
+        {"the header's count before 7.16's", {Width(0), Width(0)}, Extension(16, 8, 2, 9), 2, 0, 2, true, true, ""},
+        {"a continuation first", {Width(-1), Width(0)}, {}, 2, 0, 2, true, false, ""},
+        {"a continuation after a number", {Width(0), Width(-1)}, {}, 2, 0, 2, true, false, ""},
+        {"a variable where a continuation is due", {Width(9), Width(0)}, {}, 2, 0, 2, true, false, ""},
+        {"no termination record", {Width(0), Width(0)}, {}, 2, 0, 0, false, false, ""},
+        {"an unknown record", {Width(0), Width(0)}, Words({5, 0}), 2, 0, 2, true, false, ""},
+        {"variables of value labels alone", {Width(0), Width(0)}, Words({4, 1, 1}), 2, 0, 2, true, false, ""},
+        {"value labels of a negative count", {Width(0), Width(0)}, Words({3, -1}), 2, 0, 2, true, false, ""},
+        {"an extension of negative size", {Width(0), Width(0)}, Words({7, 3, -4, 8}), 2, 0, 2, true, false, ""},
+        {"a variable of width 256", {Width(0), Width(256)}, {}, 2, 0, 2, true, false, ""},
+        {"zlib data", {Width(0), Width(0)}, {}, 2, 2, 2, true, false, ""},
+    };
+    for (const Row &row : rows) {
+        SavFixture fixture;
+        fixture.compression = row.compression;
+        fixture.case_count = row.case_count;
+        fixture.records = row.records;
+        fixture.other = row.other;
+        fixture.terminated = row.terminated;
+        fixture.data = Bytes(row.cases * 2 * 8, 0x40);
+        Bytes file = BuildSav(fixture);
+        DataCheck mapped, held;
+        CheckDataEnd(file.data(), file.size(), &mapped);
+        CheckDataEndOfBytes(file.data(), file.size(), &held);
+        SavDictionary dictionary;
+        ReadDictionaryBytes(file.data(), file.size(), &dictionary);
+        bool read_whole = dictionary.stop == DICTIONARY_COMPLETE && row.compression != 2;
+        EXPECT_EQ(read_whole, row.checked) << row.name << ": " << dictionary.stop_reason;
+        for (const DataCheck *check : {&mapped, &held}) {
+            EXPECT_EQ(check->checked, row.checked) << row.name;
+            EXPECT_EQ(check->missing, row.missing) << row.name;
         }
     }
 }

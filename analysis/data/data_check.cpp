@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "data/byte_lanes.h"
-#include "data/values_source.h"
+#include "data/data_layout.h"
 #include "platform/fault_guard.h"
 #include "platform/threads_at_once.h"
 #include "sav/byte_reader.h"
+#include "sav/layout_walk.h"
+#include "sav/sav_analysis.h"
 
 enum {
     UNIT_BYTES = 8,
@@ -322,21 +324,58 @@ static void SetMissing(DataCheck *check, const char *format, long long a, long l
     check->missing = text;
 }
 
+/* 7.16 holds a word that is always 1, then the case count. */
+enum { CASE_COUNT64_OFFSET = 8 };
+
+/* The case layout as the data need it, from the header and a walk of the records'
+   types and widths alone: no names, no texts, nothing allocated, so on a mapping it
+   runs under the fault guard. */
+struct CaseLayoutRun {
+    const unsigned char *bytes;
+    uint64_t size;
+    bool readable;       /* the dictionary's reader would have read it whole */
+    DataLayout layout;
+};
+
+static void ReadCaseLayout(void *context)
+{
+    CaseLayoutRun *run = (CaseLayoutRun *)context;
+    const unsigned char *bytes = run->bytes;
+    uint64_t size = run->size;
+    SavHeaderFacts header;
+    if (!ReadSavHeaderFacts(bytes, size, &header))
+        return;
+    bool big = header.big_endian;
+    SavLayout walked;
+    WalkSavLayout(bytes, size, big, &walked);
+    if (!walked.complete || !walked.continuations_in_order)
+        return;
+    DataLayout *layout = &run->layout;
+    layout->compression = header.compression;
+    layout->data_start = walked.structural_end;
+    layout->file_size = size;
+    layout->case_units = walked.variable_records;
+    layout->case_count = header.case_count;
+    layout->big_endian = big;
+    int64_t case_count64 = -1;
+    ByteReader reader = MakeByteReaderIn(bytes, size, walked.case_count_offset + CASE_COUNT64_OFFSET, big);
+    if (layout->case_count < 0 && walked.case_count_offset != 0 && ReadI64(&reader, &case_count64) &&
+        case_count64 >= 0)
+        layout->case_count = case_count64;
+    if (layout->case_count < 0)
+        layout->case_count = -1;
+    run->readable = true;
+}
+
 /* Bytes of a mapping (mapped true) are read under the guard; bytes in the caller's own
    memory can't lose a page, and the guard's cost is left out. */
 static void CheckData(const unsigned char *view, uint64_t size, bool mapped, DataCheck *check)
 {
     *check = DataCheck();
-    SavDictionary dictionary;
-    if (mapped)
-        ReadDictionaryView(view, size, &dictionary);
-    else
-        ReadDictionaryBytes(view, size, &dictionary);
-    if (dictionary.stop != DICTIONARY_COMPLETE || dictionary.case_units <= 0)
+    CaseLayoutRun run = {view, size, false, DataLayout()};
+    if (!RunGuarded(mapped, view, size, ReadCaseLayout, &run) || !run.readable || run.layout.case_units <= 0)
         return;
-    DataLayout layout = DataLayoutOf(&dictionary, size);
-    if (layout.data_start > size)
-        return;
+    const DataLayout &layout = run.layout;
     uint64_t units = 0;
     bool cut = false;
     if (layout.compression == DATA_UNCOMPRESSED) {

@@ -17,6 +17,8 @@ enum {
     RECORD_EXTENSION = 7,
     RECORD_TERMINATION = 999,
     VERY_LONG_SUBTYPE = 14,
+    CASE_COUNT_SUBTYPE = 16,
+    CASE_COUNT_WORDS = 2,
     VARIABLE_FIXED_SIZE = 32,
     VARIABLE_NAME_OFFSET = 24,
     LABEL_ALIGNMENT = 4,
@@ -36,6 +38,7 @@ struct Walker {
     const unsigned char *bytes;
     uint64_t size;
     bool big_endian;
+    int32_t continuations_due;   /* after the string last started */
 };
 
 static bool WordAt(const Walker *walker, uint64_t offset, int32_t *value)
@@ -100,6 +103,13 @@ static uint64_t DocumentLength(const Walker *walker, uint64_t offset)
     return BytesFit(offset, length, walker->size) ? length : 0;
 }
 
+/* Whether the extension record at offset has elements of size bytes. */
+static bool HasWordSize(const Walker *walker, uint64_t offset, int32_t size)
+{
+    int32_t element = 0;
+    return WordAt(walker, offset + 2 * WORD_SIZE, &element) && element == size;
+}
+
 static uint64_t ExtensionLength(const Walker *walker, uint64_t offset, int32_t *subtype)
 {
     int32_t size = 0, count = 0;
@@ -116,7 +126,7 @@ typedef void (*PartVisit)(const Walker *walker, uint64_t offset, int32_t width, 
 
 /* One variable record: false when it is malformed. A continuation is never a variable,
    wherever it stands, as the count walk has always had it. */
-static bool WalkVariable(const Walker *walker, uint64_t offset, uint64_t *length, SavLayout *layout, PartVisit visit,
+static bool WalkVariable(Walker *walker, uint64_t offset, uint64_t *length, SavLayout *layout, PartVisit visit,
                          void *context)
 {
     int32_t width = 0;
@@ -124,8 +134,16 @@ static bool WalkVariable(const Walker *walker, uint64_t offset, uint64_t *length
     if (*length == 0)
         return false;
     layout->variable_records++;
-    if (width == CONTINUATION)
+    if (width == CONTINUATION) {
+        if (walker->continuations_due == 0)
+            layout->continuations_in_order = false;
+        else
+            walker->continuations_due--;
         return true;
+    }
+    if (walker->continuations_due > 0)
+        layout->continuations_in_order = false;
+    walker->continuations_due = width > VALUE_SIZE ? (int32_t)(RoundUp((uint64_t)width, VALUE_SIZE) / VALUE_SIZE) - 1 : 0;
     layout->parts++;
     if (visit != NULL)
         visit(walker, offset, width, context);
@@ -149,6 +167,9 @@ static uint64_t OtherRecordLength(const Walker *walker, uint64_t offset, int32_t
             layout->very_long_offset = offset + EXTENSION_HEADER_SIZE;
             layout->very_long_length = length - EXTENSION_HEADER_SIZE;
         }
+        if (length == EXTENSION_HEADER_SIZE + CASE_COUNT_WORDS * VALUE_SIZE && subtype == CASE_COUNT_SUBTYPE &&
+            HasWordSize(walker, offset, VALUE_SIZE))
+            layout->case_count_offset = offset + EXTENSION_HEADER_SIZE;
         return length;
     case RECORD_TERMINATION:
         *end = BytesFit(offset, TERMINATION_SIZE, walker->size);
@@ -158,9 +179,11 @@ static uint64_t OtherRecordLength(const Walker *walker, uint64_t offset, int32_t
     }
 }
 
-static void WalkRecords(const Walker *walker, SavLayout *layout, PartVisit visit, void *context)
+static void WalkRecords(Walker *walker, SavLayout *layout, PartVisit visit, void *context)
 {
     memset(layout, 0, sizeof *layout);
+    layout->continuations_in_order = true;
+    walker->continuations_due = 0;
     uint64_t offset = SAV_HEADER_SIZE;
     for (;;) {
         int32_t type = 0;
@@ -187,7 +210,7 @@ static void WalkRecords(const Walker *walker, SavLayout *layout, PartVisit visit
 
 void WalkSavLayout(const unsigned char *bytes, uint64_t size, bool big_endian, SavLayout *layout)
 {
-    Walker walker = {bytes, size, big_endian};
+    Walker walker = {bytes, size, big_endian, 0};
     WalkRecords(&walker, layout, NULL, NULL);
 }
 
@@ -284,7 +307,7 @@ static void VisitPart(const Walker *walker, uint64_t offset, int32_t width, void
 int32_t CountJoinedVariables(const unsigned char *bytes, uint64_t size, bool big_endian, const SavLayout *layout,
                              const SavVeryLongWidth *widths, size_t count)
 {
-    Walker walker = {bytes, size, big_endian};
+    Walker walker = {bytes, size, big_endian, 0};
     JoinCount join = {widths, count, 0, 0};
     SavLayout again;
     WalkRecords(&walker, &again, VisitPart, &join);

@@ -21,6 +21,9 @@ struct SavLayout {
     int32_t parts;              /* type 2 records that aren't continuations */
     uint64_t very_long_offset;  /* the data of the first 7.14 record; 0 for none */
     uint64_t very_long_length;
+    uint64_t case_count_offset; /* the data of the last 7.16 of two 8-byte words; 0 for none */
+    bool continuations_in_order; /* each continuation extends a string that needs it, and
+                                    no variable starts where one is due */
 };
 
 /* Walks the records of the size bytes at bytes, words in the given order. */

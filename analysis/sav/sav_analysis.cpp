@@ -99,6 +99,16 @@ static void ReadHeaderFacts(const unsigned char *header_copy, SavHeaderFacts *fa
     facts->zlib = HasZlibMagic(header_copy);
 }
 
+static bool HasMagic(const unsigned char *header_copy);
+
+bool ReadSavHeaderFacts(const unsigned char *bytes, uint64_t size, SavHeaderFacts *facts)
+{
+    if (size < SAV_MINIMUM_FILE_SIZE || !HasMagic(bytes))
+        return false;
+    ReadHeaderFacts(bytes, facts);
+    return true;
+}
+
 /*
  * Visits case_units variable records and counts those that aren't continuations.
  * The dictionary is trusted no further than the file: a record that would be read

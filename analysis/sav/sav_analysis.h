@@ -43,6 +43,11 @@ struct SavHeaderFacts {
     char creation_time[SAV_CREATION_TIME_SIZE];
 };
 
+/* The facts of the header at bytes (size of them, read in place, so a caller on a mapping
+   holds the fault guard); false, and nothing read, for bytes too short for a system file
+   or without its magic. */
+bool ReadSavHeaderFacts(const unsigned char *bytes, uint64_t size, SavHeaderFacts *facts);
+
 struct SavAnalysis {
     uint32_t file_size;
     SavHeaderFacts header;

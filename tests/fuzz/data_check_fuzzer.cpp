@@ -3,7 +3,9 @@
    decoder, which reads the same data its own way: a file the check finds whole decodes
    to the cases it says it holds, and one it finds cut short stops the decoder at the
    case the check names. Its walk of bytecode split into parts of any size, each walked
-   from a start that may be a raw unit, counts as the walk in one. */
+   from a start that may be a raw unit, counts as the walk in one. Its layout, read from
+   the records' types and widths alone, leaves unchecked only what the dictionary's reader
+   can't read. */
 #include <stdio.h>
 
 #include <vector>
@@ -118,6 +120,20 @@ static void CompareSplitWalk(const uint8_t *data, size_t size, const DecodedData
     }
 }
 
+/* The check reads the case layout from the records' types and widths alone; the data it
+   leaves unchecked are those behind a dictionary the dictionary's reader can't read whole,
+   of no units, or of a storage the walk doesn't know. */
+static void ExpectLeftUnchecked(const uint8_t *data, size_t size)
+{
+    ValuesSource source;
+    OpenValuesBytes(data, size, &source);
+    const DataLayout &layout = source.layout;
+    bool walkable = layout.compression == DATA_UNCOMPRESSED || layout.compression == DATA_BYTECODE;
+    Expect(!source.readable || layout.case_units <= 0 || !walkable,
+           "data left unchecked behind a dictionary the dictionary's reader reads whole");
+    CloseValuesSource(&source);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     DataCheck mapped, held;
@@ -127,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
            "a mapping and a buffer of the same bytes checked differently");
     if (!held.checked) {
         Expect(!held.cut_short && held.missing.empty(), "cut short without the data walked");
+        ExpectLeftUnchecked(data, size);
         return 0;
     }
 
