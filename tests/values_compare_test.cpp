@@ -122,6 +122,96 @@ TEST(ValuesCompare, StorageWidthAndSignOfZeroDontCountOneChangedValueDoes)
     }
 }
 
+/* A number and a string of width bytes in three cases; wider than 255, a very long
+   string of 255-byte segments that 7.14 joins. */
+Bytes FileOfStrings(int32_t width, int32_t compression, const std::vector<std::string> &texts)
+{
+    enum { SEGMENT_BYTES = 255, SEGMENT_STEP = 252 };
+    SavFixture fixture;
+    fixture.compression = compression;
+    fixture.records = {SavVariableRecord()};
+    int32_t segments = width > SEGMENT_BYTES ? (width + SEGMENT_STEP - 1) / SEGMENT_STEP : 1;
+    std::vector<int32_t> widths;
+    for (int32_t k = 0; k < segments; k++)
+        widths.push_back(k + 1 < segments ? SEGMENT_BYTES : width - SEGMENT_BYTES * (segments - 1));
+    for (int32_t segment_width : widths)
+        for (const SavVariableRecord &record : StringVariable(segment_width))
+            fixture.records.push_back(record);
+    if (segments > 1) {
+        std::string entry = "V1=" + std::to_string(width) + std::string(1, '\0') + "\t";
+        PutWord(&fixture.other, 7);
+        PutWord(&fixture.other, 14);
+        PutWord(&fixture.other, 1);
+        PutWord(&fixture.other, (int32_t)entry.size());
+        fixture.other.insert(fixture.other.end(), entry.begin(), entry.end());
+    }
+    std::vector<FixtureUnit> units;
+    for (size_t c = 0; c < texts.size(); c++) {
+        units.push_back(Number((double)c));
+        std::string text = texts[c] + std::string((size_t)(SEGMENT_BYTES * segments) - texts[c].size(), ' ');
+        for (int32_t k = 0; k < segments; k++) {
+            std::string chunk = text.substr((size_t)(SEGMENT_BYTES * k), (size_t)widths[(size_t)k]);
+            chunk.resize((chunk.size() + 7) / 8 * 8, ' ');
+            for (size_t at = 0; at < chunk.size(); at += 8)
+                units.push_back(Text(chunk.substr(at, 8)));
+        }
+    }
+    fixture.data = compression == 0 ? EncodeUncompressed(units) : EncodeBytecode(units, 0, true).bytes;
+    return BuildSav(fixture);
+}
+
+std::string Answer(size_t length, char last)
+{
+    std::string text;
+    for (size_t i = 0; text.size() < length; i++)
+        text += "answer " + std::to_string(i) + "; ";
+    text.resize(length);
+    if (length > 0)
+        text[length - 1] = last;
+    return text;
+}
+
+TEST(ValuesCompare, LongStringsCompareSegmentBySegmentAsJoined)
+{
+    const std::vector<std::string> base = {Answer(290, '.'), "", Answer(100, '!')};
+    std::vector<std::string> second_segment = base, blank_tail = base, nul_tail = base, past_300 = base;
+    second_segment[0][280] = '?';
+    blank_tail[2] += "      ";
+    nul_tail[2] += std::string(1, '\0');
+    past_300[1] = std::string(320, ' ') + "x";
+    std::vector<std::string> at_seam = {Answer(255, '|'), Answer(256, '|'), Answer(254, '|')};
+    std::vector<std::string> at_seam_b = at_seam;
+    at_seam_b[1][255] = '/';
+    struct Row {
+        const char *name;
+        Bytes a, b;
+        const char *differing;   /* the cases that differ, "" for none */
+    } rows[] = {
+        {"uncompressed / bytecode", FileOfStrings(300, 0, base), FileOfStrings(300, 1, base), ""},
+        {"bytecode / bytecode", FileOfStrings(300, 1, base), FileOfStrings(300, 1, base), ""},
+        {"300 bytes against 600", FileOfStrings(300, 0, base), FileOfStrings(600, 1, base), ""},
+        {"a byte of the second segment", FileOfStrings(300, 0, base), FileOfStrings(300, 1, second_segment), "1"},
+        {"trailing blanks", FileOfStrings(300, 1, base), FileOfStrings(600, 0, blank_tail), ""},
+        {"a NUL after the text", FileOfStrings(300, 1, base), FileOfStrings(300, 0, nul_tail), "3"},
+        {"a byte past the shorter width", FileOfStrings(300, 0, base), FileOfStrings(600, 1, past_300), "2"},
+        {"a short string against a long one", FileOfStrings(200, 0, {base[2], "", base[2]}),
+         FileOfStrings(300, 1, {base[2], "", base[2]}), ""},
+        {"the bytes beside a segment's end", FileOfStrings(600, 0, at_seam), FileOfStrings(300, 1, at_seam_b), "2"},
+    };
+    for (const Row &row : rows) {
+        Compared compared = CompareBytes(row.a, row.b);
+        const ValuesComparison &c = compared.comparison;
+        ASSERT_TRUE(c.compared) << row.name << ": " << c.problem[0] << c.problem[1];
+        std::string differing;
+        for (const ValueDifference &d : c.differences)
+            differing += (differing.empty() ? "" : " ") + std::to_string(d.case_number);
+        EXPECT_EQ(differing, row.differing) << row.name << "\n" << Differences(c);
+        /* the fingerprints, made of each value's canonical bytes, agree */
+        EXPECT_EQ(compared.fingerprint[0].case_stream == compared.fingerprint[1].case_stream, differing.empty())
+            << row.name;
+    }
+}
+
 TEST(ValuesCompare, ANumericCommandInAStringUnitIsDamageNamedByCase)
 {
     Bytes good = FileOf(kBase, 1, 8);

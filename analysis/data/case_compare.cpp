@@ -66,6 +66,39 @@ static bool PlanTolerances(CaseCompare *run)
     return true;
 }
 
+/* The string's bytes as CaseString joins them: each segment up to its units, the whole
+   up to the variable's width. */
+static void PlanPieces(const DictionaryVariable *variable, std::vector<StringPiece> *pieces)
+{
+    uint64_t left = (uint64_t)variable->width;
+    if (variable->segments.size() <= 1) {
+        uint64_t units = (uint64_t)variable->units * UNIT_SIZE;
+        pieces->push_back(StringPiece{(uint64_t)variable->first_unit * UNIT_SIZE, left < units ? left : units});
+        return;
+    }
+    for (const StringSegment &segment : variable->segments) {
+        uint64_t width = (uint64_t)segment.width;
+        if (width > (uint64_t)segment.units * UNIT_SIZE)
+            width = (uint64_t)segment.units * UNIT_SIZE;
+        if (width > left)
+            width = left;
+        left -= width;
+        if (width > 0)
+            pieces->push_back(StringPiece{(uint64_t)segment.first_unit * UNIT_SIZE, width});
+    }
+}
+
+static bool SamePieceLayout(const MatchedPair &pair)
+{
+    const std::vector<StringPiece> &a = pair.pieces[0], &b = pair.pieces[1];
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (a[i].offset != b[i].offset || a[i].length != b[i].length)
+            return false;
+    return true;
+}
+
 static void PlanPairs(CaseCompare *run)
 {
     for (MatchedPair &pair : run->pairs) {
@@ -82,6 +115,11 @@ static void PlanPairs(CaseCompare *run)
         }
         pair.way = numbers ? PAIR_NUMBERS : strings && short_strings && run->same_encoding ? PAIR_SHORT_STRINGS
                                                                                           : PAIR_GENERAL;
+        if (pair.way == PAIR_GENERAL && strings && run->same_encoding) {
+            pair.way = PAIR_STRING_PIECES;
+            for (int i = 0; i < 2; i++)
+                PlanPieces(pair.variable[i], &pair.pieces[i]);
+        }
     }
     /* Where both files lay out the same variables in the same units, a case whose units
        are equal byte for byte holds equal values, and only the others need a look. */
@@ -95,7 +133,7 @@ static void PlanPairs(CaseCompare *run)
         const MatchedPair &pair = run->pairs[v];
         const DictionaryVariable *x = pair.variable[0], *y = pair.variable[1];
         same = pair.way != PAIR_GENERAL && x->first_unit == y->first_unit && x->units == y->units &&
-               x->width == y->width;
+               x->width == y->width && (pair.way != PAIR_STRING_PIECES || SamePieceLayout(pair));
         covered += x->units;
     }
     run->same_rows = same && covered == a->layout.case_units;
@@ -150,6 +188,49 @@ static size_t TrimmedLength(const unsigned char *bytes, size_t length)
     return length;
 }
 
+static bool AllBlanks(const unsigned char *bytes, uint64_t length)
+{
+    for (uint64_t i = 0; i < length; i++)
+        if (bytes[i] != ' ')
+            return false;
+    return true;
+}
+
+/* The pieces from piece *at, byte *into, on: all blanks. */
+static bool BlanksFrom(const unsigned char *row, const std::vector<StringPiece> &pieces, size_t at, uint64_t into)
+{
+    for (; at < pieces.size(); at++, into = 0)
+        if (!AllBlanks(row + pieces[at].offset + into, pieces[at].length - into))
+            return false;
+    return true;
+}
+
+/* Two strings equal without their trailing blanks: equal as far as the shorter goes, the
+   rest of the longer blanks. Compared where their pieces lie, nothing copied. */
+static bool SamePieces(const unsigned char *row_a, const std::vector<StringPiece> &a, const unsigned char *row_b,
+                       const std::vector<StringPiece> &b)
+{
+    size_t i = 0, j = 0;
+    uint64_t into_a = 0, into_b = 0;
+    while (i < a.size() && j < b.size()) {
+        uint64_t left_a = a[i].length - into_a, left_b = b[j].length - into_b;
+        uint64_t step = left_a < left_b ? left_a : left_b;
+        if (memcmp(row_a + a[i].offset + into_a, row_b + b[j].offset + into_b, (size_t)step) != 0)
+            return false;
+        into_a += step;
+        into_b += step;
+        if (into_a == a[i].length) {
+            i++;
+            into_a = 0;
+        }
+        if (into_b == b[j].length) {
+            j++;
+            into_b = 0;
+        }
+    }
+    return BlanksFrom(row_a, a, i, into_a) && BlanksFrom(row_b, b, j, into_b);
+}
+
 static const unsigned char *RowOf(const CaseRows *rows, int64_t i)
 {
     return rows->units + (uint64_t)i * (uint64_t)rows->source->layout.case_units * UNIT_SIZE;
@@ -172,6 +253,8 @@ static bool SameInRows(CaseCompare *run, const MatchedPair *pair, const CaseRows
         size_t la = TrimmedLength(a, wa), lb = TrimmedLength(b, wb);
         return la == lb && memcmp(a, b, la) == 0;
     }
+    if (pair->way == PAIR_STRING_PIECES)
+        return SamePieces(RowOf(ra, ia), pair->pieces[0], RowOf(rb, ib), pair->pieces[1]);
     return SameValue(run, ra, ia, rb, ib, pair);
 }
 

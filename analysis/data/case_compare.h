@@ -12,8 +12,15 @@
 #include "format/shown_value.h"
 
 /* How a pair's values are compared, decided once: numbers and short strings straight
-   from the units, anything else through the general path. */
-enum PairWay { PAIR_NUMBERS, PAIR_SHORT_STRINGS, PAIR_GENERAL };
+   from the units, strings of segments where their pieces lie in the units, anything else
+   through the general path. */
+enum PairWay { PAIR_NUMBERS, PAIR_SHORT_STRINGS, PAIR_STRING_PIECES, PAIR_GENERAL };
+
+/* A run of a string's bytes in a case's units: its byte offset there and its length. */
+struct StringPiece {
+    uint64_t offset;
+    uint64_t length;
+};
 
 /* A variable of A and its match in B. */
 struct MatchedPair {
@@ -22,6 +29,7 @@ struct MatchedPair {
     int way;
     uint64_t offset[2];   /* byte offset of the value in a case's units */
     uint64_t width[2];    /* bytes of a short string */
+    std::vector<StringPiece> pieces[2];   /* of strings compared piece by piece, in order */
     bool tolerant;        /* numbers within tolerance rather than == */
     Tolerance tolerance;
     VariableDifferences summary;
