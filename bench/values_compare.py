@@ -10,9 +10,15 @@ ReadStat, for a second bytecode-compressed file) into --dir and kept there.
 
 With --report-bench it also times the plain report of each file with and without the
 check of the data's end that morvanik-cli runs beside the CRCs.
+
+Then the long-string shape: a million cases of an id and a 300-byte answer, uncompressed
+against bytecode, its compare run in turn with the two files' plain reports round after
+round, on every core and both pinned to two (taskset -c 0,1): the ratio of the medians
+beside its goal of 3, and the compare's peak RssAnon beside its goal of 64 MiB.
 """
 import argparse
 import os
+import statistics
 import subprocess
 
 from bench_support import median_run, run
@@ -37,6 +43,39 @@ def write_files(folder):
                    stdout=subprocess.DEVNULL)
     subprocess.run(['readstat', FILES['uncompressed'], FILES['bytecode (ReadStat)']], cwd=folder, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+LONG_FILES = ('long_uncompressed.sav', 'long_bytecode.sav')
+LONG_GOAL = 3.0
+RSS_GOAL_MIB = 64
+PINNED = ['taskset', '-c', '0,1']
+
+
+def write_long_files(folder):
+    os.makedirs(folder, exist_ok=True)
+    if not all(os.path.exists(os.path.join(folder, f)) for f in LONG_FILES):
+        subprocess.run(['pspp', os.path.join(HERE, 'long_string_files.sps')], cwd=folder, check=True,
+                       stdout=subprocess.DEVNULL)
+    return [os.path.join(folder, f) for f in LONG_FILES]
+
+
+def long_strings(cli, folder, runs, with_r):
+    a, b = write_long_files(folder)
+    print()
+    print('long strings, 1,000,000 x A300 | compare ms | two reports ms | ratio (goal <= %.0f) | peak RssAnon MiB '
+          '(goal < %d) | R haven ms | x R' % (LONG_GOAL, RSS_GOAL_MIB))
+    print('---|---:|---:|---:|---:|---:|---:')
+    for prefix, where in (([], '%d cores' % os.cpu_count()), (PINNED, '2 cores')):
+        compare, reports, rss = [], [], 0.0
+        for _ in range(runs):
+            elapsed, peak, _ = run(prefix + [cli, '--compare', a, b])
+            compare.append(elapsed)
+            rss = max(rss, peak)
+            reports.append(run(prefix + [cli, a])[0] + run(prefix + [cli, b])[0])
+        c, r = statistics.median(compare), statistics.median(reports)
+        r_text, r_ratio = '-', '-'
+        if with_r:
+            r_time = run(prefix + ['Rscript', '-e', R_COMPARE, a, b])[0]
+            r_text, r_ratio = '%.0f' % (r_time * 1000), '%.3f' % (c / r_time)
+        print('%s | %.0f | %.0f | %.2f | %.1f | %s | %s' % (where, c * 1000, r * 1000, c / r, rss, r_text, r_ratio))
 
 
 def main():
@@ -76,6 +115,8 @@ def main():
         elapsed, rss, _ = median_run([args.cli, '-j', str(jobs), '--compare', path['uncompressed'], path['zlib']],
                                      args.runs)
         print('%d thread%s | %.0f | %.1f' % (jobs, '' if jobs == 1 else 's', elapsed * 1000, rss))
+
+    long_strings(args.cli, args.dir, args.runs, not args.no_r)
 
     if args.report_bench:
         print()

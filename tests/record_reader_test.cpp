@@ -252,6 +252,38 @@ TEST(RecordReader, VariablesJoinTheirRecords)
     EXPECT_EQ(dictionary.facts.file_label, "MORVANIK FIXTURE FILE LABEL");
 }
 
+TEST(RecordReader, LongNamesTakeTheLastEntryOfEachShortName)
+{
+    struct Row {
+        const char *name;
+        std::string long_names;
+        const char *age, *city;
+    } rows[] = {
+        {"in order", "AGE=Age\tCITY=City", "Age", "City"},
+        {"out of order", "CITY=City\tAGE=Age", "Age", "City"},
+        {"a name given twice", "AGE=First\tCITY=City\tAGE=Second", "Second", "City"},
+        {"an empty long name", "AGE=\tCITY=City", "AGE", "City"},
+        {"no equals sign", "AGE\tCITY=City", "AGE", "City"},
+        {"a key no short name has", "AGEAGEAGE=Long\tCITY=City", "AGE", "City"},
+        {"a key of one more byte", "AGE =Blank\tCITY=City", "AGE", "City"},
+        {"a prefix of another key", "AG=Ag\tCITY=City\tCITYX=X", "AGE", "City"},
+        {"empty", "", "AGE", "CITY"},
+    };
+    for (const Row &row : rows) {
+        DictionaryBuilder builder;
+        builder.Variable(0, "AGE", "", {});
+        builder.String(8, "CITY", "");
+        builder.TextExtension(13, row.long_names);
+        Bytes file = builder.File();
+        SavDictionary dictionary;
+        ReadDictionaryBytes(file.data(), file.size(), &dictionary);
+        ASSERT_EQ(dictionary.stop, DICTIONARY_COMPLETE) << row.name << ": " << dictionary.stop_reason;
+        ASSERT_EQ(dictionary.variables.size(), 2u) << row.name;
+        EXPECT_EQ(dictionary.variables[0].name, row.age) << row.name;
+        EXPECT_EQ(dictionary.variables[1].name, row.city) << row.name;
+    }
+}
+
 TEST(RecordReader, VariablesAreFoundByNameInAnyCapitals)
 {
     Bytes file = RichDictionary().File();

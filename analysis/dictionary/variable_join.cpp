@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -27,32 +28,76 @@ std::string StringValueAtWidth(const std::string &bytes, int32_t width)
     return WithoutTrailingBlanks(bytes.substr(0, (size_t)width));
 }
 
-/* "KEY=value" entries split at any of the separators; later keys win. */
-static std::unordered_map<std::string, std::string> Entries(const std::string &text, const char *separators)
+/* A "KEY=value" entry of a short name: its key packed into a word, its value a span of
+   the record's text, its place among the entries. */
+struct Entry {
+    uint64_t key;
+    uint32_t key_length;
+    uint32_t order;
+    std::string_view value;
+};
+
+/* The key's bytes, first byte highest, so that words order as the bytes do. */
+static uint64_t PackedKey(std::string_view key)
 {
-    std::unordered_map<std::string, std::string> entries;
-    entries.reserve(text.size() / 16);
+    uint64_t packed = 0;
+    for (size_t i = 0; i < SHORT_NAME_SIZE; i++)
+        packed = packed << 8 | (i < key.size() ? (unsigned char)key[i] : 0);
+    return packed;
+}
+
+/* By key, and the last given of a key first. */
+static bool EntryBefore(const Entry &a, const Entry &b)
+{
+    if (a.key != b.key || a.key_length != b.key_length)
+        return a.key != b.key ? a.key < b.key : a.key_length < b.key_length;
+    return a.order > b.order;
+}
+
+/* "KEY=value" entries split at tabs, those whose key can be a short name, sorted by key;
+   of a key given twice the last counts. One table of spans, not a string and a hash per
+   variable. */
+static std::vector<Entry> Entries(const std::string &text)
+{
+    std::vector<Entry> entries;
+    std::string_view all(text);
     size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find_first_of(separators, at);
-        if (end == std::string::npos)
-            end = text.size();
-        size_t equals = text.find('=', at);
-        if (equals != std::string::npos && equals < end)
-            entries[text.substr(at, equals - at)] = text.substr(equals + 1, end - equals - 1);
+    while (at < all.size()) {
+        size_t end = all.find('\t', at);
+        if (end == std::string_view::npos)
+            end = all.size();
+        size_t equals = all.find('=', at);
+        if (equals != std::string_view::npos && equals < end && equals - at <= SHORT_NAME_SIZE) {
+            std::string_view key = all.substr(at, equals - at);
+            entries.push_back(Entry{PackedKey(key), (uint32_t)key.size(), (uint32_t)entries.size(),
+                                    all.substr(equals + 1, end - equals - 1)});
+        }
         at = end + 1;
     }
+    std::sort(entries.begin(), entries.end(), EntryBefore);
     return entries;
 }
 
-/* The width 7.14 gives the string that starts at part, or 0 when it gives none. */
-static int32_t VeryLongWidth(const std::unordered_map<std::string, std::string> &widths,
-                             const DictionaryVariable &part)
+/* The value of the short name, or NULL when no entry has it. */
+static const std::string_view *FindEntry(const std::vector<Entry> &entries, const std::string &name)
 {
-    std::unordered_map<std::string, std::string>::const_iterator found = widths.find(part.short_name);
-    if (found == widths.end() || part.width == 0)
+    if (name.size() > SHORT_NAME_SIZE)
+        return NULL;
+    Entry wanted = {PackedKey(name), (uint32_t)name.size(), UINT32_MAX, std::string_view()};
+    std::vector<Entry>::const_iterator found = std::lower_bound(entries.begin(), entries.end(), wanted, EntryBefore);
+    return found != entries.end() && found->key == wanted.key && found->key_length == wanted.key_length
+               ? &found->value
+               : NULL;
+}
+
+/* The width 7.14 gives the string that starts at part, or 0 when it gives none. */
+static int32_t VeryLongWidth(const std::vector<Entry> &widths, const DictionaryVariable &part)
+{
+    const std::string_view *found = FindEntry(widths, part.short_name);
+    if (found == NULL || part.width == 0)
         return 0;
-    long width = strtol(found->second.c_str(), NULL, 10);
+    /* strtol needs the value's end: copied, once per very long string */
+    long width = strtol(std::string(*found).c_str(), NULL, 10);
     return width > LONGEST_SHORT_STRING && width <= INT32_MAX ? (int32_t)width : 0;
 }
 
@@ -60,7 +105,7 @@ static int32_t VeryLongWidth(const std::unordered_map<std::string, std::string> 
    first_part receives, per variable, the index of its first part. */
 static void MakeVariables(WalkState *walk, std::vector<size_t> *first_part)
 {
-    std::unordered_map<std::string, std::string> widths = Entries(walk->very_long_strings, "\t");
+    std::vector<Entry> widths = Entries(walk->very_long_strings);
     std::vector<DictionaryVariable> &variables = walk->dictionary->variables;
     size_t parts = variables.size();
     first_part->reserve(parts);
@@ -98,11 +143,11 @@ static void MakeVariables(WalkState *walk, std::vector<size_t> *first_part)
 
 static void ApplyLongNames(WalkState *walk)
 {
-    std::unordered_map<std::string, std::string> names = Entries(walk->long_names, "\t");
+    std::vector<Entry> names = Entries(walk->long_names);
     for (DictionaryVariable &variable : walk->dictionary->variables) {
-        std::unordered_map<std::string, std::string>::const_iterator found = names.find(variable.short_name);
-        if (found != names.end() && !found->second.empty())
-            variable.name = found->second;
+        const std::string_view *found = FindEntry(names, variable.short_name);
+        if (found != NULL && !found->empty())
+            variable.name = std::string(*found);
     }
 }
 
