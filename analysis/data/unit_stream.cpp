@@ -195,12 +195,12 @@ struct BitPlaces {
     unsigned char offset[GROUP_SIZE];
 };
 
-/* The step and the unit that each bytecode command stands for, and the places of the
-   bits of every pattern of a group's eight commands, made for each reading of a stream. */
+/* The step and the unit that each bytecode command stands for, made for each reading of
+   a stream, and the places of the bits of every pattern of a group's eight commands. */
 struct CommandTable {
     unsigned char step[256];
     unsigned char unit[256][UNIT_SIZE];
-    BitPlaces places[256];
+    const BitPlaces *places;   /* 256 patterns */
 };
 
 /* A unit as the file's raw units hold it, in the file's order, so that every number
@@ -211,8 +211,28 @@ static void StoreU64(uint64_t value, bool big, unsigned char *p)
         p[big ? UNIT_SIZE - 1 - i : i] = (unsigned char)(value >> (8 * i));
 }
 
-static void MakeCommandTable(double bias, bool big, CommandTable *table)
+struct PatternPlaces {
+    BitPlaces places[256];
+};
+
+static PatternPlaces MakePatternPlaces()
 {
+    PatternPlaces table;
+    for (unsigned pattern = 0; pattern < 256; pattern++) {
+        BitPlaces *places = &table.places[pattern];
+        memset(places->offset, GROUP_SIZE * UNIT_SIZE, sizeof places->offset);
+        places->count = 0;
+        for (unsigned bit = 0; bit < GROUP_SIZE; bit++)
+            if (pattern & (1u << bit))
+                places->offset[places->count++] = (unsigned char)(bit * UNIT_SIZE);
+    }
+    return table;
+}
+
+static void FillCommandTable(double bias, bool big, CommandTable *table)
+{
+    static const PatternPlaces kPatternPlaces = MakePatternPlaces();
+    table->places = kPatternPlaces.places;
     for (int c = 0; c < 256; c++) {
         table->step[c] = UNIT_NUMBER;
         StoreU64(DoubleBits((double)c - bias), big, table->unit[c]);
@@ -224,14 +244,24 @@ static void MakeCommandTable(double bias, bool big, CommandTable *table)
     StoreU64(kBlanks, big, table->unit[COMMAND_BLANKS]);
     table->step[COMMAND_SYSMIS] = UNIT_SYSMIS;
     StoreU64(DoubleBits(-DBL_MAX), big, table->unit[COMMAND_SYSMIS]);
-    for (unsigned pattern = 0; pattern < 256; pattern++) {
-        BitPlaces *places = &table->places[pattern];
-        memset(places->offset, GROUP_SIZE * UNIT_SIZE, sizeof places->offset);
-        places->count = 0;
-        for (unsigned bit = 0; bit < GROUP_SIZE; bit++)
-            if (pattern & (1u << bit))
-                places->offset[places->count++] = (unsigned char)(bit * UNIT_SIZE);
+}
+
+/* The table of a bias and byte order, made once for each thread while they stay the same
+   (every writer's bias is 100): a reading of a few cases took longer making it than
+   decoding. */
+static void MakeCommandTable(double bias, bool big, CommandTable *table)
+{
+    static thread_local CommandTable t_table;
+    static thread_local uint64_t t_bias_bits;
+    static thread_local bool t_big;
+    static thread_local bool t_made = false;
+    if (!t_made || t_bias_bits != DoubleBits(bias) || t_big != big) {
+        FillCommandTable(bias, big, &t_table);
+        t_bias_bits = DoubleBits(bias);
+        t_big = big;
+        t_made = true;
     }
+    *table = t_table;
 }
 
 /* The high bits of a word's bytes as the eight bits of a pattern, byte i as bit i: one

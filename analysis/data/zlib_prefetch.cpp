@@ -15,6 +15,8 @@
    block size, so that one is read while the next is inflated. */
 static const uint64_t kRingBytes = 24u << 20;
 enum { FEWEST_SLOTS = 2, MOST_SLOTS = 64 };
+/* The bytes a writer's block inflates to (0x3FF000), rounded up. */
+static const uint64_t kWorkPerThread = 4u << 20;
 
 static std::atomic<int> g_inflate_threads{0};
 
@@ -69,6 +71,11 @@ int ZlibInflateThreads(const ZlibLayout *layout)
     /* A worker needs a slot to fill while the reader holds one. */
     size_t slots = SlotCount(layout);
     int most = slots > 1 ? (int)(slots - 1) : 1;
+    /* and a writer's block of inflating to do: a thread started costs as much as
+       inflating some hundred kilobytes, so small blocks share one */
+    uint64_t work = (layout->inflated_size + kWorkPerThread - 1) / kWorkPerThread;
+    if (work < (uint64_t)most)
+        most = work > 0 ? (int)work : 1;
     return wanted < most ? wanted : most;
 }
 

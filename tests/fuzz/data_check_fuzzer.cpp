@@ -97,9 +97,11 @@ static void CompareCutShort(const DataCheck *check, const DecodedData *decoded)
 }
 
 /* Parts of one unit each, every word a guess; and parts of two units to a few groups,
-   their size and the threads that walk them taken from the input's, so that inputs
-   meet them all. */
-enum { PART_SIZES = 23, MOST_THREADS = 2 };
+   their size taken from the input's, so that inputs meet them all. They are walked on
+   this thread alone: which thread walks a part changes nothing of its count, and a
+   thread started for each input took longer than the input's checks (the walkers at
+   once are the unit tests' matter, under ThreadSanitizer). */
+enum { PART_SIZES = 23 };
 
 static void CompareSplitWalk(const uint8_t *data, size_t size, const DecodedData *decoded)
 {
@@ -110,7 +112,7 @@ static void CompareSplitWalk(const uint8_t *data, size_t size, const DecodedData
     Expect(CountBytecodeUnits(data, size, decoded->data_start, &whole, &in_one), "a buffer's walk faulted");
     const BytecodeWalkPlan plans[] = {
         {UNIT_SIZE, 1, false},
-        {UNIT_SIZE * (2 + size % PART_SIZES), (unsigned)(1 + size % MOST_THREADS), true},
+        {UNIT_SIZE * (2 + size % PART_SIZES), 1, true},
     };
     for (const BytecodeWalkPlan &plan : plans) {
         BytecodeUnits in_parts;
