@@ -53,15 +53,17 @@ TEST(DataCheck, WholeGroupsAreCountedWithTheirPaddingAndRawUnits)
         Shape shape;
         int32_t case_count;
         const char *missing;   /* "" when whole */
+        const char *extra;     /* bytes past the cases the file holds: "" when none */
     } rows[] = {
-        {"whole, end code", {false, true, 0}, CASES, ""},
-        {"whole, no count", {false, false, 0}, -1, ""},
-        {"padding beside command 1", {true, true, 0}, CASES + 1, ""},
+        {"whole, end code", {false, true, 0}, CASES, "", ""},
+        {"whole, no count", {false, false, 0}, -1, "", ""},
+        {"padding beside command 1", {true, true, 0}, CASES + 1, "", ""},
         {"padding, one case short", {true, true, 0}, CASES + 2,
-         "the data end after 41 cases, though the file says it holds 42"},
-        {"last raw unit cut, no count", {false, false, 5}, -1, "the data end inside case 40, after 39 whole cases"},
-        {"last raw unit cut", {false, false, 5}, CASES, "the data end inside case 40 of the 40 the file says it holds"},
-        {"last raw unit cut, past the count", {false, false, 5}, CASES - 2,
+         "the data end after 41 cases, though the file says it holds 42", ""},
+        {"last raw unit cut, no count", {false, false, 5}, -1, "the data end inside case 40, after 39 whole cases", ""},
+        {"last raw unit cut", {false, false, 5}, CASES, "the data end inside case 40 of the 40 the file says it holds",
+         ""},
+        {"last raw unit cut, past the count", {false, false, 5}, CASES - 2, "",
          "the data end inside case 40, beyond the 38 the file says it holds"},
     };
     for (const Row &row : rows) {
@@ -71,6 +73,7 @@ TEST(DataCheck, WholeGroupsAreCountedWithTheirPaddingAndRawUnits)
         EXPECT_TRUE(check.checked) << row.name;
         EXPECT_EQ(check.cut_short, row.missing[0] != '\0') << row.name;
         EXPECT_EQ(check.missing, row.missing) << row.name;
+        EXPECT_EQ(check.extra, row.extra) << row.name;
     }
 }
 

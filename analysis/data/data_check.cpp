@@ -7,10 +7,12 @@
 
 #include "data/byte_lanes.h"
 #include "data/data_layout.h"
+#include "data/zlib_blocks.h"
 #include "platform/fault_guard.h"
 #include "platform/threads_at_once.h"
 #include "sav/byte_reader.h"
 #include "sav/layout_walk.h"
+#include "sav/offset_format.h"
 #include "sav/sav_analysis.h"
 
 enum {
@@ -316,10 +318,32 @@ static BytecodeWalkPlan PlanFor(uint64_t bytes, bool mapped)
     return plan;
 }
 
-static void SetMissing(DataCheck *check, const char *format, long long a, long long b)
+static std::string Words(const char *format, long long a, long long b)
 {
     char text[CHECK_TEXT_SIZE];
     snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+static void SetMissing(DataCheck *check, const char *format, long long a, long long b)
+{
+    check->cut_short = true;
+    check->missing = Words(format, a, b);
+}
+
+/* A .zsav's trailer comes last: a download that stopped lacks it, or more. Its cases
+   aren't counted, which would take inflating every block. */
+static void CheckZlibEnd(const unsigned char *view, uint64_t size, const DataLayout *layout, DataCheck *check)
+{
+    uint64_t end = 0;
+    if (!ZlibDataEnd(view, size, layout->data_start, layout->big_endian, &end))
+        return;
+    check->checked = true;
+    if (end <= size)
+        return;
+    char text[CHECK_TEXT_SIZE];
+    snprintf(text, sizeof text, "the file ends at offset " OFFSET_FORMAT ", before the end of its zlib data at offset "
+             OFFSET_FORMAT, (unsigned long long)size, (unsigned long long)end);
     check->cut_short = true;
     check->missing = text;
 }
@@ -389,19 +413,23 @@ static void CheckData(const unsigned char *view, uint64_t size, bool mapped, Dat
             return;
         units = counted.units;
         cut = counted.cut;
+    } else if (layout.compression == DATA_ZLIB) {
+        CheckZlibEnd(view, size, &layout, check);
+        return;
     } else {
         return;
     }
     check->checked = true;
     uint64_t case_units = (uint64_t)layout.case_units;
     long long whole = (long long)(units / case_units);
-    if ((cut || units % case_units != 0) && layout.case_count > whole)
+    if ((cut || units % case_units != 0) && layout.case_count > whole) {
         SetMissing(check, "the data end inside case %lld of the %lld the file says it holds", whole + 1,
                    (long long)layout.case_count);
-    else if ((cut || units % case_units != 0) && layout.case_count >= 0)
-        SetMissing(check, "the data end inside case %lld, beyond the %lld the file says it holds", whole + 1,
-                   (long long)layout.case_count);
-    else if (cut || units % case_units != 0)
+    } else if ((cut || units % case_units != 0) && layout.case_count >= 0) {
+        /* every case the file says it holds is whole: what follows is left over */
+        check->extra = Words("the data end inside case %lld, beyond the %lld the file says it holds", whole + 1,
+                             (long long)layout.case_count);
+    } else if (cut || units % case_units != 0)
         SetMissing(check, whole == 1 ? "the data end inside case %lld, after %lld whole case"
                                      : "the data end inside case %lld, after %lld whole cases",
                    whole + 1, whole);

@@ -15,8 +15,11 @@
  */
 struct DataCheck {
     bool checked;          /* the dictionary could be read and the data walked */
-    bool cut_short;        /* the data end inside a case, or before the case count */
+    bool cut_short;        /* the data end inside a case, or before the case count; a
+                              .zsav before the end its zlib header gives */
     std::string missing;   /* what is missing, in words, when cut short */
+    std::string extra;     /* bytes after the last case the file says it holds, in
+                              words: worth a warning, not a failure */
 };
 
 /* Checks the data of the size bytes at view (a mapping). */

@@ -131,6 +131,25 @@ static bool LayoutFault(DataFault *fault, int kind, uint64_t offset, const char 
     return false;
 }
 
+bool ZlibDataEnd(const unsigned char *view, uint64_t size, uint64_t data_start, bool big_endian, uint64_t *end)
+{
+    uint64_t blocks_start = data_start + ZLIB_HEADER_SIZE;
+    if (data_start > size || size - data_start < (uint64_t)ZLIB_HEADER_SIZE) {
+        *end = blocks_start;
+        return true;
+    }
+    unsigned char header[ZLIB_HEADER_SIZE];
+    DataFault fault;
+    bool fits = false;
+    if (!CopyFromView(view, size, data_start, header, sizeof header, &fault, &fits))
+        return false;
+    uint64_t trailer_offset = LoadU64In(header + 8, big_endian), trailer_length = LoadU64In(header + 16, big_endian);
+    if (LoadU64In(header, big_endian) != data_start || trailer_offset < blocks_start || trailer_length > UINT64_MAX - trailer_offset)
+        return false;
+    *end = trailer_offset + trailer_length;
+    return true;
+}
+
 bool ReadZlibLayout(const unsigned char *view, uint64_t size, uint64_t data_start, double bias, bool big_endian,
                     ZlibLayout *layout, DataFault *fault)
 {

@@ -33,6 +33,12 @@ struct ZlibBlock {
    is held whole in memory while it is decoded. */
 enum { ZLIB_LARGEST_BLOCK_SIZE = 16 << 20 };
 
+/* Where the zlib data at data_start end by their header's words (in the file's byte order): past the trailer it
+   names, or past the header itself when the bytes end inside it. False when the header
+   is read whole and names no place a writer could have put the trailer, or when a
+   mapped byte couldn't be read. */
+bool ZlibDataEnd(const unsigned char *view, uint64_t size, uint64_t data_start, bool big_endian, uint64_t *end);
+
 /* Reads and checks the header at data_start, the trailer and every descriptor, with
    guarded copies out of the view; bias is the header's. False with *fault set when
    any of them disagrees with another or with the file's size. */

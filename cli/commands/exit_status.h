@@ -1,7 +1,8 @@
 #ifndef MORVANIK_CLI_COMMANDS_EXIT_STATUS_H
 #define MORVANIK_CLI_COMMANDS_EXIT_STATUS_H
 
-/* Exit statuses of morvanik-cli. For --compare, 1 means "dictionary or data differ"
+/* Exit statuses of morvanik-cli: 0 every file analysed and read whole, 1 any failed
+   or cut short, 2 a usage error. For --compare, 1 means "dictionary or data differ"
    and 2 also covers a file that could not be analysed. 2 is also the status of a
    failed write to standard output. */
 enum {

@@ -301,16 +301,16 @@ int RunRecordsCommand(const std::string &path, bool json, const char *version)
         code = SAV_ERROR_MAGIC;
     if (code != SAV_OK)
         WriteFailure(code, path.c_str());
+    int status = code == SAV_OK && dictionary.stop == DICTIONARY_COMPLETE ? EXIT_ALL_ANALYSED : EXIT_SOME_FAILED;
     if (json) {
         Json document = Json::object();
         document["program"] = "morvanik-cli";
         document["version"] = version;
+        document["result"] = status;
         document["files"] = Json::array({DictionaryObject(path, code, dictionary)});
         WriteLfText(document.dump(JSON_INDENT, ' ', true) + "\n");
     } else if (code == SAV_OK) {
         WritePathText(RecordsText(path.c_str(), dictionary, OutputLineEnd()), "");
     }
-    if (code != SAV_OK)
-        return EXIT_SOME_FAILED;
-    return dictionary.stop == DICTIONARY_COMPLETE ? EXIT_ALL_ANALYSED : EXIT_SOME_FAILED;
+    return status;
 }

@@ -67,9 +67,10 @@ static bool DeliverReport(const FileOutcome *outcome, void *context)
     } else {
         const MadeReport &written = run->reports[outcome->slot];
         WritePathText(written.path_part, written.rest);
-        /* A download that stopped: the report stays the window's, the warning goes beside it. */
-        if (!outcome->data_warning.empty())
-            WriteErrorLine("warning: " + path + ": cut short: " + outcome->data_warning + "\n");
+        /* A download that stopped: the report stays the window's, the warning goes
+           beside it, and the file fails. */
+        if (WriteDataWarnings(path.c_str(), outcome->data))
+            run->status = EXIT_SOME_FAILED;
     }
     return !OutputFailed();
 }

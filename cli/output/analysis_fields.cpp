@@ -19,7 +19,7 @@ const std::vector<std::string> &AnalysisFieldNames()
         "product_name", "product_name_hex", "case_units", "compression", "compression_name", "weight_index",
         "case_count", "creation_date", "creation_date_hex", "creation_time", "creation_time_hex",
         "dictionary_length", "data_start", "data_length", "tail_distance", "crc_header", "crc_dictionary",
-        "crc_data", "variable_count"};
+        "crc_data", "variable_count", "cut_short"};
     return kNames;
 }
 
@@ -44,7 +44,8 @@ static std::string Hex8(uint32_t value)
     return FormatHex8(value, text, sizeof text);
 }
 
-std::vector<std::string> AnalysisFields(const std::string &path, int code, const SavAnalysis *analysis)
+std::vector<std::string> AnalysisFields(const std::string &path, int code, const SavAnalysis *analysis,
+                                       const DataCheck &data)
 {
     std::vector<std::string> fields;
     AddPath(&fields, path);
@@ -73,5 +74,6 @@ std::vector<std::string> AnalysisFields(const std::string &path, int code, const
     fields.push_back(Hex8(analysis->crc_dictionary));
     fields.push_back(Hex8(analysis->crc_data));
     fields.push_back(std::to_string(analysis->variable_count));
+    fields.push_back(data.cut_short ? data.missing : "");
     return fields;
 }

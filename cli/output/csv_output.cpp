@@ -24,8 +24,10 @@ static bool DeliverRow(const FileOutcome *outcome, void *context)
     if (outcome->code != SAV_OK) {
         WriteFailure(outcome->code, outcome->path->c_str());
         *status = EXIT_SOME_FAILED;
+    } else if (WriteDataWarnings(outcome->path->c_str(), outcome->data)) {
+        *status = EXIT_SOME_FAILED;
     }
-    WriteBytes(Row(AnalysisFields(*outcome->path, outcome->code, &outcome->analysis)));
+    WriteBytes(Row(AnalysisFields(*outcome->path, outcome->code, &outcome->analysis, outcome->data)));
     return !OutputFailed();
 }
 
@@ -33,6 +35,8 @@ int RunCsvCommand(const std::vector<std::string> &files, const AnalysisSettings 
 {
     WriteBytes(std::string(kUtf8ByteOrderMark) + Row(AnalysisFieldNames()));
     int status = EXIT_ALL_ANALYSED;
-    AnalyseFiles(files, settings, DeliverRow, &status);
+    AnalysisSettings checked = settings;
+    checked.check_data = true;
+    AnalyseFiles(files, checked, DeliverRow, &status);
     return status;
 }

@@ -4,4 +4,11 @@
 /* Writes "ERROR n  text: path" and a line end to standard error, by WriteErrorLine. */
 void WriteFailure(int code, const char *path);
 
+struct DataCheck;
+
+/* The warnings of a file's data check on standard error: "warning: PATH: cut short:
+   WHAT" for data that end too early, "warning: PATH: WHAT" for bytes after the last
+   case. True when the file is cut short, which fails it. */
+bool WriteDataWarnings(const char *path, const DataCheck &check);
+
 #endif

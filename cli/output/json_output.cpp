@@ -61,7 +61,7 @@ static Json HeaderObject(const SavHeaderFacts *header)
     return object;
 }
 
-static Json FileObject(const std::string &path, int code, const SavAnalysis *analysis)
+static Json FileObject(const std::string &path, int code, const SavAnalysis *analysis, const DataCheck &data)
 {
     Json object = Json::object();
     PutPath(&object, "argument", path);
@@ -80,6 +80,11 @@ static Json FileObject(const std::string &path, int code, const SavAnalysis *ana
     PutCrc(&object, "crc_dictionary", analysis->crc_dictionary);
     PutCrc(&object, "crc_data", analysis->crc_data);
     object["variable_count"] = analysis->variable_count;
+    object["cut_short"] = data.cut_short;
+    if (data.cut_short)
+        object["data_warning"] = TextOf(data.missing);
+    else if (!data.extra.empty())
+        object["data_warning"] = TextOf(data.extra);
     return object;
 }
 
@@ -156,7 +161,7 @@ static bool DeliverObject(const FileOutcome *outcome, void *context)
 {
     JsonRun *run = (JsonRun *)context;
     const std::string &path = *outcome->path;
-    Json object = FileObject(path, outcome->code, &outcome->analysis);
+    Json object = FileObject(path, outcome->code, &outcome->analysis, outcome->data);
     const FileContent &content = (*run->content)[outcome->index];
     if (content.present) {
         object["dictionary"] = content.dictionary;
@@ -166,6 +171,8 @@ static bool DeliverObject(const FileOutcome *outcome, void *context)
         WriteFailure(outcome->code, path.c_str());
         run->status = EXIT_SOME_FAILED;
     }
+    if (outcome->code == SAV_OK && WriteDataWarnings(path.c_str(), outcome->data))
+        run->status = EXIT_SOME_FAILED;
     run->files->push_back(object);
     return true;
 }
@@ -175,9 +182,11 @@ int RunJsonCommand(const std::vector<std::string> &files, const AnalysisSettings
     Json document = Json::object();
     document["program"] = "morvanik-cli";
     document["version"] = version;
+    document["result"] = EXIT_ALL_ANALYSED;   /* the exit status, set once it is known */
     document["files"] = Json::array();
     std::vector<FileContent> content(files.size());
     AnalysisSettings with_content = settings;
+    with_content.check_data = true;
     with_content.also = [&content](const FileOutcome &outcome) {
         /* Standard input has been read once, for the analysis. */
         if (!IsStandardInput(*outcome.path))
@@ -185,6 +194,7 @@ int RunJsonCommand(const std::vector<std::string> &files, const AnalysisSettings
     };
     JsonRun run = {&document["files"], &content, EXIT_ALL_ANALYSED};
     AnalyseFiles(files, with_content, DeliverObject, &run);
+    document["result"] = run.status;
     /* ASCII output: every character above U+007F is written as a \u escape. */
     WriteLfText(document.dump(JSON_INDENT, ' ', true) + "\n");
     return run.status;

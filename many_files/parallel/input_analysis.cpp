@@ -80,7 +80,7 @@ bool ReadSmallFile(const std::string &path, std::vector<unsigned char> *bytes, i
 
 /* True, with *code the result, when the file at path was small enough to read whole
    and was analysed from its bytes; false when it is to be mapped. */
-static bool AnalyseSmallFile(const std::string &path, SavAnalysis *analysis, std::string *data_warning,
+static bool AnalyseSmallFile(const std::string &path, SavAnalysis *analysis, DataCheck *check,
                              std::vector<unsigned char> *room, int *code)
 {
     std::vector<unsigned char> own;
@@ -89,24 +89,22 @@ static bool AnalyseSmallFile(const std::string &path, SavAnalysis *analysis, std
     if (*code != SAV_OK || !small)
         return small;
     *code = AnalyzeSavBytes(bytes.data(), bytes.size(), analysis);
-    if (*code == SAV_OK && data_warning != NULL) {
-        DataCheck check;
-        CheckDataEndOfBytes(bytes.data(), bytes.size(), &check);
-        *data_warning = check.cut_short ? check.missing : std::string();
-    }
+    if (*code == SAV_OK && check != NULL)
+        CheckDataEndOfBytes(bytes.data(), bytes.size(), check);
     return true;
 }
 
-int AnalyseInput(const std::string &path, SavAnalysis *analysis, std::string *data_warning,
-                 std::vector<unsigned char> *room)
+int AnalyseInput(const std::string &path, SavAnalysis *analysis, DataCheck *check, std::vector<unsigned char> *room)
 {
+    if (check != NULL)
+        *check = DataCheck();
     int small_code = SAV_OK;
-    if (!IsStandardInput(path) && AnalyseSmallFile(path, analysis, data_warning, room, &small_code))
+    if (!IsStandardInput(path) && AnalyseSmallFile(path, analysis, check, room, &small_code))
         return small_code;
-    if (!IsStandardInput(path) && data_warning != NULL) {
-        DataCheck check;
-        int code = AnalyzeSavFileCheckingData(path.c_str(), analysis, &check);
-        *data_warning = code == SAV_OK && check.cut_short ? check.missing : std::string();
+    if (!IsStandardInput(path) && check != NULL) {
+        int code = AnalyzeSavFileCheckingData(path.c_str(), analysis, check);
+        if (code != SAV_OK)
+            *check = DataCheck();
         return code;
     }
     if (!IsStandardInput(path))
@@ -115,5 +113,8 @@ int AnalyseInput(const std::string &path, SavAnalysis *analysis, std::string *da
     int code = ReadStandardInput(&bytes);
     if (code != SAV_OK)
         return code;
-    return AnalyzeSavBytes(bytes.data(), bytes.size(), analysis);
+    code = AnalyzeSavBytes(bytes.data(), bytes.size(), analysis);
+    if (code == SAV_OK && check != NULL)
+        CheckDataEndOfBytes(bytes.data(), bytes.size(), check);
+    return code;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "data/data_check.h"
 #include "sav/sav_analysis.h"
 
 /*
@@ -30,11 +31,11 @@ bool ReadSmallFile(const std::string &path, std::vector<unsigned char> *bytes, i
 
 /* Analyses the file at path, or standard input (a pipe or a redirect, read whole into
    memory, up to the format's 4 GiB) when path is "-". Returns the analysis result.
-   With data_warning, a file whose data are cut short also gets what is missing there,
-   found beside the analysis (empty when nothing is). A small file is read whole into
+   With check, whether the data of a file analysed are whole is found beside the
+   analysis (a DataCheck of nothing checked otherwise). A small file is read whole into
    *room, which a caller of many files keeps from one file to the next; without room,
    into memory of the call's own. */
-int AnalyseInput(const std::string &path, SavAnalysis *analysis, std::string *data_warning = NULL,
+int AnalyseInput(const std::string &path, SavAnalysis *analysis, DataCheck *check = NULL,
                  std::vector<unsigned char> *room = NULL);
 
 #endif

@@ -70,9 +70,9 @@ static void Analyse(SharedRun *run, size_t index, std::vector<unsigned char> *ro
     outcome->index = index;
     outcome->slot = slot;
     outcome->analysis = SavAnalysis();
-    outcome->data_warning.clear();
-    outcome->code = AnalyseInput(*outcome->path, &outcome->analysis,
-                                 run->settings->check_data ? &outcome->data_warning : NULL, room);
+    outcome->data = DataCheck();
+    outcome->code =
+        AnalyseInput(*outcome->path, &outcome->analysis, run->settings->check_data ? &outcome->data : NULL, room);
     if (run->settings->also)
         run->settings->also(*outcome);
 }

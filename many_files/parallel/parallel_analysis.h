@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/data_check.h"
 #include "sav/sav_analysis.h"
 
 /*
@@ -22,7 +23,7 @@ struct FileOutcome {
                                    until its delivery may be kept by its slot */
     int code;
     SavAnalysis analysis;
-    std::string data_warning;   /* with check_data: what a file cut short lacks */
+    DataCheck data;             /* with check_data: whether its data are whole */
 };
 
 /* Receives each outcome, in the order of the files, on the thread that called

@@ -1,5 +1,6 @@
 // A file cut short: the report stays the window's, a warning on standard error says
-// what is missing.
+// what is missing, and the file fails. Bytes after the cases a file says it holds get a
+// warning and pass.
 #include <string>
 #include <vector>
 
@@ -26,31 +27,35 @@ Bytes FileOf(int32_t compression, int32_t case_count, size_t cut)
     return BuildSav(fixture);
 }
 
-TEST(CliDataWarning, ACutFileKeepsItsReportAndGetsAWarning)
+TEST(CliDataWarning, ACutFileKeepsItsReportGetsAWarningAndFails)
 {
     /* bytecode of the 8 units: a group of 8 commands, then the raw units 0.5, 3.5, 6.5 */
     struct Row {
         const char *name;
         Bytes file;
-        const char *warning;   /* after "warning: PATH: cut short: ", or "" for none */
+        const char *warning;   /* after "warning: PATH: ", or "" for none */
+        int status;
     } rows[] = {
-        {"uncompressed, whole", FileOf(0, 4, 0), ""},
-        {"uncompressed, no count, cut at a case", FileOf(0, -1, 16), ""},
+        {"uncompressed, whole", FileOf(0, 4, 0), "", 0},
+        {"uncompressed, no count, cut at a case", FileOf(0, -1, 16), "", 0},
         {"uncompressed, cut inside case 4", FileOf(0, 4, 3),
-         "the data end inside case 4 of the 4 the file says it holds"},
+         "cut short: the data end inside case 4 of the 4 the file says it holds", 1},
         {"uncompressed, cut at a case, 4 said", FileOf(0, 4, 16),
-         "the data end after 3 cases, though the file says it holds 4"},
-        {"bytecode, whole", FileOf(1, 4, 0), ""},
-        {"bytecode, last raw unit cut", FileOf(1, -1, 5), "the data end inside case 4, after 3 whole cases"},
+         "cut short: the data end after 3 cases, though the file says it holds 4", 1},
+        {"uncompressed, 3 said, part of a fourth after", FileOf(0, 3, 3),
+         "the data end inside case 4, beyond the 3 the file says it holds", 0},
+        {"bytecode, whole", FileOf(1, 4, 0), "", 0},
+        {"bytecode, last raw unit cut", FileOf(1, -1, 5), "cut short: the data end inside case 4, after 3 whole cases",
+         1},
         {"bytecode, a raw unit missing", FileOf(1, 4, 8),
-         "the data end inside case 4 of the 4 the file says it holds"},
+         "cut short: the data end inside case 4 of the 4 the file says it holds", 1},
     };
     for (const Row &row : rows) {
         std::string path = WriteTempFile(std::string("cut-") + row.name + ".sav", row.file);
         CliRun run = RunCli({path});
-        EXPECT_EQ(run.status, 0) << row.name;
+        EXPECT_EQ(run.status, row.status) << row.name;
         EXPECT_EQ(run.out, WithLf(CoresReport(path))) << row.name;
-        std::string expected = row.warning[0] == '\0' ? "" : "warning: " + path + ": cut short: " + row.warning + "\n";
+        std::string expected = row.warning[0] == '\0' ? "" : "warning: " + path + ": " + row.warning + "\n";
         EXPECT_EQ(run.err, expected) << row.name;
     }
 }

@@ -42,15 +42,18 @@ TEST(CliJson, EveryFieldOfAnAnalysisWithEightBitHeaderTexts)
     SavAnalysis expected;
     ASSERT_EQ(AnalyzeSavBytes(bytes.data(), bytes.size(), &expected), SAV_OK);
 
+    /* Its data hold one case of the 42 it says it holds: cut short, which fails it. */
     CliRun run = RunCli({"--json", path});
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(run.status, 1) << run.err;
+    const char kMissing[] = "the data end inside case 2 of the 42 the file says it holds";
+    EXPECT_EQ(run.err, "warning: " + path + ": cut short: " + kMissing + "\n");
     for (size_t i = 0; i < run.out.size(); i++)
         ASSERT_LT((unsigned char)run.out[i], 0x80) << "byte " << i << " of the output isn't ASCII";
     json document = json::parse(run.out);   /* throws, and so fails, on invalid JSON */
 
     EXPECT_EQ(document["program"], "morvanik-cli");
     EXPECT_EQ(document["version"], MORVANIK_VERSION);
+    EXPECT_EQ(document["result"], 1);
     ASSERT_EQ(document["files"].size(), 1u);
     const json &file = document["files"][0];
     EXPECT_EQ(file["argument"], path);
@@ -87,11 +90,13 @@ TEST(CliJson, EveryFieldOfAnAnalysisWithEightBitHeaderTexts)
     EXPECT_EQ(file["crc_data"], expected.crc_data);
     EXPECT_EQ(file["crc_data_hex"], Hex8(expected.crc_data));
     EXPECT_EQ(file["variable_count"], 2);
+    EXPECT_EQ(file["cut_short"], true);
+    EXPECT_EQ(file["data_warning"], kMissing);
     /* The fingerprints of the definitions and the values come last; their own suites
        check them. */
     EXPECT_EQ(file["dictionary"]["checksum"], "CRC-32") << file.dump();
     EXPECT_EQ(file["values"]["checksum"], "CRC-32") << file.dump();
-    EXPECT_EQ(file.size(), 19u) << file.dump();
+    EXPECT_EQ(file.size(), 21u) << file.dump();
 }
 
 TEST(CliJson, OneObjectPerFileInOrderWithFailuresAmongThem)

@@ -21,12 +21,12 @@ namespace {
 
 using nlohmann::json;
 
-/* A small .sav whose checksums depend on seed, so that reports tell files apart. */
+/* A small .sav whose checksums depend on seed, so that reports tell files apart; its
+   data whole, whatever the seed, for it records no case count. */
 Bytes SeededSav(int seed)
 {
     SavFixture fixture;
     fixture.records = {SavVariableRecord()};
-    fixture.case_count = seed;
     fixture.data = {(unsigned char)seed, (unsigned char)(seed >> 8), 252};
     return BuildSav(fixture);
 }

@@ -28,12 +28,12 @@ std::vector<std::string> WriteThreeFiles(const std::string &stem)
     weighted.case_count = 17;
     weighted.compression = 0;
     weighted.records = StringVariable(20);
-    weighted.data = Bytes(64, 0x41);
+    weighted.data = Bytes(17 * 24, 0x41);   /* 17 cases of three units */
 
     SavFixture labelled = plain;
     labelled.records[0].label_flag = 1;
     labelled.records[0].label = "a label of odd length";
-    labelled.data = {9, 252, 0, 0};
+    labelled.data = {9, 9, 252, 0};
 
     return {WriteTempFile(stem + "-plain.sav", BuildSav(plain)),
             WriteTempFile(stem + "-weighted.sav", BuildSav(weighted)),
@@ -94,12 +94,12 @@ TEST(CliReport, EveryLineOfAFixturesReport)
         /* two numeric records; 1 .. 8 and 252 as data */
         {"plain", "@(#) SPSS DATA FILE MORVANIK TEST FIXTURE", "no information", "2", "16",
          "data are unweighted", "data are compressed", 176 + 2 * 32 + 8, 9, 0},
-        /* a 20-byte string: a record and two continuations; 64 uncompressed bytes */
+        /* a 20-byte string: a record and two continuations; 17 cases of 24 uncompressed bytes */
         {"weighted", "@(#) SPSS DATA FILE second writer", "17", "1", "24", "index of weight variable  2",
-         "data are uncompressed", 176 + 3 * 32 + 8, 64, 0},
-        /* a label of 21 bytes: its length word and 24 bytes; 9, 252 and two bytes after */
+         "data are uncompressed", 176 + 3 * 32 + 8, 17 * 24, 0},
+        /* a label of 21 bytes: its length word and 24 bytes; 9, 9, 252 and a byte after */
         {"labelled", "@(#) SPSS DATA FILE MORVANIK TEST FIXTURE", "no information", "2", "16",
-         "data are unweighted", "data are compressed", 176 + 2 * 32 + 4 + 24 + 8, 2, 2},
+         "data are unweighted", "data are compressed", 176 + 2 * 32 + 4 + 24 + 8, 3, 1},
     };
     std::vector<std::string> files = WriteThreeFiles("every-line");
     for (size_t i = 0; i < files.size(); i++) {
