@@ -1,7 +1,6 @@
 #include "compare/compare_files.h"
 
 #include <stdint.h>
-#include <string.h>
 
 #include <future>
 #include <system_error>
@@ -12,12 +11,6 @@
 #include "compare/values_verdict.h"
 #include "data/values_source.h"
 #include "dictionary/record_reader.h"
-
-static bool SameCreation(const SavHeaderFacts *a, const SavHeaderFacts *b)
-{
-    return memcmp(a->creation_date, b->creation_date, sizeof a->creation_date) == 0 &&
-           memcmp(a->creation_time, b->creation_time, sizeof a->creation_time) == 0;
-}
 
 /* The definitions below the region lines, from the dictionaries the values sources
    read; compared only when the bytes leave the question open. */
@@ -110,8 +103,7 @@ void CompareSavFilesWith(const char *path_a, const char *path_b, const ValuesOpt
     for (int region = 0; region < REGION_PAIR_COUNT; region++)
         AppendRegionLine(&regions[region], line_end, text);
     CompareDefinitions(sources, line_end, text, comparison);
-    if (!SameCreation(&comparison->analysis[0].header, &comparison->analysis[1].header))
-        AppendNote(kHeaderNote, line_end, text);
+    AppendHeaderNote(&comparison->analysis[0].header, &comparison->analysis[1].header, line_end, text);
 
     AppendValuesVerdict(&comparison->values, line_end, text);
     std::future<void> close_b = RunBeside([&] { CloseValuesSource(&sources[1]); });

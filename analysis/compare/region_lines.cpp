@@ -1,6 +1,9 @@
 #include "compare/region_lines.h"
 
 #include <stdio.h>
+#include <string.h>
+
+#include <vector>
 
 #include "report/report.h"
 
@@ -65,4 +68,42 @@ void AppendNote(const char *note, const char *line_end, std::string *text)
     text->append("note: ");
     text->append(note);
     text->append(line_end);
+}
+
+static bool SameBytes(const char *a, const char *b, size_t size)
+{
+    return memcmp(a, b, size) == 0;
+}
+
+void AppendHeaderNote(const SavHeaderFacts *a, const SavHeaderFacts *b, const char *line_end, std::string *text)
+{
+    bool creation = !SameBytes(a->creation_date, b->creation_date, sizeof a->creation_date) ||
+                    !SameBytes(a->creation_time, b->creation_time, sizeof a->creation_time);
+    const struct {
+        bool differs;
+        const char *name;
+    } facts[] = {
+        {creation, "creation date and time"},
+        {a->compression != b->compression, "compression"},
+        {a->case_count != b->case_count, "case count"},
+        {a->case_units != b->case_units, "case size"},
+        {a->weight_index != b->weight_index, "weight"},
+    };
+    std::vector<const char *> differing;
+    for (const auto &fact : facts)
+        if (fact.differs)
+            differing.push_back(fact.name);
+    if (differing.size() == 1 && creation) {
+        AppendNote(kHeaderNote, line_end, text);
+        return;
+    }
+    if (differing.empty()) {
+        if (!SameBytes(a->product_name, b->product_name, sizeof a->product_name))
+            AppendNote("the header differs in its product name alone: another writer", line_end, text);
+        return;
+    }
+    std::string note = "the header differs in its ";
+    for (size_t i = 0; i < differing.size(); i++)
+        note += std::string(i == 0 ? "" : i + 1 == differing.size() ? " and " : ", ") + differing[i];
+    AppendNote(note.c_str(), line_end, text);
 }

@@ -32,4 +32,10 @@ void AppendRegionLine(const RegionPair *region, const char *line_end, std::strin
 /* "note: " and the note. */
 void AppendNote(const char *note, const char *line_end, std::string *text);
 
+/* The note on two headers: kHeaderNote when their creation date and time alone differ
+   of the facts a header holds, else those that differ by name (creation date and time,
+   compression, case count, case size, weight), or the product name when nothing but the
+   writer changed; nothing when none of them differs. */
+void AppendHeaderNote(const SavHeaderFacts *a, const SavHeaderFacts *b, const char *line_end, std::string *text);
+
 #endif

@@ -23,13 +23,20 @@ struct CompareRow {
     const char *data;
     int status;
     const char *verdict;      /* the line below the regions that names the change, or "" for none */
-    bool header_note;         /* the note on the creation time */
+    const char *header_note;  /* the note on what differs in the header, or "" for none */
     const char *values;       /* the values verdict, below all that */
 };
 
 void NoChange(SavFixture *) {}
 void NewCreationTime(SavFixture *b) { b->creation_time = "12:34:57"; }
 void NewProduct(SavFixture *b) { b->product = "@(#) SPSS DATA FILE another release"; }
+void CaseCountGiven(SavFixture *b) { b->case_count = 5; }
+void NewTimeAndCount(SavFixture *b)
+{
+    NewCreationTime(b);
+    CaseCountGiven(b);
+}
+void WeightedByV0(SavFixture *b) { b->weight_index = 1; }
 void NewDataByte(SavFixture *b) { b->data[3] ^= 0x40; }
 void LongerData(SavFixture *b) { b->data.insert(b->data.begin(), 7); }
 void NewLabelText(SavFixture *b) { b->records[1].label = "incomf"; }
@@ -48,7 +55,7 @@ void NewTimeAndData(SavFixture *b)
     NewDataByte(b);
 }
 
-const char kHeaderNote[] = "note: the header holds the creation date and time";
+const char kHeaderNote[] = "note: the header holds the creation date and time, so two saves of the same data differ there";
 const char kDictionaryNote[] = "note: the dictionary holds the writer's version";
 
 /* The word after the region's name on its line of the output, or "(none)". */
@@ -89,19 +96,25 @@ TEST(CliCompare, RegionByRegion)
         "case 5, V0: 9 / 8\ncase 5, V1: 10 / 9\n"
         "damaged data in B, read up to case 5: the data end after 1 of the case's 2 units at offset 0000010F\n";
     const CompareRow rows[] = {
-        {"equal files", NoChange, "equal", "equal", "equal", 0, "", false, same},
-        {"only the creation time", NewCreationTime, "differs", "equal", "equal", 0, "", true, same},
+        {"equal files", NoChange, "equal", "equal", "equal", 0, "", "", same},
+        {"only the creation time", NewCreationTime, "differs", "equal", "equal", 0, "", kHeaderNote, same},
         {"only the product text", NewProduct, "differs", "equal", "equal", 0,
          "definitions equal: only the writer's identification differs, \"@(#) SPSS DATA FILE MORVANIK TEST "
          "FIXTURE\" (no release) / \"@(#) SPSS DATA FILE another release\" (no release)",
-         false, same},
-        {"only a data byte", NewDataByte, "equal", "equal", "differs", 1, "", false, one_byte},
-        {"only the data length", LongerData, "equal", "equal", "differs", 1, "", false, shifted},
+         "note: the header differs in its product name alone: another writer", same},
+        {"only the case count", CaseCountGiven, "differs", "equal", "equal", 0, "",
+         "note: the header differs in its case count", same},
+        {"creation time and case count", NewTimeAndCount, "differs", "equal", "equal", 0, "",
+         "note: the header differs in its creation date and time and case count", same},
+        {"only the weight", WeightedByV0, "differs", "equal", "equal", 0,
+         "definitions differ: 1 difference\n  file: weight none / V0", "note: the header differs in its weight", same},
+        {"only a data byte", NewDataByte, "equal", "equal", "differs", 1, "", "", one_byte},
+        {"only the data length", LongerData, "equal", "equal", "differs", 1, "", "", shifted},
         {"only a label text", NewLabelText, "equal", "differs", "equal", 1,
-         "definitions differ: 1 difference\n  V1: label \"income\" / \"incomf\"", false, same},
+         "definitions differ: 1 difference\n  V1: label \"income\" / \"incomf\"", "", same},
         {"a longer dictionary", ExtraDictionaryRecord, "equal", "differs", "equal", 1,
-         "definitions equal: the records state the same variables and facts in other words", false, same},
-        {"header and data", NewTimeAndData, "differs", "equal", "differs", 1, "", true, one_byte},
+         "definitions equal: the records state the same variables and facts in other words", "", same},
+        {"header and data", NewTimeAndData, "differs", "equal", "differs", 1, "", kHeaderNote, one_byte},
     };
     std::string a = WriteTempFile("compare-a.sav", BuildSav(Survey()));
     for (const CompareRow &row : rows) {
@@ -117,9 +130,8 @@ TEST(CliCompare, RegionByRegion)
         EXPECT_EQ(StatusOf(run.out, "data"), row.data) << row.name << "\n" << run.out;
         std::string below = BelowRegions(run.out);
         std::string expected_below = row.verdict[0] != '\0' ? std::string(row.verdict) + "\n" : std::string();
-        if (row.header_note)
-            expected_below += std::string(kHeaderNote) +
-                              ", so two saves of the same data differ there\n";
+        if (row.header_note[0] != '\0')
+            expected_below += std::string(row.header_note) + "\n";
         expected_below += row.values;
         EXPECT_EQ(below, expected_below) << row.name;
         /* One writer on both sides: the note on the writer's version has no place. */
