@@ -41,7 +41,10 @@ static void PutRecord(Bytes *bytes, const SavVariableRecord &record, size_t inde
     PutWord(bytes, 0x050800);  /* print format F8.5 */
     PutWord(bytes, 0x050800);  /* write format */
     char name[32];
-    snprintf(name, sizeof name, "V%-7u", (unsigned)(index % 10000000));
+    if (record.name.empty())
+        snprintf(name, sizeof name, "V%-7u", (unsigned)(index % 10000000));
+    else
+        snprintf(name, sizeof name, "%-8.8s", record.name.c_str());
     bytes->insert(bytes->end(), name, name + 8);
     if (record.label_flag == 1) {
         int32_t length = record.raw_label_length || record.label_length >= 0 ? record.label_length

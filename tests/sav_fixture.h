@@ -16,6 +16,7 @@ struct SavVariableRecord {
     int32_t label_length = -1;        /* the length word; -1: the label's own length */
     bool raw_label_length = false;    /* write label_length as it stands, even if negative */
     int32_t missing_count = 0;        /* abs() 8-byte values follow; negative for a range */
+    std::string name;                 /* up to 8 bytes; empty: V and the record's index */
 };
 
 /* A readable description of an SPSS system file, turned into bytes by BuildSav. */

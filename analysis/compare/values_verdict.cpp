@@ -204,6 +204,11 @@ void AppendValuesVerdict(const ValuesComparison *comparison, const char *line_en
     if (comparison->by_key)
         AppendKeys(comparison, line_end, text);
     AppendTolerance(comparison, line_end, text);
+    if (comparison->variables_compared == 0) {
+        AppendLine("no variable in common: values not compared", line_end, text);
+        AppendOnlyIn(comparison, line_end, text);
+        return;
+    }
     if (comparison->equal) {
         AppendLine("values equal; stored " + Storage(comparison), line_end, text);
         AppendOnlyIn(comparison, line_end, text);

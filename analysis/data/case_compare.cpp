@@ -3,33 +3,38 @@
 #include <math.h>
 #include <string.h>
 
+#include "compare/variable_matching.h"
 #include "data/value_text.h"
 #include "dictionary/text_encoding.h"
 #include "sav/byte_reader.h"
 
-static void MatchVariables(CaseCompare *run)
+/* The pairs as the dictionary verdict makes them, so that a variable it calls renamed
+   has its values compared under both names rather than left out as in one file only. */
+static void MatchPairs(CaseCompare *run)
 {
     ValuesComparison *comparison = run->comparison;
     int encoding[2] = {run->sources[0]->encoding, run->sources[1]->encoding};
-    for (const DictionaryVariable &variable : run->sources[0]->dictionary.variables) {
-        const DictionaryVariable *match =
-            FindVariable(&run->sources[1]->dictionary, MatchingName(variable, encoding[0]));
-        if (match == NULL) {
-            comparison->only_in[0].push_back(DecodeText(variable.name, encoding[0]));
-            continue;
-        }
+    const std::vector<DictionaryVariable> &in_a = run->sources[0]->dictionary.variables;
+    const std::vector<DictionaryVariable> &in_b = run->sources[1]->dictionary.variables;
+    VariableMatching matching;
+    MatchVariables(&run->sources[0]->dictionary, &run->sources[1]->dictionary, &matching);
+    for (const VariablePair &matched : matching.pairs) {
+        const DictionaryVariable &variable = in_a[matched.a], &match = in_b[matched.b];
         run->pairs.emplace_back();
         MatchedPair &pair = run->pairs.back();
         pair.variable[0] = &variable;
-        pair.variable[1] = match;
+        pair.variable[1] = &match;
         pair.differing = 0;
         pair.summary = VariableDifferences();
         pair.summary.name = DecodeText(variable.name, encoding[0]);
-        pair.summary.numeric = variable.type == VARIABLE_NUMERIC && match->type == VARIABLE_NUMERIC;
+        if (matched.renamed)
+            pair.summary.name += " -> " + DecodeText(match.name, encoding[1]);
+        pair.summary.numeric = variable.type == VARIABLE_NUMERIC && match.type == VARIABLE_NUMERIC;
     }
-    for (const DictionaryVariable &variable : run->sources[1]->dictionary.variables)
-        if (FindVariable(&run->sources[0]->dictionary, MatchingName(variable, encoding[1])) == NULL)
-            comparison->only_in[1].push_back(DecodeText(variable.name, encoding[1]));
+    for (size_t removed : matching.removed)
+        comparison->only_in[0].push_back(DecodeText(in_a[removed].name, encoding[0]));
+    for (size_t added : matching.added)
+        comparison->only_in[1].push_back(DecodeText(in_b[added].name, encoding[1]));
 }
 
 static bool Tolerates(const Tolerance *tolerance)
@@ -147,7 +152,7 @@ bool PrepareCaseCompare(const ValuesSource *a, const ValuesSource *b, const Valu
     run->options = options;
     run->comparison = comparison;
     run->same_encoding = a->encoding == b->encoding;
-    MatchVariables(run);
+    MatchPairs(run);
     comparison->variables_compared = (int64_t)run->pairs.size();
     if (!PlanTolerances(run))
         return false;

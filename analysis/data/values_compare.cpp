@@ -139,7 +139,8 @@ void CompareValuesWith(const ValuesSource *a, const ValuesSource *b, const Value
     bool same_cases = comparison->by_key
                           ? comparison->keys.only_count[0] == 0 && comparison->keys.only_count[1] == 0
                           : comparison->cases[0] == comparison->cases[1];
-    comparison->equal = comparison->difference_count == 0 && same_cases && whole;
+    /* with no variable in common there are no values to call equal */
+    comparison->equal = comparison->variables_compared > 0 && comparison->difference_count == 0 && same_cases && whole;
 }
 
 void CompareValues(const ValuesSource *a, const ValuesSource *b, ValuesComparison *comparison)

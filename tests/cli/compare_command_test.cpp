@@ -139,6 +139,56 @@ TEST(CliCompare, RegionByRegion)
     }
 }
 
+/* Values are compared whenever the files have a variable in common, a renamed one too:
+   under both names. With none in common there are no values to call equal. */
+void RenamedV1WithNewByte(SavFixture *b)
+{
+    b->records[1].name = "INCOME2";
+    NewDataByte(b);
+}
+void TwoStringsOfBlanks(SavFixture *b)
+{
+    b->records = StringVariable(8);
+    b->records.push_back(b->records[0]);
+    b->records[0].name = "S0";
+    b->records[1].name = "S1";
+    b->data = Bytes(10, 254);
+    b->data.push_back(252);
+}
+
+TEST(CliCompare, ValuesOfRenamedVariablesAreComparedAndNoneInCommonIsNoVerdictOfEqual)
+{
+    struct Row {
+        const char *name;
+        void (*change)(SavFixture *b);
+        const char *values;   /* the lines from the values verdict on */
+        int content_status;
+    } rows[] = {
+        {"renamed, a value changed", RenamedV1WithNewByte,
+         "values differ in 1 of 5 cases; stored bytecode-compressed\n"
+         "  V1 -> INCOME2 1 case\n"
+         "case 2, V1 -> INCOME2: 4 / 68\n",
+         1},
+        {"no variable in common", TwoStringsOfBlanks,
+         "no variable in common: values not compared\n"
+         "only in A, not compared: V0, V1\n"
+         "only in B, not compared: S0, S1\n",
+         1},
+    };
+    std::string a = WriteTempFile("renamed-a.sav", BuildSav(Survey()));
+    for (const Row &row : rows) {
+        SavFixture fixture = Survey();
+        row.change(&fixture);
+        std::string b = WriteTempFile(std::string("renamed-b-") + row.name + ".sav", BuildSav(fixture));
+        CliRun run = RunCli({"--compare", a, b, "--content"});
+        EXPECT_EQ(run.status, row.content_status) << row.name << "\n" << run.out;
+        size_t values = run.out.find("\ncases ");
+        ASSERT_NE(values, std::string::npos) << row.name << "\n" << run.out;
+        std::string from_values = run.out.substr(run.out.find('\n', values + 1) + 1);
+        EXPECT_EQ(from_values, row.values) << row.name << "\n" << run.out;
+    }
+}
+
 /* A record type no dictionary holds, before the termination record. */
 void UnknownRecordType(SavFixture *b) { PutWord(&b->other, 5); }
 
