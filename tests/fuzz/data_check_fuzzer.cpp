@@ -166,8 +166,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     Expect(held.missing.empty(), "words of what is missing from data found whole");
-    Expect(held.extra.empty() || decoded.fault.kind == DATA_FAULT_MORE_CASES,
-           "bytes after the cases the file holds, though the case decoder found none");
+    if (!held.extra.empty()) {
+        /* the decoder reads every case the file says it holds and stops at what follows,
+           or, where a group is cut, at the case its commands start in */
+        bool more = decoded.fault.kind == DATA_FAULT_MORE_CASES && decoded.cases == decoded.case_count;
+        Expect(!decoded.finished && (more || NamesCutCase(decoded.case_count + 1, decoded.case_units, &decoded.fault)),
+               "bytes after the cases the file holds, though the case decoder stops elsewhere");
+        return 0;
+    }
     if (decoded.compression == DATA_ZLIB)
         return 0;
     Expect(decoded.finished || decoded.fault.kind == DATA_FAULT_MORE_CASES,
