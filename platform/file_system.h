@@ -43,6 +43,15 @@ bool RemoveFile(const char *path);
 /* Whether a file that couldn't be opened is simply not there, rather than unreadable. */
 bool IsAbsent(const char *path);
 
+/* Why the file at path can't be opened for reading, in words that read the same on
+   every system: kNoSuchFile, kPermissionDenied, kIsAFolder or kNotARegularFile; NULL
+   when none of them holds. */
+inline constexpr char kNoSuchFile[] = "no such file";
+inline constexpr char kPermissionDenied[] = "permission denied";
+inline constexpr char kIsAFolder[] = "is a folder";
+inline constexpr char kNotARegularFile[] = "not a regular file";
+const char *WhyNotReadable(const char *path);
+
 /* One entry of a folder, without "." and "..". */
 struct FolderEntry {
     std::string name;

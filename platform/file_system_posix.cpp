@@ -5,7 +5,9 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #ifdef __linux__
 #include <sched.h>
@@ -63,6 +65,25 @@ bool IsAbsent(const char *path)
 {
     struct stat status;
     return stat(path, &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+const char *WhyNotReadable(const char *path)
+{
+    struct stat status;
+    if (stat(path, &status) != 0)
+        return errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG ? kNoSuchFile
+               : errno == EACCES                                           ? kPermissionDenied
+                                                                           : NULL;
+    if (S_ISDIR(status.st_mode))
+        return kIsAFolder;
+    if (!S_ISREG(status.st_mode))
+        return kNotARegularFile;
+    int descriptor = open(path, O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        close(descriptor);
+        return NULL;
+    }
+    return errno == EACCES || errno == EPERM ? kPermissionDenied : NULL;
 }
 
 /* ThreadSanitizer knows one table of descriptors for the process: with a table a thread,

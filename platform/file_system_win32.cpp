@@ -92,6 +92,35 @@ bool IsAbsent(const char *path)
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+const char *WhyNotReadable(const char *path)
+{
+    std::wstring wide;
+    if (!OpenablePath(path, &wide))
+        return kNoSuchFile;
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        DWORD error = GetLastError();
+        /* a wildcard or another character no name may hold names no file either */
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
+            error == ERROR_BAD_NETPATH || error == ERROR_BAD_PATHNAME)
+            return kNoSuchFile;
+        return error == ERROR_ACCESS_DENIED ? kPermissionDenied : NULL;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return kIsAFolder;
+    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0)
+        return kNotARegularFile;
+    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file != INVALID_HANDLE_VALUE) {
+        DWORD type = GetFileType(file);
+        CloseHandle(file);
+        return type == FILE_TYPE_DISK ? NULL : kNotARegularFile;
+    }
+    DWORD error = GetLastError();
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ? kPermissionDenied : NULL;
+}
+
 static std::string SystemMessage(DWORD code)
 {
     wchar_t text[256];

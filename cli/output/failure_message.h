@@ -1,7 +1,10 @@
 #ifndef MORVANIK_CLI_OUTPUT_FAILURE_MESSAGE_H
 #define MORVANIK_CLI_OUTPUT_FAILURE_MESSAGE_H
 
-/* Writes "ERROR n  text: path" and a line end to standard error, by WriteErrorLine. */
+/* Writes "ERROR n  text: path" and a line end to standard error, by WriteErrorLine;
+   for a file that can't be opened, ": " and why after the path ("no such file",
+   "permission denied", "is a folder", "not a regular file") where the system tells, and
+   for a pipe or a device, which has no size, "not a regular file". */
 void WriteFailure(int code, const char *path);
 
 struct DataCheck;

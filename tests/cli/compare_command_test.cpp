@@ -285,9 +285,10 @@ TEST(CliCompare, AFileThatFailsGivesStatusTwoAndItsMessage)
         std::string a, b, err;
     } rows[] = {
         {"second fails", good, bad, "ERROR 4  Seems not to be a SPSS file: " + bad + "\n"},
-        {"first missing", missing, good, "ERROR 1  File open error: " + missing + "\n"},
+        {"first missing", missing, good, "ERROR 1  File open error: " + missing + ": no such file\n"},
         {"both fail", missing, bad,
-         "ERROR 1  File open error: " + missing + "\nERROR 4  Seems not to be a SPSS file: " + bad + "\n"},
+         "ERROR 1  File open error: " + missing + ": no such file\nERROR 4  Seems not to be a SPSS file: " + bad +
+             "\n"},
     };
     for (const Row &row : rows) {
         CliRun run = RunCli({"--compare", row.a, row.b});

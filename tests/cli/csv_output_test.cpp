@@ -31,7 +31,7 @@ TEST(CliCsv, AHeaderRowAndOneRowPerFileWithTheByteOrderMark)
     std::string missing = testing::TempDir() + "csv-missing.sav";
     CliRun run = RunCli({"--csv", path, missing});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "ERROR 1  File open error: " + missing + "\n");
+    EXPECT_EQ(run.err, "ERROR 1  File open error: " + missing + ": no such file\n");
     ASSERT_EQ(run.out.compare(0, 3, "\xEF\xBB\xBF"), 0) << HexBytes(run.out.substr(0, 3));
 
     std::string problem;

@@ -111,7 +111,8 @@ TEST(CliJson, OneObjectPerFileInOrderWithFailuresAmongThem)
 
     CliRun run = RunCli({"--json", good, short_file, missing, good});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "ERROR 2  Not a SPSS file: " + short_file + "\nERROR 1  File open error: " + missing + "\n");
+    EXPECT_EQ(run.err,
+              "ERROR 2  Not a SPSS file: " + short_file + "\nERROR 1  File open error: " + missing + ": no such file\n");
     json document = json::parse(run.out);
     const json &files = document["files"];
     ASSERT_EQ(files.size(), 4u);

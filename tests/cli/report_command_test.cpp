@@ -203,7 +203,8 @@ TEST(CliReport, AFailingFileGoesToStandardErrorAndTheToolGoesOnWithTheCoresRepor
             WriteTempFile("going-on-" + std::string(row.name) + ".sav", row.bytes);
         CliRun run = RunCli({good[0], bad, good[2]});
         EXPECT_EQ(run.status, 1) << row.name;
-        EXPECT_EQ(WithoutDataWarnings(run.err), std::string(row.message) + ": " + bad + "\n") << row.name;
+        std::string why = row.missing ? ": no such file" : "";
+        EXPECT_EQ(WithoutDataWarnings(run.err), std::string(row.message) + ": " + bad + why + "\n") << row.name;
         EXPECT_EQ(run.out, WithLf(CoresReport(good[0]) + CoresReport(good[2]))) << row.name;
     }
 }
@@ -216,7 +217,8 @@ TEST(CliReport, OnlyFailuresGiveStatusOneAndEveryMessage)
     CliRun run = RunCli({missing, short_file});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "ERROR 1  File open error: " + missing + "\nERROR 2  Not a SPSS file: " + short_file + "\n");
+    EXPECT_EQ(run.err, "ERROR 1  File open error: " + missing + ": no such file\nERROR 2  Not a SPSS file: " +
+                           short_file + "\n");
 }
 
 /*

@@ -24,11 +24,12 @@ struct NonRegularCase {
     std::string path;
     int expected;
     bool folder = false;   /* to the tool, a folder argument: it looks inside for .sav files */
+    const char *why = "";  /* the reason after the path */
 };
 
-std::string ExpectedError(int code, const std::string &path)
+std::string ExpectedError(int code, const std::string &path, const std::string &why)
 {
-    return std::string(SavResultMessage(code)) + ": " + path + "\n";
+    return std::string(SavResultMessage(code)) + ": " + path + ": " + why + "\n";
 }
 
 TEST(NonRegularFiles, EachGetsItsCodeAtOnce)
@@ -46,11 +47,11 @@ TEST(NonRegularFiles, EachGetsItsCodeAtOnce)
     const NonRegularCase cases[] = {
         {"directory", subdir, SAV_ERROR_OPEN, true},
         {"link to a directory", link_to_dir, SAV_ERROR_OPEN, true},
-        {"missing file", dir + "/missing.sav", SAV_ERROR_OPEN},
-        {"dangling link", dangling, SAV_ERROR_OPEN},
-        {"FIFO without a writer", fifo, SAV_ERROR_SIZE},
-        {"character device /dev/zero", "/dev/zero", SAV_ERROR_SIZE},
-        {"character device /dev/null", "/dev/null", SAV_ERROR_SIZE},
+        {"missing file", dir + "/missing.sav", SAV_ERROR_OPEN, false, "no such file"},
+        {"dangling link", dangling, SAV_ERROR_OPEN, false, "no such file"},
+        {"FIFO without a writer", fifo, SAV_ERROR_SIZE, false, "not a regular file"},
+        {"character device /dev/zero", "/dev/zero", SAV_ERROR_SIZE, false, "not a regular file"},
+        {"character device /dev/null", "/dev/null", SAV_ERROR_SIZE, false, "not a regular file"},
     };
     for (const NonRegularCase &c : cases) {
         SavAnalysis analysis;
@@ -59,7 +60,7 @@ TEST(NonRegularFiles, EachGetsItsCodeAtOnce)
         EXPECT_FALSE(run.timed_out) << c.name << ": the tool hung";
         EXPECT_EQ(run.status, 1) << c.name;
         std::string message = c.folder ? "No .sav or .zsav file in the folder: " + c.path + "\n"
-                                       : ExpectedError(c.expected, c.path);
+                                       : ExpectedError(c.expected, c.path, c.why);
         EXPECT_EQ(run.err, message) << c.name;
         EXPECT_EQ(run.out, "") << c.name;
     }
@@ -83,7 +84,7 @@ TEST(NonRegularFiles, FifoWithWriterIsRefusedUnread)
     ProcessRun run = RunMorvanikCli({fifo}, kSeconds);
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, ExpectedError(SAV_ERROR_SIZE, fifo));
+    EXPECT_EQ(run.err, ExpectedError(SAV_ERROR_SIZE, fifo, "not a regular file"));
     unsigned char back[512];
     EXPECT_EQ(read(reader, back, sizeof back), (ssize_t)bytes.size()) << "nothing was taken out of the pipe";
     close(writer);
@@ -123,7 +124,7 @@ TEST(NonRegularFiles, UnreadableFileGivesOpenError)
     ProcessRun run = RunProcess(argv, kSeconds);
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, ExpectedError(SAV_ERROR_OPEN, path));
+    EXPECT_EQ(run.err, ExpectedError(SAV_ERROR_OPEN, path, "permission denied"));
     EXPECT_EQ(run.out, "");
 }
 

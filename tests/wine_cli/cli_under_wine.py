@@ -111,7 +111,7 @@ def group_wildcards(p):
     check(path_lines(run.stdout) == [b"C:\\w\\x1.sav", b"C:\\w\\c.zsav"],
           "x?.sav *.zsav from the folder matched %r" % path_lines(run.stdout))
     run = p.run(FOLDER + "\\*.none")
-    check(run.returncode == 1 and run.stderr == b"ERROR 1  File open error: C:\\w\\*.none\r\n",
+    check(run.returncode == 1 and run.stderr == b"ERROR 1  File open error: C:\\w\\*.none: no such file\r\n",
           "a pattern without match: status %d, %r" % (run.returncode, run.stderr))
     # A pattern that matches a folder takes it as a folder argument.
     run = p.run("--json", FOLDER + "\\su*")
@@ -187,7 +187,7 @@ def group_names(p):
         rows = csv_rows(run.stdout)
         check(rows[1][0] == path and rows[1][2] == path, "%s: CSV paths %r" % (ascii(name), rows[1][:3]))
         run = p.run(path[:-4] + ".missing")
-        expected = ("ERROR 1  File open error: " + path[:-4] + ".missing\r\n")
+        expected = ("ERROR 1  File open error: " + path[:-4] + ".missing: no such file\r\n")
         expected = expected.encode(ANSI) if name == LATIN1 else expected.encode("utf-8")
         check(run.returncode == 1 and run.stderr == expected, "%s: failure %r" % (ascii(name), run.stderr))
     run = p.run("--json", FOLDER + "\\*" + EMOJI + ".sav")
