@@ -58,6 +58,9 @@ static int AddInput(const std::string &input, bool recursive, int jobs, std::vec
         WriteErrorLine(std::string(recursive ? "No .sav or .zsav file in the folder or its subfolders: "
                                              : "No .sav or .zsav file in the folder: ") +
                        input + "\n");
+        std::string left_out = recursive ? "" : SubfoldersLeftOut(SubfolderNames(input), "read");
+        if (!left_out.empty())
+            WriteErrorLine(left_out + "\n");
         return EXIT_SOME_FAILED;
     }
     if (files->empty())

@@ -86,11 +86,13 @@ static Json RowObject(const FolderCompareRow &row, bool content)
 }
 
 std::string FolderCompareJson(const std::vector<FolderCompareRow> &rows, const std::string &display_a,
-                              const std::string &display_b, bool content, const char *version)
+                              const std::string &display_b, bool content, const char *version, int status,
+                              const std::vector<std::string> &left_out)
 {
     Json document = Json::object();
     document["program"] = "morvanik-cli";
     document["version"] = version;
+    document["result"] = status;
     document["a"] = PathText(display_a);
     document["b"] = PathText(display_b);
     document["content"] = content;
@@ -108,6 +110,12 @@ std::string FolderCompareJson(const std::vector<FolderCompareRow> &rows, const s
     summary["only_in_b"] = count[PAIR_ONLY_IN_B];
     summary["failed"] = count[PAIR_FAILED];
     document["summary"] = summary;
+    if (!left_out.empty()) {
+        Json names = Json::array();
+        for (const std::string &name : left_out)
+            names.push_back(PathText(name));
+        document["subfolders_not_compared"] = names;
+    }
     /* ASCII output: every character above U+007F is written as a \u escape. */
     return document.dump(JSON_INDENT, ' ', true) + "\n";
 }

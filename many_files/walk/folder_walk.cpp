@@ -223,6 +223,30 @@ bool ListFolderFiles(const std::string &path, bool recursive, std::vector<Folder
     return true;
 }
 
+std::vector<std::string> SubfolderNames(const std::string &path)
+{
+    std::vector<FolderEntry> entries;
+    std::string error;
+    std::vector<std::string> names;
+    if (!ReadFolder(path, &entries, &error))
+        return names;
+    for (const FolderEntry &entry : entries)
+        if (entry.is_folder)
+            names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string SubfoldersLeftOut(const std::vector<std::string> &names, const char *what)
+{
+    if (names.empty())
+        return "";
+    std::string line = std::string("subfolders not ") + what + " (give -r): ";
+    for (size_t i = 0; i < names.size(); i++)
+        line += (i == 0 ? "" : ", ") + names[i];
+    return line;
+}
+
 bool ListFolderPaths(const std::string &path, bool recursive, std::vector<std::string> *paths, std::string *error,
                      int jobs)
 {

@@ -29,6 +29,13 @@ bool IsSavName(const std::string &name);
 bool ListFolderFiles(const std::string &path, bool recursive, std::vector<FolderFile> *files, std::string *error,
                      int jobs = 1);
 
+/* The names of the folder's subfolders (not links to folders), sorted by their bytes;
+   none when it can't be read. For what a walk without -r leaves out. */
+std::vector<std::string> SubfolderNames(const std::string &path);
+
+/* "subfolders not WHAT (give -r): a, b", or "" when names is empty. */
+std::string SubfoldersLeftOut(const std::vector<std::string> &names, const char *what);
+
 /* The paths listed in text, one a line (LF or CR LF); blank lines are left out. */
 std::vector<std::string> SplitPathList(const std::string &text);
 

@@ -40,7 +40,8 @@ TEST(FolderCompare, ExitStatusAsForTwoFiles)
         bool content;
         int status;
     } rows[] = {
-        {"no files at all", {}, false, 0},
+        {"no files at all: nothing compared", {}, false, 1},
+        {"no files at all, by content", {}, true, 1},
         {"all equal", {Row(PAIR_EQUAL, Y, Y, Y, U)}, false, 0},
         {"only the header differs", {Row(PAIR_DIFFERENT, N, Y, Y, U)}, false, 0},
         {"data differs", {Row(PAIR_EQUAL, Y, Y, Y, U), Row(PAIR_DIFFERENT, Y, Y, N, U)}, false, 1},

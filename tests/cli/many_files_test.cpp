@@ -128,7 +128,7 @@ TEST(CliFolders, AFolderWithoutSavFilesIsNamedAndCountsAsAFailure)
         {"empty, recursive", {"-r", root + "/empty"}, 1, {},
          "No .sav or .zsav file in the folder or its subfolders: " + root + "/empty\n"},
         {"files only below, not recursive", {root + "/nested"}, 1, {},
-         "No .sav or .zsav file in the folder: " + root + "/nested\n"},
+         "No .sav or .zsav file in the folder: " + root + "/nested\nsubfolders not read (give -r): inner\n"},
         {"files only below, recursive", {"-r", root + "/nested"}, 0, {root + "/nested/inner/e.sav"}, ""},
         {"a file goes on after the folder", {root + "/empty", good}, 1, {good},
          "No .sav or .zsav file in the folder: " + root + "/empty\n"},
