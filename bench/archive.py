@@ -98,7 +98,7 @@ def main():
         ("morvanik-cli -j 1 -r", [cli, "-j", "1", "-r", tree], False),
         ("rhash -r --crc32", ["rhash", "-r", "--crc32", tree], False),
         (f"find | xargs -P {cores} cksum", find_xargs, True),
-        ("morvanik-cli --manifest -r", [cli, *jobs, "--manifest", manifest, "-r", tree], False),
+        ("morvanik-cli --manifest -r", [cli, *jobs, "--force", "--manifest", manifest, "-r", tree], False),
         ("morvanik-cli --check", [cli, *jobs, "--check", manifest], False),
     ]
     load_before = os.getloadavg()[0]

@@ -93,6 +93,17 @@ static int RunFilesCommand(const CliOptions &options)
     return status != EXIT_ALL_ANALYSED ? status : collected;
 }
 
+/* A manifest is the record of a check: one typed for --check, or a shard run again,
+   must not replace it unless asked to. */
+static bool RefusesToReplace(const std::string &manifest, bool force)
+{
+    if (force || manifest.empty() || IsAbsent(manifest.c_str()))
+        return false;
+    WriteErrorLine("morvanik-cli: the manifest " + manifest +
+                   " exists already: give --force to replace it (--check checks the files against it).\n");
+    return true;
+}
+
 static int RunCommand(const CliOptions &options)
 {
     if (options.help) {
@@ -107,6 +118,8 @@ static int RunCommand(const CliOptions &options)
         return RunRecordsCommand(options.records, options.json, MORVANIK_VERSION);
     if (!options.check.empty())
         return RunCheckCommand(options.check, options.content, AnalysisSettingsOf(options), OutputLineEnd());
+    if (RefusesToReplace(options.merge.empty() ? options.manifest : options.output, options.force))
+        return EXIT_USAGE;
     if (!options.merge.empty())
         return RunMergeCommand(options.merge, options.output, OutputLineEnd());
     if (!options.compare.empty())

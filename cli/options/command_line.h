@@ -31,6 +31,7 @@ struct CliOptions {
     std::string differences;                /* --differences FILE.csv */
     std::string html;                       /* --html FILE */
     bool content = false;
+    bool force = false;                     /* --force: replace an existing manifest */
     bool json = false;
     bool csv = false;
     bool recursive = false;

@@ -116,9 +116,41 @@ TEST(CliManifest, FilesOutsideTheManifestsFolderAreRefused)
     EXPECT_NE(manifest.find("\r\n2,in.sav,"), std::string::npos) << manifest;
     EXPECT_EQ(manifest.find("out.sav"), std::string::npos) << manifest;
 
-    CliRun piped = RunCli({"--manifest", "archive/m.csv", "archive/in.sav", "-"}, root);
+    CliRun piped = RunCli({"--force", "--manifest", "archive/m.csv", "archive/in.sav", "-"}, root);
     EXPECT_EQ(piped.status, 1);
     EXPECT_EQ(piped.err, "-: standard input has no path in the manifest's folder (" + root + "/archive/)\n");
+}
+
+/* A manifest is the evidence of the checks against it: typing --manifest for --check, or
+   merging again over the merged one, must not replace it unasked. */
+TEST(CliManifest, AnExistingManifestIsReplacedOnlyWithForce)
+{
+    std::string root = MakeTempDirectory("never-lost");
+    WriteFileAt(root + "/a.sav", BuildSav(Survey()));
+    ASSERT_EQ(RunCli({"--manifest", "m.csv", "a.sav"}, root).status, 0);
+    ASSERT_EQ(RunCli({"--manifest", "shard.csv", "a.sav"}, root).status, 0);
+    const std::string kept = "a record of checks\r\n";
+    const std::string refusal = " exists already: give --force to replace it (--check checks the files against it).\n";
+    struct Row {
+        const char *name;
+        std::vector<std::string> arguments;
+        int status;
+        std::string err;
+        bool replaced;
+    } rows[] = {
+        {"--manifest over it", {"--manifest", "m.csv", "a.sav"}, 2, "morvanik-cli: the manifest m.csv" + refusal, false},
+        {"--merge -o over it", {"--merge", "shard.csv", "-o", "m.csv"}, 2, "morvanik-cli: the manifest m.csv" + refusal,
+         false},
+        {"--manifest --force", {"--force", "--manifest", "m.csv", "a.sav"}, 0, "", true},
+        {"--merge -o --force", {"--merge", "shard.csv", "-o", "m.csv", "--force"}, 0, "", true},
+    };
+    for (const Row &row : rows) {
+        WriteFileAt(root + "/m.csv", Bytes(kept.begin(), kept.end()));
+        CliRun run = RunCli(row.arguments, root);
+        EXPECT_EQ(run.status, row.status) << row.name;
+        EXPECT_EQ(run.err, row.err) << row.name;
+        EXPECT_EQ(ReadAll(root + "/m.csv") != kept, row.replaced) << row.name;
+    }
 }
 
 /* A manifest that can't be used whole is not used at all: nothing is opened, status 2. */
