@@ -210,8 +210,8 @@ std::string FolderCompareSummary(const std::vector<FolderCompareRow> &rows, cons
     for (const FolderCompareRow &row : rows)
         count[row.status]++;
     char text[200];
-    snprintf(text, sizeof text, "%lu files: %lu equal, %lu differ, %lu only in A, %lu only in B, %lu failed",
-             (unsigned long)rows.size(), count[PAIR_EQUAL], count[PAIR_DIFFERENT], count[PAIR_ONLY_IN_A],
+    snprintf(text, sizeof text, "%lu %s: %lu equal, %lu differ, %lu only in A, %lu only in B, %lu failed",
+             (unsigned long)rows.size(), rows.size() == 1 ? "file" : "files", count[PAIR_EQUAL], count[PAIR_DIFFERENT], count[PAIR_ONLY_IN_A],
              count[PAIR_ONLY_IN_B], count[PAIR_FAILED]);
     return std::string(text) + line_end;
 }

@@ -36,7 +36,8 @@ static std::string Summary(const CheckRun &run, size_t files)
     if (run.content)
         snprintf(same_content, sizeof same_content, " (%lu of them with the same content)",
                  run.count[CHECK_SAME_CONTENT]);
-    snprintf(text, sizeof text, "%lu files: %lu OK, %lu changed%s, %lu missing, %lu failed", (unsigned long)files,
+    snprintf(text, sizeof text, "%lu %s: %lu OK, %lu changed%s, %lu missing, %lu failed", (unsigned long)files,
+             files == 1 ? "file" : "files",
              run.count[CHECK_OK], run.count[CHECK_CHANGED] + run.count[CHECK_SAME_CONTENT], same_content,
              run.count[CHECK_MISSING], run.count[CHECK_FAILED]);
     return std::string(text) + run.line_end;
@@ -57,6 +58,7 @@ int RunCheckCommand(const std::string &manifest_path, bool content, const Analys
     ListManifestFiles(&parts, &entries, &paths);
     std::vector<CheckVerdict> verdicts(entries.size());
     AnalysisSettings judged = settings;
+    judged.check_data = true;
     judged.also = [&verdicts, &entries, content](const FileOutcome &outcome) {
         verdicts[outcome.index] = CheckAnalysedFile(*entries[outcome.index], outcome, content);
     };

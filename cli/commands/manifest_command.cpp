@@ -64,7 +64,7 @@ static std::vector<PlacedFile> PlaceFiles(const std::vector<std::string> &files,
    only reports failures and gathers the rows. */
 static std::string RowOfOutcome(const std::string &relative, const FileOutcome &outcome, bool content)
 {
-    ManifestEntry entry = MakeManifestEntry(relative, outcome.code, &outcome.analysis);
+    ManifestEntry entry = MakeManifestEntry(relative, outcome.code, &outcome.analysis, &outcome.data);
     if (content && outcome.code == SAV_OK) {
         ContentFingerprints fingerprints = TakeFingerprints(*outcome.path);
         entry.dictionary_fingerprint = fingerprints.dictionary;
@@ -78,6 +78,7 @@ struct ManifestRun {
     std::string text;                /* the rows delivered, one after another */
     std::vector<size_t> row_ends;    /* where each ends in text */
     size_t failed;
+    size_t cut_short;                /* recorded as such, and failed too */
 };
 
 /* The rows are joined here while the jobs analyse the files after them: joined after
@@ -88,6 +89,8 @@ static bool DeliverEntry(const FileOutcome *outcome, void *context)
     if (outcome->code != SAV_OK) {
         WriteFailure(outcome->code, outcome->path->c_str());
         run->failed++;
+    } else if (WriteDataWarnings(outcome->path->c_str(), outcome->data)) {
+        run->cut_short++;
     }
     run->text += run->rows[outcome->slot];
     run->row_ends.push_back(run->text.size());
@@ -124,21 +127,25 @@ int RunManifestCommand(const std::vector<std::string> &files, const std::string 
     ManifestRun run;
     run.rows.resize(AnalysisSlotCount(analysed.size()));
     run.failed = 0;
+    run.cut_short = 0;
     AnalysisSettings with_rows = settings;
+    with_rows.check_data = true;
     with_rows.also = [&run, &relative, content](const FileOutcome &outcome) {
         run.rows[outcome.slot] = RowOfOutcome(relative[outcome.index], outcome, content);
     };
     AnalyseFiles(analysed, with_rows, DeliverEntry, &run);
-    if (run.failed > 0)
+    if (run.failed > 0 || run.cut_short > 0)
         status = EXIT_SOME_FAILED;
     std::string error;
     if (!SaveManifestRows(manifest_path, relative, run.text, run.row_ends, &error)) {
         WriteErrorLine(error + "\n");
         return EXIT_NOT_ANALYSED;
     }
-    char counts[100];
-    snprintf(counts, sizeof counts, ": %lu %s recorded, %lu of them failed", (unsigned long)analysed.size(),
-             analysed.size() == 1 ? "file" : "files", (unsigned long)run.failed);
+    char counts[140], cut[40] = "";
+    if (run.cut_short > 0)
+        snprintf(cut, sizeof cut, " (%lu cut short)", (unsigned long)run.cut_short);
+    snprintf(counts, sizeof counts, ": %lu %s recorded, %lu of them failed%s", (unsigned long)analysed.size(),
+             analysed.size() == 1 ? "file" : "files", (unsigned long)(run.failed + run.cut_short), cut);
     WritePathText(manifest_path + counts + line_end, "");
     return status;
 }

@@ -16,8 +16,9 @@ int RunMergeCommand(const std::vector<std::string> &manifests, const std::string
         return EXIT_NOT_ANALYSED;
     }
     char counts[100];
-    snprintf(counts, sizeof counts, ": %lu files from %lu manifests", (unsigned long)merged.size(),
-             (unsigned long)manifests.size());
+    snprintf(counts, sizeof counts, ": %lu %s from %lu %s", (unsigned long)merged.size(),
+             merged.size() == 1 ? "file" : "files", (unsigned long)manifests.size(),
+             manifests.size() == 1 ? "manifest" : "manifests");
     WritePathText(output + counts + line_end, "");
     return EXIT_ALL_ANALYSED;
 }

@@ -95,6 +95,9 @@ CheckVerdict JudgeCheckedFile(const ManifestEntry &recorded, const ManifestEntry
     }
     if (recorded.result != SAV_OK)
         return {CHECK_CHANGED, "changed: analysed now, recorded as " + recorded.message};
+    /* a download that stopped is no file to vouch for, recorded so or not */
+    if (!now.cut_short.empty())
+        return {CHECK_FAILED, (recorded.cut_short.empty() ? "now cut short: " : "cut short, as recorded: ") + now.cut_short};
 
     std::string parts;
     if (recorded.crc_header != now.crc_header) {
@@ -123,7 +126,7 @@ CheckVerdict CheckAnalysedFile(const ManifestEntry &recorded, const FileOutcome 
 {
     const std::string &path = *outcome.path;
     bool missing = outcome.code == SAV_ERROR_OPEN && IsAbsent(path.c_str());
-    ManifestEntry now = MakeManifestEntry(recorded.path, outcome.code, &outcome.analysis);
+    ManifestEntry now = MakeManifestEntry(recorded.path, outcome.code, &outcome.analysis, &outcome.data);
     if (content && NeedsContentFingerprints(recorded, now)) {
         ContentFingerprints fingerprints = TakeFingerprints(path);
         now.dictionary_fingerprint = fingerprints.dictionary;

@@ -48,6 +48,7 @@ static const ManifestColumn kColumns[] = {
     {"creation_time", KIND_TEXT, false, &ManifestEntry::creation_time, nullptr, nullptr},
     {"dictionary_fingerprint", KIND_TEXT, false, &ManifestEntry::dictionary_fingerprint, nullptr, nullptr},
     {"values_fingerprint", KIND_TEXT, false, &ManifestEntry::values_fingerprint, nullptr, nullptr},
+    {"cut_short", KIND_TEXT, false, &ManifestEntry::cut_short, nullptr, nullptr},
 };
 enum { COLUMN_COUNT = sizeof kColumns / sizeof kColumns[0] };
 
@@ -58,7 +59,8 @@ static std::string HeaderText(const char *field, size_t size)
     return TextFromBytes(field, FieldLength(field, size));
 }
 
-ManifestEntry MakeManifestEntry(const std::string &relative_path, int code, const SavAnalysis *analysis)
+ManifestEntry MakeManifestEntry(const std::string &relative_path, int code, const SavAnalysis *analysis,
+                                const DataCheck *data)
 {
     ManifestEntry entry;
     entry.path = relative_path;
@@ -83,6 +85,8 @@ ManifestEntry MakeManifestEntry(const std::string &relative_path, int code, cons
     entry.product_name = HeaderText(analysis->header.product_name, sizeof analysis->header.product_name);
     entry.creation_date = HeaderText(analysis->header.creation_date, sizeof analysis->header.creation_date);
     entry.creation_time = HeaderText(analysis->header.creation_time, sizeof analysis->header.creation_time);
+    if (data != NULL && data->cut_short)
+        entry.cut_short = data->missing;
     return entry;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/data_check.h"
 #include "sav/sav_analysis.h"
 
 /*
@@ -17,7 +18,7 @@
  * the same survey in two encodings has the same ones: a version 1 fingerprint is of an
  * older kind, never compared with one made now. A later version may add columns: readers
  * match columns by name and ignore those they don't know, and refuse a row of a version
- * newer than their own.
+ * newer than their own. Version 2 also records a file cut short as such, in words.
  */
 enum { MANIFEST_VERSION = 2, MANIFEST_FOLDED_FINGERPRINTS = 2 };
 
@@ -47,11 +48,14 @@ struct ManifestEntry {
     std::string creation_time;
     std::string dictionary_fingerprint;   /* "name:digits", or empty: not recorded */
     std::string values_fingerprint;
+    std::string cut_short;                /* what a file cut short lacks, in words; empty: whole */
     long line = 0;                        /* where a manifest read held it */
 };
 
-/* The entry for the file at relative_path, analysed with result code. */
-ManifestEntry MakeManifestEntry(const std::string &relative_path, int code, const SavAnalysis *analysis);
+/* The entry for the file at relative_path, analysed with result code, and with data the
+   check of its data's end where one was made. */
+ManifestEntry MakeManifestEntry(const std::string &relative_path, int code, const SavAnalysis *analysis,
+                                const DataCheck *data = NULL);
 
 /* The manifest's first row, and the row of one entry, each with its CR LF. */
 std::string ManifestHeaderRow();

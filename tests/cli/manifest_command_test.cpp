@@ -38,7 +38,7 @@ std::vector<std::string> MakeDelivery(const std::string &root)
     mkdir((root + "/sub").c_str(), 0755);
     for (size_t i = 0; i < names.size(); i++) {
         SavFixture fixture = Survey();
-        fixture.data[0] = (unsigned char)i;
+        fixture.data[0] = (unsigned char)(20 + i);   /* a command of its own: 0 would be padding */
         WriteFileAt(root + "/" + names[i], BuildSav(fixture));
     }
     return names;
@@ -85,7 +85,7 @@ TEST(CliManifest, CheckNamesWhatChangedInEachFile)
     };
     for (const FileChange &change : changes) {
         SavFixture fixture = Survey();
-        fixture.data[0] = (unsigned char)(std::find(names.begin(), names.end(), change.path) - names.begin());
+        fixture.data[0] = (unsigned char)(20 + (std::find(names.begin(), names.end(), change.path) - names.begin()));
         change.change(&fixture);
         WriteFileAt(moved + "/" + change.path, BuildSav(fixture));
     }
@@ -199,7 +199,7 @@ TEST(CliManifest, ShardsMergedGiveTheManifestOfTheWholeTree)
         mkdir((root + folder).c_str(), 0755);
     for (size_t i = 0; i < names.size(); i++) {
         SavFixture fixture = Survey();
-        fixture.data[1] = (unsigned char)(i * 3);
+        fixture.data[1] = (unsigned char)(20 + i * 3);   /* 0 would be padding, a case cut short */
         WriteFileAt(root + "/" + names[i], BuildSav(fixture));
     }
     std::vector<std::string> whole = {"--manifest", "whole.csv"};
