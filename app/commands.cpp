@@ -10,6 +10,7 @@
 
 #include "app_state.h"
 #include "platform/wide_path.h"
+#include "data/data_check.h"
 #include "report/report.h"
 #include "job.h"
 #include "report_pane.h"
@@ -83,6 +84,18 @@ static bool ReportPath(const WCHAR *given, std::string *report_path)
     return NarrowPath(chosen, report_path);
 }
 
+/* A download that stopped looked like any file: its warning follows the report, whose
+   bytes stay as they are, as a line of the pane, so that a saved text keeps it. */
+static std::wstring DataWarningLines(const DataCheck &check)
+{
+    std::wstring lines;
+    if (check.cut_short)
+        lines += WidenText(("warning: cut short: " + check.missing + "\r\n").c_str(), CP_UTF8);
+    if (!check.extra.empty())
+        lines += WidenText(("warning: " + check.extra + "\r\n").c_str(), CP_UTF8);
+    return lines;
+}
+
 void ShowAnalysisFailure(int code)
 {
     memset(TextBuffer, 0, sizeof TextBuffer);
@@ -104,6 +117,9 @@ void ProcessFile(void)
         if (code == SAV_OK) {
             ReportPieces pieces = {0, &outcome->text};
             FormatReport(&analysis, report_path.c_str(), AppendReportPiece, &pieces);
+            DataCheck check;
+            CheckFileDataEnd(path.c_str(), &check);
+            outcome->text += DataWarningLines(check);
         } else if (code != SAV_CANCELLED) {
             outcome->failures[outcome->failure_count++] = code;
         }

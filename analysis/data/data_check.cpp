@@ -9,6 +9,7 @@
 #include "data/data_layout.h"
 #include "data/zlib_blocks.h"
 #include "platform/fault_guard.h"
+#include "platform/file_access.h"
 #include "platform/threads_at_once.h"
 #include "sav/byte_reader.h"
 #include "sav/layout_walk.h"
@@ -493,4 +494,14 @@ int AnalyzeSavFileCheckingData(const char *path, SavAnalysis *analysis, DataChec
     beside.size = 0;
     SavBesideWork work = {StartCheck, FinishCheck, &beside};
     return AnalyzeSavFileBeside(path, &work, analysis);
+}
+
+void CheckFileDataEnd(const char *path, DataCheck *check)
+{
+    *check = DataCheck();
+    SavFile file;
+    if (SavFileOpen(path, &file) == FILE_ACCESS_OK && SavFileGetSize(&file) == FILE_ACCESS_OK &&
+        SavFileMap(&file) == FILE_ACCESS_OK)
+        CheckDataEnd(file.view, file.size, check);
+    SavFileRelease(&file);
 }

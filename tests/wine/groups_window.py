@@ -95,6 +95,9 @@ def group_arguments(s):
     fits = s.write(fits, sav_files.uncompressed(b"@(#) 259 characters"))
     assert len(fits) == 259
     too_long = fits[:-4] + "x.sav"
+    # A download that stopped 45 bytes short: one whole case of the three of 40 bytes.
+    cut = s.write("e2e/cut short.sav", sav_files.uncompressed()[:-45])
+    cut_warning = b"warning: cut short: the data end inside case 2 of the 3 the file says it holds\r\n"
     rows = [
         # (name, arguments, what the window shows)
         ("quoted path with blanks", '"%s"' % paths["blanks"], ("report", paths["blanks"])),
@@ -109,6 +112,7 @@ def group_arguments(s):
         ("argument of 260 characters", too_long, ("too long",)),
         ("argument of 300 characters", "C:\\" + "z" * 297, ("too long",)),
         ("path of a missing file", "C:\\e2e\\missing.sav", ("box", ERROR_1)),
+        ("a file cut short", '"%s"' % cut, ("cut short", cut)),
     ]
     for name, arguments, outcome in rows:
         s.note("--- " + name)
@@ -116,6 +120,10 @@ def group_arguments(s):
         if outcome[0] == "report":
             s.wait_pane(s.cli_report(outcome[1]), name + ": report as morvanik-cli prints it")
             s.check(name + ": modified", s.modified() == 1)
+        elif outcome[0] == "cut short":
+            # The report's bytes as morvanik-cli prints them (exit status 1), then the warning.
+            s.wait_pane(s.cli_output(outcome[1], statuses=(1,)) + cut_warning,
+                        name + ": the report, then the warning as a line of the pane")
         elif outcome[0] == "empty":
             no_dialog_for_a_while(s, name + ": no box")
             s.check_bytes(name + ": empty pane", s.pane(), b"")
