@@ -131,8 +131,9 @@ static std::string Where(const ValuesComparison *comparison, int64_t case_number
 
 static std::string VariableRow(const ValuesComparison *comparison, const VariableDifferences *variable)
 {
+    /* a long name, a pair renamed's above all, keeps a blank before its count */
     size_t columns = DisplayWidth(variable->name);
-    std::string line = "  " + variable->name + std::string(columns < NAME_COLUMNS ? NAME_COLUMNS - columns : 0, ' ') +
+    std::string line = "  " + variable->name + std::string(columns < NAME_COLUMNS ? NAME_COLUMNS - columns : 1, ' ') +
                        Cases(variable->cases);
     if (variable->has_largest)
         line += ", largest difference " + DecimalText(variable->largest) +

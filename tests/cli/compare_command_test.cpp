@@ -166,7 +166,8 @@ TEST(CliCompare, ValuesOfRenamedVariablesAreComparedAndNoneInCommonIsNoVerdictOf
     } rows[] = {
         {"renamed, a value changed", RenamedV1WithNewByte,
          "values differ in 1 of 5 cases; stored bytecode-compressed\n"
-         "  V1 -> INCOME2 1 case\n"
+         "  V1 -> INCOME2 1 case, largest difference 64 in case 2\n"
+         "variables   2 compared, 1 equal, 1 unequal\n"
          "case 2, V1 -> INCOME2: 4 / 68\n",
          1},
         {"no variable in common", TwoStringsOfBlanks,
