@@ -189,6 +189,13 @@ std::vector<size_t> ManifestOrder(const std::vector<std::string> &paths)
     return order;
 }
 
+const char kNotAManifest[] = "not a MORVANIK manifest: its first line is not the header row";
+
+bool NamesManifestVersion(const std::vector<std::string> &header)
+{
+    return std::find(header.begin(), header.end(), std::string(kColumns[0].name)) != header.end();
+}
+
 bool ReadManifestLayout(const std::vector<std::string> &header, ManifestLayout *layout, std::string *problem)
 {
     layout->column_of.assign(COLUMN_COUNT, -1);

@@ -26,6 +26,11 @@ std::vector<std::string> ManifestColumnNames();
    name is given twice. */
 bool ReadManifestLayout(const std::vector<std::string> &header, ManifestLayout *layout, std::string *problem);
 
+/* Whether a first row names the column of the manifest's version, as every manifest's
+   header row does; kNotAManifest is the words for a file whose first row doesn't. */
+bool NamesManifestVersion(const std::vector<std::string> &header);
+extern const char kNotAManifest[];
+
 /* The entry of one row, its cells as a CSV reader found them; false and *problem when a cell doesn't hold what its column needs. */
 bool ReadManifestRow(const ManifestLayout &layout, const std::vector<CsvSpan> &cells, ManifestEntry *entry,
                      std::string *problem);

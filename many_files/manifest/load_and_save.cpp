@@ -15,8 +15,11 @@
 static FILE *OpenManifest(const std::string &path, std::string *error)
 {
     FILE *in = OpenUtf8File(path.c_str(), "rb");
-    if (in == NULL)
-        *error = "Can't open the manifest " + path + ": " + strerror(errno);
+    if (in == NULL) {
+        /* the reason in the same words on every system where it is one of those */
+        const char *why = WhyNotReadable(path.c_str());
+        *error = "Can't open the manifest " + path + ": " + (why != NULL ? why : strerror(errno));
+    }
     return in;
 }
 

@@ -222,11 +222,12 @@ static bool ReadParts(const char *bytes, size_t size, size_t parts, bool threads
     CsvRecordStatus status = ReadCsvBufferRecord(&reader, &cells, &reason, &line);
     if (status == CSV_END)
         return Stop(1, "the manifest is empty", problem);
-    if (status == CSV_MALFORMED)
-        return Stop(line, reason, problem);
     std::vector<std::string> header;
     for (const CsvSpan &cell : cells)
         header.emplace_back(cell.data, cell.size);
+    /* A .sav or any other file given for a manifest: said so, not a quote out of place. */
+    if (status == CSV_MALFORMED || !NamesManifestVersion(header))
+        return Stop(1, kNotAManifest, problem);
     ManifestLayout layout;
     if (!ReadManifestLayout(header, &layout, &reason))
         return Stop(1, reason, problem);

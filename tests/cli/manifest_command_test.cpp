@@ -174,7 +174,9 @@ TEST(CliManifest, AnUnreadableManifestStopsTheCheckBeforeAnyFile)
         {"a path out of the folder", header + good_row + up_row,
          "m.csv: line 3: the path goes up with .. (out of the manifest's folder)\n"},
         {"bad quoting", header + "1,\"in.sav\r\n", "m.csv: line 2: a quoted cell is not closed\n"},
-        {"not a manifest", "hello\r\n", "m.csv: line 1: no column manifest_version in the first row: not a manifest\n"},
+        {"not a manifest", "hello\r\n", "m.csv: line 1: not a MORVANIK manifest: its first line is not the header row\n"},
+        {"a .sav given for one", "$FL2@(#) SPSS \"DATA\" FILE\r\n",
+         "m.csv: line 1: not a MORVANIK manifest: its first line is not the header row\n"},
     };
     for (const Row &row : rows) {
         WriteFileAt(root + "/archive/m.csv", Bytes(row.text.begin(), row.text.end()));
@@ -185,7 +187,7 @@ TEST(CliManifest, AnUnreadableManifestStopsTheCheckBeforeAnyFile)
     }
     CliRun missing = RunCli({"--check", "none.csv"}, root);
     EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "Can't open the manifest none.csv: No such file or directory\n");
+    EXPECT_EQ(missing.err, "Can't open the manifest none.csv: no such file\n");
 }
 
 /* The unit of work of a large archive: one manifest per shard, merged, equals one

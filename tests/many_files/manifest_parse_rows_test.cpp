@@ -54,7 +54,8 @@ TEST(ManifestReader, RefusesDamagedAndHostileManifestsWithTheLine)
     const std::string good = Row("a.sav");
     const HostileRow rows[] = {
         {"empty file", "", 1, "empty"},
-        {"not a manifest", "name,size\r\nx,1\r\n", 1, "no column manifest_version"},
+        {"not a manifest", "name,size\r\nx,1\r\n", 1, "not a MORVANIK manifest: its first line is not the header row"},
+        {"a .sav given for one", "$FL2@(#) SPSS \"DATA\" FILE\r\n", 1, "not a MORVANIK manifest"},
         {"column named twice", header.substr(0, header.size() - 2) + ",path\r\n" + good, 1, "named twice"},
         {"quote not closed", header + good + "1,\"b.sav,,0\r\n", 3, "not closed"},
         {"quote inside a bare cell", header + "1,b\"c.sav" + good.substr(7), 2, "quote inside"},
