@@ -15,6 +15,7 @@
 #include "commands/manifest_command.h"
 #include "platform/program_arguments.h"
 #include "output/progress_line.h"
+#include "parallel/input_analysis.h"
 #include "commands/records_command.h"
 #include "commands/report_command.h"
 
@@ -53,6 +54,12 @@ static int RunCompare(const CliOptions &options)
     if (options.recursive || options.csv) {
         WriteErrorLine("morvanik-cli: -r and --csv go with --compare of two folders; \"" +
                        (IsFolder(a) ? b : a) + "\" is no folder.\n");
+        return EXIT_USAGE;
+    }
+    /* The compare maps both files, which standard input can't be: refused by name. */
+    if (IsStandardInput(a) || IsStandardInput(b)) {
+        WriteErrorLine("morvanik-cli: --compare takes two files or two folders, not standard input (-): save it "
+                       "to a file first.\n");
         return EXIT_USAGE;
     }
     /* Two files: the jobs are the threads that inflate zlib blocks. */

@@ -190,6 +190,20 @@ TEST(CliCompare, ValuesOfRenamedVariablesAreComparedAndNoneInCommonIsNoVerdictOf
     }
 }
 
+TEST(CliCompare, StandardInputIsRefusedByName)
+{
+    std::string a = WriteTempFile("compare-stdin-a.sav", BuildSav(Survey()));
+    const char kRefusal[] =
+        "morvanik-cli: --compare takes two files or two folders, not standard input (-): save it to a file first.\n";
+    for (const std::vector<std::string> &arguments :
+         {std::vector<std::string>{"--compare", "-", a}, std::vector<std::string>{"--compare", a, "-"}}) {
+        CliRun run = RunCli(arguments);
+        EXPECT_EQ(run.status, 2) << arguments[1];
+        EXPECT_EQ(run.err, kRefusal) << arguments[1];
+        EXPECT_EQ(run.out, "") << arguments[1];
+    }
+}
+
 /* A record type no dictionary holds, before the termination record. */
 void UnknownRecordType(SavFixture *b) { PutWord(&b->other, 5); }
 
