@@ -96,11 +96,12 @@ static std::wstring DataWarningLines(const DataCheck &check)
     return lines;
 }
 
-void ShowAnalysisFailure(int code)
+void ShowAnalysisFailure(int code, const WCHAR *which)
 {
     memset(TextBuffer, 0, sizeof TextBuffer);
     LoadStringW(g_app.instance, (UINT)code, TextBuffer, TEXT_BUFFER_SIZE);
-    MessageBoxW(g_app.main_window, TextBuffer, PROGRAM_NAME_WIDE, MB_OK);
+    std::wstring text = std::wstring(TextBuffer) + (which != NULL ? which : L"");
+    MessageBoxW(g_app.main_window, text.c_str(), PROGRAM_NAME_WIDE, MB_OK);
 }
 
 /* The path is taken from PathBuffer here, on the window's thread; the worker reads
@@ -119,7 +120,7 @@ void ProcessFile(void)
             FormatReport(&analysis, report_path.c_str(), AppendReportPiece, &pieces);
             DataCheck check;
             CheckFileDataEnd(path.c_str(), &check);
-            outcome->text += DataWarningLines(check);
+            outcome->warnings += DataWarningLines(check);
         } else if (code != SAV_CANCELLED) {
             outcome->failures[outcome->failure_count++] = code;
         }

@@ -40,6 +40,6 @@ void OpenUserGuide(void);
 /* The open dialog with that title and filter, into PathBuffer; false when cancelled. */
 bool AskForSavFile(const WCHAR *title, const WCHAR *filter);
 /* The message box of an analysis result code, as opening a file shows it. */
-void ShowAnalysisFailure(int code);
+void ShowAnalysisFailure(int code, const WCHAR *which = NULL);
 
 #endif

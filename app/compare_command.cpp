@@ -16,6 +16,9 @@ static const WCHAR kComparing[] = L"Comparing files";
 /* The pane's line ends. */
 static const char kLineEnd[] = "\r\n";
 
+/* Which of the two files a failure's box is about. */
+static const WCHAR *const kFileNames[2] = {L" (file A)", L" (file B)"};
+
 void CompareTwoFiles(void)
 {
     if (!AskForSavFile(kCompareTitleA, kCompareFilter))
@@ -37,8 +40,10 @@ void CompareTwoFiles(void)
             outcome->separated = true;
         } else {
             for (int i = 0; i < 2; i++)
-                if (comparison.result[i] != SAV_OK)
+                if (comparison.result[i] != SAV_OK) {
+                    outcome->failure_files[outcome->failure_count] = kFileNames[i];
                     outcome->failures[outcome->failure_count++] = comparison.result[i];
+                }
         }
     });
 }

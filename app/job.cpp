@@ -113,7 +113,7 @@ static void DeliverOutcome(const JobOutcome &outcome)
     if (!outcome.warnings.empty())
         AppendToPane(outcome.warnings.c_str());
     for (int i = 0; i < outcome.failure_count; i++)
-        ShowAnalysisFailure(outcome.failures[i]);
+        ShowAnalysisFailure(outcome.failures[i], outcome.failure_files[i]);
     /* After a failure too, so that closing asks whether to save. */
     SetReportModified(TRUE);
 }

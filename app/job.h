@@ -29,6 +29,8 @@ struct JobOutcome {
     /* A blank line before the text when the pane holds text above it. */
     bool separated = false;
     int failures[JOB_FAILURES_SIZE] = {};
+    /* Which file of several each failure is about, after its message ("(file A)"), or NULL. */
+    const WCHAR *failure_files[JOB_FAILURES_SIZE] = {};
     int failure_count = 0;
     /* Lines the console tool writes to standard error, appended after the text. */
     std::wstring warnings;

@@ -140,13 +140,13 @@ def group_compare(s):
     no_dialog_for_a_while(s, "cancelled at B: nothing follows")
     s.check_bytes("cancelled: pane unchanged", s.pane(), expected)
 
-    # Failures: the message box that opening the file shows, one for each file.
-    for name, a, b, boxes in [("A not SPSS", paths["text"], paths["first"], 1),
-                              ("B not SPSS", paths["first"], paths["text"], 1),
-                              ("neither SPSS", paths["text"], paths["text"], 2)]:
+    # Failures: the message box that opening the file shows, one for each file, naming it.
+    for name, a, b, which in [("A not SPSS", paths["text"], paths["first"], [b" (file A)"]),
+                              ("B not SPSS", paths["first"], paths["text"], [b" (file B)"]),
+                              ("neither SPSS", paths["text"], paths["text"], [b" (file A)", b" (file B)"])]:
         compare_in_window(s, a, b, name)
-        for box in range(boxes):
-            s.message_box(ERROR_4, "%s: box %d" % (name, box + 1), icon=False)
+        for box, letter in enumerate(which):
+            s.message_box(ERROR_4 + letter, "%s: box %d" % (name, box + 1), icon=False)
             s.press(IDOK)
         no_dialog_for_a_while(s, name + ": no further box")
         s.check_bytes(name + ": pane unchanged", s.pane(), expected)
