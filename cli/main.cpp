@@ -83,14 +83,16 @@ static int RunFilesCommand(const CliOptions &options)
     request.recursive = options.recursive;
     request.jobs = options.jobs;
     std::vector<std::string> files;
-    int collected = CollectInputFiles(request, &files);
+    std::vector<std::string> roots;
+    int collected = CollectInputFiles(request, &files, options.manifest.empty() ? NULL : &roots);
     if (collected == EXIT_USAGE)
         return collected;
 
     AnalysisSettings settings = AnalysisSettingsOf(options);
     int status;
     if (!options.manifest.empty())
-        status = RunManifestCommand(files, options.manifest, options.content, settings, OutputLineEnd());
+        status = RunManifestCommand(files, ManifestRequest{options.manifest, options.content, roots, options.recursive},
+                                    settings, OutputLineEnd());
     else if (options.json)
         status = RunJsonCommand(files, settings, MORVANIK_VERSION);
     else if (options.csv)

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "check/audit.h"
 #include "check/verdict.h"
 #include "output/console_output.h"
 #include "commands/exit_status.h"
@@ -17,6 +18,7 @@ struct CheckRun {
     bool content;
     const char *line_end;
     unsigned long count[CHECK_FAILED + 1];
+    unsigned long not_listed;   /* files under its roots that the manifest doesn't list */
 };
 
 static bool DeliverVerdict(const FileOutcome *outcome, void *context)
@@ -36,10 +38,13 @@ static std::string Summary(const CheckRun &run, size_t files)
     if (run.content)
         snprintf(same_content, sizeof same_content, " (%lu of them with the same content)",
                  run.count[CHECK_SAME_CONTENT]);
-    snprintf(text, sizeof text, "%lu %s: %lu OK, %lu changed%s, %lu missing, %lu failed", (unsigned long)files,
+    char not_listed[60] = "";
+    if (run.not_listed > 0)
+        snprintf(not_listed, sizeof not_listed, ", %lu not in the manifest", run.not_listed);
+    snprintf(text, sizeof text, "%lu %s: %lu OK, %lu changed%s, %lu missing, %lu failed%s", (unsigned long)files,
              files == 1 ? "file" : "files",
              run.count[CHECK_OK], run.count[CHECK_CHANGED] + run.count[CHECK_SAME_CONTENT], same_content,
-             run.count[CHECK_MISSING], run.count[CHECK_FAILED]);
+             run.count[CHECK_MISSING], run.count[CHECK_FAILED], not_listed);
     return std::string(text) + run.line_end;
 }
 
@@ -62,9 +67,15 @@ int RunCheckCommand(const std::string &manifest_path, bool content, const Analys
     judged.also = [&verdicts, &entries, content](const FileOutcome &outcome) {
         verdicts[outcome.index] = CheckAnalysedFile(*entries[outcome.index], outcome, content);
     };
-    CheckRun run = {&entries, &verdicts, content, line_end, {0, 0, 0, 0, 0}};
+    CheckRun run = {&entries, &verdicts, content, line_end, {0, 0, 0, 0, 0}, 0};
     AnalyseFiles(paths, judged, DeliverVerdict, &run);
+    /* As an audit, not only a verification: the files the manifest was made of and
+       doesn't list are as much a change as those it lists. */
+    for (const std::string &path : FilesNotListed(entries, folder, settings.jobs)) {
+        WritePathText(path + ": ", std::string("not in the manifest") + line_end);
+        run.not_listed++;
+    }
     WriteBytes(Summary(run, entries.size()));
     size_t ok = run.count[CHECK_OK] + (content ? run.count[CHECK_SAME_CONTENT] : 0);
-    return ok == entries.size() ? EXIT_ALL_ANALYSED : EXIT_DIFFERENT;
+    return ok == entries.size() && run.not_listed == 0 ? EXIT_ALL_ANALYSED : EXIT_DIFFERENT;
 }

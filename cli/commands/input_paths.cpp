@@ -42,7 +42,7 @@ static bool ReadList(const std::string &name, std::string *text, std::string *er
 }
 
 /* A FILE or FOLDER argument, or a list's entry, added to *files. */
-static int AddInput(const std::string &input, bool recursive, int jobs, std::vector<std::string> *files)
+static int AddFound(const std::string &input, bool recursive, int jobs, std::vector<std::string> *files)
 {
     if (IsStandardInput(input) || !IsFolder(input)) {
         files->push_back(input);
@@ -70,12 +70,23 @@ static int AddInput(const std::string &input, bool recursive, int jobs, std::vec
     return EXIT_ALL_ANALYSED;
 }
 
+/* A FILE or FOLDER argument, or a list's entry, added to *files; with roots, each file's
+   root too: the folder it was found in, or the file itself. */
+static int AddInput(const std::string &input, bool recursive, int jobs, std::vector<std::string> *files,
+                    std::vector<std::string> *roots)
+{
+    int status = AddFound(input, recursive, jobs, files);
+    if (roots != NULL)
+        roots->resize(files->size(), input);
+    return status;
+}
+
 static bool NamesStandardInput(const std::vector<std::string> &names)
 {
     return std::find_if(names.begin(), names.end(), IsStandardInput) != names.end();
 }
 
-int CollectInputFiles(const InputRequest &request, std::vector<std::string> *files)
+int CollectInputFiles(const InputRequest &request, std::vector<std::string> *files, std::vector<std::string> *roots)
 {
     int status = EXIT_ALL_ANALYSED;
     std::vector<std::vector<std::string>> lists;
@@ -97,12 +108,12 @@ int CollectInputFiles(const InputRequest &request, std::vector<std::string> *fil
         }
     }
     for (const std::string &argument : request.arguments) {
-        if (AddInput(argument, request.recursive, request.jobs, files) != EXIT_ALL_ANALYSED)
+        if (AddInput(argument, request.recursive, request.jobs, files, roots) != EXIT_ALL_ANALYSED)
             status = EXIT_SOME_FAILED;
     }
     for (const std::vector<std::string> &list : lists) {
         for (const std::string &entry : list) {
-            if (AddInput(entry, request.recursive, request.jobs, files) != EXIT_ALL_ANALYSED)
+            if (AddInput(entry, request.recursive, request.jobs, files, roots) != EXIT_ALL_ANALYSED)
                 status = EXIT_SOME_FAILED;
         }
     }

@@ -19,8 +19,10 @@ struct InputRequest {
  * ListFolderFiles gives them), then each list's entries treated the same way. A folder
  * without such files, or one that can't be read, gets a message on standard error and
  * makes the result EXIT_SOME_FAILED; a list that can't be read, or standard input named
- * both as a list and as a file, EXIT_USAGE. Otherwise EXIT_ALL_ANALYSED.
+ * both as a list and as a file, EXIT_USAGE. Otherwise EXIT_ALL_ANALYSED. With roots,
+ * beside each file the argument or list entry it came from.
  */
-int CollectInputFiles(const InputRequest &request, std::vector<std::string> *files);
+int CollectInputFiles(const InputRequest &request, std::vector<std::string> *files,
+                      std::vector<std::string> *roots = NULL);
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include <map>
 #include <utility>
 
 #include "output/console_output.h"
@@ -12,6 +13,7 @@
 #include "manifest/load_and_save.h"
 #include "manifest/relative_paths.h"
 #include "parallel/input_analysis.h"
+#include "platform/file_system.h"
 #include "platform/threads_at_once.h"
 
 /* Where a file stands in the manifest, or why it can't stand there. */
@@ -59,12 +61,67 @@ static std::vector<PlacedFile> PlaceFiles(const std::vector<std::string> &files,
     return placed;
 }
 
+/* The root a file came from, in the manifest's form: a folder given; NULL for a file
+   given, which is its own root. */
+struct FileRoot {
+    const std::string *relative;
+    bool recursive;
+};
+
+/* A folder given, relative to the manifest's folder: "." for that folder itself. */
+static bool RelativeRoot(const std::string &given, const std::string &folder, std::string *relative)
+{
+    std::string full = FullPathOf(given);
+    if (full + kPathSeparator == folder || full == folder) {
+        *relative = ".";
+        return true;
+    }
+    /* A file name stands in for what the folder holds, so that the folder itself is judged. */
+    std::string child;
+    if (RelativeManifestPath(full + kPathSeparator + "x", folder, &child) != NULL)
+        return false;
+    *relative = child.substr(0, child.size() - 2);
+    return true;
+}
+
+/* The root of each file placed in the manifest, in the order of those placed; a folder's
+   relative path is made once, kept in *folder_roots. */
+static std::vector<FileRoot> RootsOfPlaced(const std::vector<std::string> &files,
+                                           const std::vector<PlacedFile> &placed, const ManifestRequest &request,
+                                           const std::string &folder,
+                                           std::map<std::string, std::string> *folder_roots)
+{
+    std::vector<FileRoot> roots;
+    for (size_t i = 0; i < files.size(); i++) {
+        if (placed[i].refusal != NULL)
+            continue;
+        FileRoot root = {NULL, request.recursive};
+        const std::string *given = i < request.roots.size() ? &request.roots[i] : NULL;
+        if (given != NULL && *given != files[i]) {
+            auto found = folder_roots->find(*given);
+            if (found == folder_roots->end()) {
+                std::string relative;
+                if (!RelativeRoot(*given, folder, &relative))
+                    relative.clear();
+                found = folder_roots->emplace(*given, relative).first;
+            }
+            if (!found->second.empty())
+                root.relative = &found->second;
+        }
+        roots.push_back(root);
+    }
+    return roots;
+}
+
 /* The row of a file analysed, with its fingerprints when they were taken: made by the job
    that analysed it, so that the delivering thread, which runs one file after another,
    only reports failures and gathers the rows. */
-static std::string RowOfOutcome(const std::string &relative, const FileOutcome &outcome, bool content)
+static std::string RowOfOutcome(const std::string &relative, const FileOutcome &outcome, bool content,
+                                const FileRoot &root)
 {
     ManifestEntry entry = MakeManifestEntry(relative, outcome.code, &outcome.analysis, &outcome.data);
+    entry.root = root.relative != NULL ? *root.relative : relative;
+    entry.recursive = root.recursive ? 1 : 0;
     if (content && outcome.code == SAV_OK) {
         ContentFingerprints fingerprints = TakeFingerprints(*outcome.path);
         entry.dictionary_fingerprint = fingerprints.dictionary;
@@ -97,9 +154,11 @@ static bool DeliverEntry(const FileOutcome *outcome, void *context)
     return true;
 }
 
-int RunManifestCommand(const std::vector<std::string> &files, const std::string &manifest_path, bool content,
+int RunManifestCommand(const std::vector<std::string> &files, const ManifestRequest &request,
                        const AnalysisSettings &settings, const char *line_end)
 {
+    const std::string &manifest_path = request.path;
+    const bool content = request.content;
     const std::string folder = FolderOf(FullPathOf(manifest_path));
     std::vector<PlacedFile> placed = PlaceFiles(files, folder, settings.jobs);
     std::vector<std::string> accepted, relative;
@@ -124,14 +183,16 @@ int RunManifestCommand(const std::vector<std::string> &files, const std::string 
        parallel too. Even the definitions' alone opens and reads each file a second time,
        which for an archive of small files nearly doubles the work: only --content takes
        them. */
+    std::map<std::string, std::string> folder_roots;
+    std::vector<FileRoot> roots = RootsOfPlaced(files, placed, request, folder, &folder_roots);
     ManifestRun run;
     run.rows.resize(AnalysisSlotCount(analysed.size()));
     run.failed = 0;
     run.cut_short = 0;
     AnalysisSettings with_rows = settings;
     with_rows.check_data = true;
-    with_rows.also = [&run, &relative, content](const FileOutcome &outcome) {
-        run.rows[outcome.slot] = RowOfOutcome(relative[outcome.index], outcome, content);
+    with_rows.also = [&run, &relative, &roots, content](const FileOutcome &outcome) {
+        run.rows[outcome.slot] = RowOfOutcome(relative[outcome.index], outcome, content, roots[outcome.index]);
     };
     AnalyseFiles(analysed, with_rows, DeliverEntry, &run);
     if (run.failed > 0 || run.cut_short > 0)

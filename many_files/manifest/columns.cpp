@@ -49,6 +49,8 @@ static const ManifestColumn kColumns[] = {
     {"dictionary_fingerprint", KIND_TEXT, false, &ManifestEntry::dictionary_fingerprint, nullptr, nullptr},
     {"values_fingerprint", KIND_TEXT, false, &ManifestEntry::values_fingerprint, nullptr, nullptr},
     {"cut_short", KIND_TEXT, false, &ManifestEntry::cut_short, nullptr, nullptr},
+    {"root", KIND_TEXT, false, &ManifestEntry::root, nullptr, nullptr},
+    {"recursive", KIND_I32, false, nullptr, nullptr, &ManifestEntry::recursive},
 };
 enum { COLUMN_COUNT = sizeof kColumns / sizeof kColumns[0] };
 

@@ -18,7 +18,9 @@
  * the same survey in two encodings has the same ones: a version 1 fingerprint is of an
  * older kind, never compared with one made now. A later version may add columns: readers
  * match columns by name and ignore those they don't know, and refuse a row of a version
- * newer than their own. Version 2 also records a file cut short as such, in words.
+ * newer than their own. Version 2 also records a file cut short as such, in words, and
+ * the root each file came from (the file or folder given) and whether -r was given, so
+ * that --check can name the files under those roots that the manifest doesn't list.
  */
 enum { MANIFEST_VERSION = 2, MANIFEST_FOLDED_FINGERPRINTS = 2 };
 
@@ -49,6 +51,10 @@ struct ManifestEntry {
     std::string dictionary_fingerprint;   /* "name:digits", or empty: not recorded */
     std::string values_fingerprint;
     std::string cut_short;                /* what a file cut short lacks, in words; empty: whole */
+    std::string root;                     /* the file or folder given that it was found as or in,
+                                             relative like path ("." the manifest's folder); empty:
+                                             not recorded (version 1) */
+    int32_t recursive = 0;                /* 1: the folder given was walked with -r */
     long line = 0;                        /* where a manifest read held it */
 };
 

@@ -38,6 +38,10 @@ bool MergeManifests(const std::vector<std::string> &manifests, const std::string
         }
         for (ManifestEntry &entry : entries) {
             entry.path = prefix + entry.path;
+            /* a root goes with its files: the shard's own folder is the prefix itself */
+            if (!entry.root.empty())
+                entry.root = entry.root == "." ? (prefix.empty() ? "." : prefix.substr(0, prefix.size() - 1))
+                                               : prefix + entry.root;
             auto seen = shard_of.emplace(entry.path, shard);
             if (!seen.second) {
                 *error = entry.path + " is listed in " + manifests[seen.first->second] + " and in " +
