@@ -254,7 +254,7 @@ static const OptionRow kOptions[] = {
     {0, "merge", "MANIFEST...", false, "the manifests to join", "join the manifests of shards into one (with -o)",
      StoreMerge},
     {'o', "output", "MANIFEST", false, "the name of the merged manifest", "the merged manifest of --merge", StoreOutput},
-    {0, "force", NULL, false, NULL, "with --manifest and --merge: replace a manifest that\nexists already", StoreForce},
+    {0, "force", NULL, false, NULL, "replace a manifest that exists (--manifest, --merge)", StoreForce},
     {0, "records", "FILE", true, "the name of a file", "list the dictionary's records and variables of FILE",
      StoreRecords},
     {0, "json", NULL, false, NULL, "write the analyses as one JSON document", StoreJson},
