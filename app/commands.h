@@ -39,7 +39,8 @@ void OpenUserGuide(void);
 
 /* The open dialog with that title and filter, into PathBuffer; false when cancelled. */
 bool AskForSavFile(const WCHAR *title, const WCHAR *filter);
-/* The message box of an analysis result code, as opening a file shows it. */
+/* The message box of an analysis result code, as opening a file shows it; which names
+   the file of several it is about, after the message. */
 void ShowAnalysisFailure(int code, const WCHAR *which = NULL);
 
 #endif
