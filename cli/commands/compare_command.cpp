@@ -29,6 +29,22 @@ static bool WriteHtml(const std::string &path, const std::string &text, const Fi
     return written;
 }
 
+/* The exit status of a comparison whose files and differences were handled as written
+   says: 2 for a file or a write that failed or a refusal, else 1 or 0 by the bytes, or by
+   the content with --content. */
+static int CompareStatus(const FileComparison &comparison, const CompareRequest &request, bool written)
+{
+    if (comparison.result[0] != SAV_OK || comparison.result[1] != SAV_OK || !written ||
+        !comparison.values.refusal.empty())
+        return EXIT_NOT_ANALYSED;
+    if (request.content) {
+        if (!comparison.content_readable)
+            return EXIT_NOT_ANALYSED;
+        return comparison.content_equal ? EXIT_ALL_ANALYSED : EXIT_DIFFERENT;
+    }
+    return comparison.dictionary_equal && comparison.data_equal ? EXIT_ALL_ANALYSED : EXIT_DIFFERENT;
+}
+
 int RunCompareCommand(const std::string &a, const std::string &b, const CompareRequest &request)
 {
     ValuesOptions values = request.values;
@@ -49,24 +65,17 @@ int RunCompareCommand(const std::string &a, const std::string &b, const CompareR
     for (int i = 0; i < 2; i++)
         if (comparison.result[i] != SAV_OK)
             WriteFailure(comparison.result[i], paths[i]);
+    /* known before the document is written, so that its result is the exit status */
+    int status = CompareStatus(comparison, request, written);
     if (request.json)
-        WriteLfText(CompareJson(a, b, &comparison, request.version));
+        WriteLfText(CompareJson(a, b, &comparison, request.version, status));
     if (comparison.result[0] != SAV_OK || comparison.result[1] != SAV_OK)
-        return EXIT_NOT_ANALYSED;
+        return status;
     if (!request.json)
         WritePathText(text, "");
     if (!request.html.empty() && !WriteHtml(request.html, text, &comparison))
         return EXIT_NOT_ANALYSED;
-    if (!written) {
+    if (!written)
         WriteErrorLine("morvanik-cli: " + request.differences + ": the differences could not all be written\n");
-        return EXIT_NOT_ANALYSED;
-    }
-    if (!comparison.values.refusal.empty())
-        return EXIT_NOT_ANALYSED;
-    if (request.content) {
-        if (!comparison.content_readable)
-            return EXIT_NOT_ANALYSED;
-        return comparison.content_equal ? EXIT_ALL_ANALYSED : EXIT_DIFFERENT;
-    }
-    return comparison.dictionary_equal && comparison.data_equal ? EXIT_ALL_ANALYSED : EXIT_DIFFERENT;
+    return status;
 }

@@ -133,11 +133,12 @@ static Json ValuesObject(const ValuesComparison *values)
 }
 
 std::string CompareJson(const std::string &a, const std::string &b, const FileComparison *comparison,
-                        const char *version)
+                        const char *version, int status)
 {
     Json document = Json::object();
     document["program"] = "morvanik-cli";
     document["version"] = version;
+    document["result"] = status;
     document["a"] = FileObject(a, comparison->result[0]);
     document["b"] = FileObject(b, comparison->result[1]);
     if (comparison->result[0] == SAV_OK && comparison->result[1] == SAV_OK) {

@@ -128,6 +128,9 @@ TEST(BadDelivery, AFileCutShortFailsInEveryVerdict)
         CliRun compared = RunCli({"--compare", whole, path});
         EXPECT_NE(compared.status, 0) << row.name << "\n" << compared.out;
         EXPECT_EQ(compared.out.find("values equal"), std::string::npos) << row.name << "\n" << compared.out;
+        CliRun compared_json = RunCli({"--compare", whole, path, "--json"});
+        EXPECT_EQ(json::parse(compared_json.out)["result"], compared_json.status) << row.name;
+        EXPECT_EQ(compared_json.status, compared.status) << row.name;
     }
 }
 
