@@ -85,15 +85,13 @@ static bool ReportPath(const WCHAR *given, std::string *report_path)
 }
 
 /* A download that stopped looked like any file: its warning follows the report, whose
-   bytes stay as they are, as a line of the pane, so that a saved text keeps it. */
+   bytes stay as they are, as a line of the pane, so that a saved text keeps it. Bytes
+   after the last case fail nothing, and the pane stays as it was for them. */
 static std::wstring DataWarningLines(const DataCheck &check)
 {
-    std::wstring lines;
-    if (check.cut_short)
-        lines += WidenText(("warning: cut short: " + check.missing + "\r\n").c_str(), CP_UTF8);
-    if (!check.extra.empty())
-        lines += WidenText(("warning: " + check.extra + "\r\n").c_str(), CP_UTF8);
-    return lines;
+    if (!check.cut_short)
+        return std::wstring();
+    return WidenText(("warning: cut short: " + check.missing + "\r\n").c_str(), CP_UTF8);
 }
 
 void ShowAnalysisFailure(int code, const WCHAR *which)
