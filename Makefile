@@ -137,10 +137,14 @@ bench-dictionary: native
 bench-byte-order: native
 	python3 bench/byte_order.py --bench $(BENCH_DIR)/morvanik_byte_order_bench --dir $(BENCH_DIR)/byte_order
 
-# An archive of 20,000 small .sav files, written in build/: morvanik-cli -r beside rhash and
-# find | xargs cksum on the same tree, then --manifest and --check of it. Prints figures.
+# An archive of 20,000 small .sav files, written in build/, narrow and of 400 variables each,
+# the wide one on every core and on two: morvanik-cli -r beside rhash and find | xargs cksum
+# on the same tree, then --manifest, with and without --content, and --check of it. Prints
+# figures.
 bench-archive: native
 	python3 bench/archive.py --cli $(NATIVE)/cli/morvanik-cli --tree $(BENCH_DIR)/archive
+	python3 bench/archive.py --cli $(NATIVE)/cli/morvanik-cli --tree $(BENCH_DIR)/archive_wide --wide
+	python3 bench/archive.py --cli $(NATIVE)/cli/morvanik-cli --tree $(BENCH_DIR)/archive_wide --wide --pin
 
 # The values compare on two files of 2 million cases beside the byte-level compare and
 # R's haven (Rscript, from r-cran-haven: installed for this benchmark only).

@@ -6,8 +6,13 @@
 Writes a tree of small .sav files (unless it is already there with the same number of
 files), reads every file once so that the tree sits in the page cache, then runs each
 command in turn, round after round, and prints the median wall time of each: the analysis
-of the tree (`-r`), the peers on the same tree, the manifest of the tree, and `--check` of
-that manifest. Prints figures only: the goals are shown beside them, nothing fails on a time.
+of the tree (`-r`), the peers on the same tree, the manifest of the tree, with and without
+the values (`--content`), and `--check` of that manifest. Prints figures only: the goals are
+shown beside them, nothing fails on a time.
+
+Two shapes: narrow files of a few variables (the default), and with --wide surveys of 400
+variables and a few cases each, as real archives hold. --pin runs every command, the peers'
+too, on two cores (taskset -c 0,1, -j 2, xargs -P 2).
 """
 import argparse
 import os
@@ -22,6 +27,8 @@ import time
 from bench_support import TERMINATION, processor_name, sav_header
 
 FILES_PER_FOLDER = 100
+WIDE_VARIABLES = 400
+PINNED = ["taskset", "-c", "0,1"]
 
 
 def variable_record(name):
@@ -29,10 +36,11 @@ def variable_record(name):
     return struct.pack("<iiiiii", 2, 0, 0, 0, 0x050800, 0x050800) + name.ljust(8).encode("ascii")
 
 
-def small_sav(number, rng):
-    """An uncompressed file of a few variables and a few dozen cases, its data random."""
-    variables = 3 + number % 5
-    cases = 20 + number % 40
+def small_sav(number, rng, wide):
+    """An uncompressed file of a few variables and a few dozen cases, or of 400 variables
+    and a few cases, its data random."""
+    variables = WIDE_VARIABLES if wide else 3 + number % 5
+    cases = 5 + number % 3 if wide else 20 + number % 40
     header = sav_header(b"@(#) SPSS DATA FILE MORVANIK ARCHIVE BENCHMARK", variables, cases, 100.0,
                         f"file {number}".encode("ascii"))
     dictionary = b"".join(variable_record(f"V{i}") for i in range(variables))
@@ -40,8 +48,8 @@ def small_sav(number, rng):
     return header + dictionary + TERMINATION + data
 
 
-def write_tree(tree, count):
-    marker = os.path.join(tree, f".complete-{count}")
+def write_tree(tree, count, wide):
+    marker = os.path.join(tree, f".complete-{count}{'-wide' if wide else ''}")
     if os.path.exists(marker):
         return
     if os.path.exists(tree):
@@ -51,7 +59,7 @@ def write_tree(tree, count):
         folder = os.path.join(tree, f"year{number // 5000:02d}", f"batch{number // FILES_PER_FOLDER:04d}")
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, f"survey{number:05d}.sav"), "wb") as out:
-            out.write(small_sav(number, rng))
+            out.write(small_sav(number, rng, wide))
     open(marker, "w").close()
 
 
@@ -83,23 +91,32 @@ def main():
     parser.add_argument("--files", type=int, default=20000, help="number of .sav files (default 20,000)")
     parser.add_argument("--rounds", type=int, default=7, help="runs of each command (default 7)")
     parser.add_argument("--jobs", type=int, default=os.cpu_count(), help="cores to use (default: all)")
+    parser.add_argument("--wide", action="store_true", help="surveys of 400 variables")
+    parser.add_argument("--pin", action="store_true", help="every command on two cores (taskset -c 0,1)")
     args = parser.parse_args()
+    if args.pin:
+        args.jobs = 2
 
     tree = os.path.abspath(args.tree)
-    write_tree(tree, args.files)
+    write_tree(tree, args.files, args.wide)
     size = warm(tree)
     manifest = os.path.join(tree, "manifest.csv")
     cores = args.jobs
     cli = os.path.abspath(args.cli)
     jobs = ["-j", str(cores)]
-    find_xargs = f"find '{tree}' -name '*.sav' -print0 | xargs -0 -P {cores} -n 64 cksum"
+    content_manifest = os.path.join(tree, "manifest_content.csv")
+    pin = PINNED if args.pin else []
+    find_xargs = (f"{' '.join(pin)} sh -c \"find '{tree}' -name '*.sav' -print0 | "
+                  f"xargs -0 -P {cores} -n 64 cksum\"")
     commands = [
-        ("morvanik-cli -r", [cli, *jobs, "-r", tree], False),
-        ("morvanik-cli -j 1 -r", [cli, "-j", "1", "-r", tree], False),
-        ("rhash -r --crc32", ["rhash", "-r", "--crc32", tree], False),
+        ("morvanik-cli -r", [*pin, cli, *jobs, "-r", tree], False),
+        ("morvanik-cli -j 1 -r", [*pin, cli, "-j", "1", "-r", tree], False),
+        ("rhash -r --crc32", [*pin, "rhash", "-r", "--crc32", tree], False),
         (f"find | xargs -P {cores} cksum", find_xargs, True),
-        ("morvanik-cli --manifest -r", [cli, *jobs, "--force", "--manifest", manifest, "-r", tree], False),
-        ("morvanik-cli --check", [cli, *jobs, "--check", manifest], False),
+        ("morvanik-cli --manifest -r", [*pin, cli, *jobs, "--force", "--manifest", manifest, "-r", tree], False),
+        ("morvanik-cli --manifest --content -r",
+         [*pin, cli, *jobs, "--force", "--manifest", content_manifest, "--content", "-r", tree], False),
+        ("morvanik-cli --check", [*pin, cli, *jobs, "--check", manifest], False),
     ]
     load_before = os.getloadavg()[0]
     times = {name: [] for name, _, _ in commands}
@@ -114,7 +131,9 @@ def main():
     rhash = median["rhash -r --crc32"]
     xargs = median[f"find | xargs -P {cores} cksum"]
     check = median["morvanik-cli --check"]
-    print(f"Archive: {args.files} .sav files, {size / 1e6:.1f} MB, from the page cache; median of {args.rounds} runs")
+    content = median["morvanik-cli --manifest --content -r"] / median["morvanik-cli --manifest -r"]
+    shape = f"{WIDE_VARIABLES} variables each" if args.wide else "a few variables each"
+    print(f"Archive: {args.files} .sav files of {shape}, {size / 1e6:.1f} MB, from the page cache; median of {args.rounds} runs")
     print(f"{time.strftime('%Y-%m-%d')}, {processor_name()}, {os.cpu_count()} logical processors, "
           f"{cores} cores used (-j {cores}, xargs -P {cores}); load average before the runs "
           f"{load_before:.1f}, after {os.getloadavg()[0]:.1f}")
@@ -131,6 +150,7 @@ def main():
     print(f"morvanik-cli -r / xargs = {analysis / xargs:.2f} (goal <= 1: {'met' if analysis <= xargs else 'NOT met'})")
     print(f"--check / -r            = {check / analysis:.2f} "
           f"(goal <= 1.2: {'met' if check / analysis <= 1.2 else 'NOT met'})")
+    print(f"--manifest --content / --manifest = {content:.2f} (goal <= 2: {'met' if content <= 2 else 'NOT met'})")
     return 0
 
 

@@ -197,3 +197,24 @@ const unsigned char *CaseString(const CaseRows *rows, int64_t i, const Dictionar
     *length = WithoutTrailingBlanks((const unsigned char *)scratch->data(), scratch->size());
     return (const unsigned char *)scratch->data();
 }
+
+void StringPieces(const DictionaryVariable *variable, std::vector<StringPiece> *pieces)
+{
+    pieces->clear();
+    uint64_t left = (uint64_t)variable->width;
+    if (variable->segments.size() <= 1) {
+        uint64_t units = (uint64_t)variable->units * UNIT_SIZE;
+        pieces->push_back(StringPiece{(uint64_t)variable->first_unit * UNIT_SIZE, left < units ? left : units});
+        return;
+    }
+    for (const StringSegment &segment : variable->segments) {
+        uint64_t width = (uint64_t)segment.width;
+        if (width > (uint64_t)segment.units * UNIT_SIZE)
+            width = (uint64_t)segment.units * UNIT_SIZE;
+        if (width > left)
+            width = left;
+        left -= width;
+        if (width > 0)
+            pieces->push_back(StringPiece{(uint64_t)segment.first_unit * UNIT_SIZE, width});
+    }
+}

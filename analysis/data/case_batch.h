@@ -57,4 +57,14 @@ double CaseNumber(const CaseRows *rows, int64_t i, const DictionaryVariable *var
 const unsigned char *CaseString(const CaseRows *rows, int64_t i, const DictionaryVariable *variable,
                                 std::string *scratch, size_t *length);
 
+/* A run of a string's bytes in a case's units: its byte offset there and its length. */
+struct StringPiece {
+    uint64_t offset;
+    uint64_t length;
+};
+
+/* The pieces of a string variable's value, in order, as CaseString joins them: each
+   segment up to its units, the whole up to the variable's width. */
+void StringPieces(const DictionaryVariable *variable, std::vector<StringPiece> *pieces);
+
 #endif

@@ -71,28 +71,6 @@ static bool PlanTolerances(CaseCompare *run)
     return true;
 }
 
-/* The string's bytes as CaseString joins them: each segment up to its units, the whole
-   up to the variable's width. */
-static void PlanPieces(const DictionaryVariable *variable, std::vector<StringPiece> *pieces)
-{
-    uint64_t left = (uint64_t)variable->width;
-    if (variable->segments.size() <= 1) {
-        uint64_t units = (uint64_t)variable->units * UNIT_SIZE;
-        pieces->push_back(StringPiece{(uint64_t)variable->first_unit * UNIT_SIZE, left < units ? left : units});
-        return;
-    }
-    for (const StringSegment &segment : variable->segments) {
-        uint64_t width = (uint64_t)segment.width;
-        if (width > (uint64_t)segment.units * UNIT_SIZE)
-            width = (uint64_t)segment.units * UNIT_SIZE;
-        if (width > left)
-            width = left;
-        left -= width;
-        if (width > 0)
-            pieces->push_back(StringPiece{(uint64_t)segment.first_unit * UNIT_SIZE, width});
-    }
-}
-
 static bool SamePieceLayout(const MatchedPair &pair)
 {
     const std::vector<StringPiece> &a = pair.pieces[0], &b = pair.pieces[1];
@@ -123,7 +101,7 @@ static void PlanPairs(CaseCompare *run)
         if (pair.way == PAIR_GENERAL && strings && run->same_encoding) {
             pair.way = PAIR_STRING_PIECES;
             for (int i = 0; i < 2; i++)
-                PlanPieces(pair.variable[i], &pair.pieces[i]);
+                StringPieces(pair.variable[i], &pair.pieces[i]);
         }
     }
     /* Where both files lay out the same variables in the same units, a case whose units

@@ -16,12 +16,6 @@
    through the general path. */
 enum PairWay { PAIR_NUMBERS, PAIR_SHORT_STRINGS, PAIR_STRING_PIECES, PAIR_GENERAL };
 
-/* A run of a string's bytes in a case's units: its byte offset there and its length. */
-struct StringPiece {
-    uint64_t offset;
-    uint64_t length;
-};
-
 /* A variable of A and its match in B. */
 struct MatchedPair {
     const DictionaryVariable *variable[2];

@@ -31,8 +31,49 @@ static bool IsAscii(const unsigned char *bytes, size_t length)
 
 enum { NUMBER_CANONICAL_SIZE = 9, WORD_BYTES = 8 };
 
+/* The bytes of pieces at row without their trailing blanks. */
+static uint64_t TrimmedLength(const unsigned char *row, const std::vector<StringPiece> &pieces)
+{
+    uint64_t length = 0;
+    for (const StringPiece &piece : pieces)
+        length += piece.length;
+    for (size_t k = pieces.size(); k > 0; k--) {
+        const unsigned char *bytes = row + pieces[k - 1].offset;
+        uint64_t kept = pieces[k - 1].length;
+        while (kept > 0 && bytes[kept - 1] == ' ')
+            kept--;
+        length -= pieces[k - 1].length - kept;
+        if (kept > 0)
+            break;
+    }
+    return length;
+}
+
+/* A string of pieces in ASCII, its canonical form taken where the pieces lie; false, and
+   nothing written, for any other text. */
+static bool AppendAsciiPieces(const unsigned char *row, const std::vector<StringPiece> &pieces, std::string *out)
+{
+    uint64_t length = TrimmedLength(row, pieces);
+    uint64_t left = length;
+    for (size_t k = 0; k < pieces.size() && left > 0; k++) {
+        uint64_t take = pieces[k].length < left ? pieces[k].length : left;
+        if (!IsAscii(row + pieces[k].offset, (size_t)take))
+            return false;
+        left -= take;
+    }
+    out->push_back((char)TAG_STRING);
+    AppendWord32(out, (uint32_t)length);
+    left = length;
+    for (size_t k = 0; k < pieces.size() && left > 0; k++) {
+        uint64_t take = pieces[k].length < left ? pieces[k].length : left;
+        out->append((const char *)row + pieces[k].offset, (size_t)take);
+        left -= take;
+    }
+    return true;
+}
+
 static void AppendCanonical(const CaseRows *rows, int64_t i, const DictionaryVariable *variable, int encoding,
-                            std::string *scratch, std::string *out)
+                            const std::vector<StringPiece> &pieces, std::string *scratch, std::string *out)
 {
     if (variable->type != VARIABLE_STRING) {
         double value = CaseNumber(rows, i, variable);
@@ -47,6 +88,10 @@ static void AppendCanonical(const CaseRows *rows, int64_t i, const DictionaryVar
         out->append(canonical, sizeof canonical);
         return;
     }
+    const unsigned char *row = rows->units + (uint64_t)i * (uint64_t)rows->source->layout.case_units * UNIT_SIZE;
+    /* a very long string without its copy joined from the segments */
+    if (variable->segments.size() > 1 && AppendAsciiPieces(row, pieces, out))
+        return;
     size_t length = 0;
     const unsigned char *bytes = CaseString(rows, i, variable, scratch, &length);
     out->push_back((char)TAG_STRING);
@@ -66,11 +111,13 @@ static uint32_t Update(int kernel, uint32_t crc, const std::string &bytes)
     return Crc32UpdateWith(kernel, crc, (const unsigned char *)bytes.data(), bytes.size());
 }
 
-/* A batch's canonical bytes, made once per value: a column of each variable's, with
-   where each case's value ends in it, from which the case stream is put together. */
+/* A batch's canonical bytes, made once per value: each variable's values one after the
+   other in one buffer, with the bounds of each (variable v's value i from bounds[v * (count
+   + 1) + i] to the next), from which the case stream is put together. */
 struct CanonicalBatch {
-    std::vector<std::string> columns;
-    std::vector<std::vector<size_t> > ends;
+    std::vector<std::vector<StringPiece> > pieces;   /* of each string variable */
+    std::string columns;
+    std::vector<size_t> bounds;
     std::string rows;
     std::string scratch;
 };
@@ -79,38 +126,58 @@ static void FingerprintBatch(const ValuesSource *source, const CaseRows *cases, 
                              int kernel, CanonicalBatch *made, std::vector<uint32_t> *crc, uint32_t *stream_crc)
 {
     const std::vector<DictionaryVariable> &variables = source->dictionary.variables;
+    size_t count = (size_t)cases->count, stride = count + 1;
+    std::string &columns = made->columns;
+    columns.clear();
+    made->bounds.resize(variables.size() * stride);
     for (size_t v = 0; v < variables.size(); v++) {
-        std::string &column = made->columns[v];
-        std::vector<size_t> &ends = made->ends[v];
-        column.clear();
-        ends.clear();
-        for (int64_t i = 0; i < cases->count; i++) {
-            AppendCanonical(cases, i, &variables[v], source->encoding, &made->scratch, &column);
-            ends.push_back(column.size());
+        size_t *bounds = &made->bounds[v * stride];
+        bounds[0] = columns.size();
+        for (size_t i = 0; i < count; i++) {
+            AppendCanonical(cases, (int64_t)i, &variables[v], source->encoding, made->pieces[v], &made->scratch,
+                            &columns);
+            bounds[i + 1] = columns.size();
         }
-        (*crc)[v] = Update(kernel, (*crc)[v], column);
+        (*crc)[v] = Crc32UpdateWith(kernel, (*crc)[v], (const unsigned char *)columns.data() + bounds[0],
+                                    bounds[count] - bounds[0]);
     }
     made->rows.clear();
-    for (int64_t i = 0; i < cases->count; i++)
+    for (size_t i = 0; i < count; i++)
         for (size_t v : by_name) {
-            size_t begin = i > 0 ? made->ends[v][(size_t)i - 1] : 0;
-            made->rows.append(made->columns[v], begin, made->ends[v][(size_t)i] - begin);
+            const size_t *bounds = &made->bounds[v * stride + i];
+            made->rows.append(columns, bounds[0], bounds[1] - bounds[0]);
         }
     *stream_crc = Update(kernel, *stream_crc, made->rows);
 }
 
-/* The batches decoded ahead by the ring, as the values compare reads them. */
+/* Data shorter than this are decoded on the caller's thread: the ring's threads take
+   longer to start than a few batches take to decode, and an archive holds thousands of
+   such files. */
+static const uint64_t kSmallestDataAhead = 4u << 20;
+
+/* The batches decoded ahead by the ring, as the values compare reads them; a small
+   file's on the caller's thread. */
 static void FingerprintCases(const ValuesSource *source, CaseBatch *batch, const std::vector<size_t> &by_name,
                              std::vector<uint32_t> *crc, uint32_t *stream_crc)
 {
     int kernel = Crc32BestKernel();
     size_t count = source->dictionary.variables.size();
     CanonicalBatch made;
-    made.columns.resize(count);
-    made.ends.resize(count);
+    made.pieces.resize(count);
+    for (size_t v = 0; v < count; v++)
+        if (source->dictionary.variables[v].type == VARIABLE_STRING)
+            StringPieces(&source->dictionary.variables[v], &made.pieces[v]);
+    const DataLayout &layout = source->layout;
+    CaseRows cases;
+    if (layout.file_size < layout.data_start || layout.file_size - layout.data_start < kSmallestDataAhead) {
+        while (NextCaseBatch(batch) > 0) {
+            cases = BatchRows(batch);
+            FingerprintBatch(source, &cases, by_name, kernel, &made, crc, stream_crc);
+        }
+        return;
+    }
     BatchRing ring;
     StartBatchRing(batch, &ring);
-    CaseRows cases;
     while (NextRingRows(&ring, &cases))
         FingerprintBatch(source, &cases, by_name, kernel, &made, crc, stream_crc);
     StopBatchRing(&ring);
