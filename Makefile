@@ -7,6 +7,15 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 NATIVE := build/native
 SANITIZE := build/sanitize
+TSAN := build/tsan
+# Only the tests that run work on threads or cut files short under a guarded read.
+TSAN_TARGETS := morvanik_truncation_tests morvanik_fault_guard_tests morvanik_platform_tests \
+    morvanik_many_files_tests morvanik_core_tests
+TSAN_TESTS := ^(TruncationTest|FaultGuard|ThreadsAtOnce|DataCheck|BatchRing|FolderWalk|FolderCompare|CheckVerdict)\.
+# ThreadSanitizer's runtime (gcc 12, clang 14) wants its fixed shadow layout, which high
+# mmap randomness (vm.mmap_rnd_bits above 28) breaks with "unexpected memory mapping":
+# without randomization its processes start the same on every kernel.
+TSAN_LAYOUT := setarch -R
 WINDOWS := build/windows
 # Wine as the Windows tree's configuration found it (cmake/mingw-w64-x86_64.cmake).
 WINE_FROM_CACHE = $(shell sed -n 's/^$(1):FILEPATH=//p' $(WINDOWS)/CMakeCache.txt 2>/dev/null)
@@ -28,7 +37,7 @@ FUZZ_SMOKE_SECONDS ?= 5
 FUZZ_TARGETS := analysis command_argument report manifest case_decoder records data_check
 
 .PHONY: all deps native sanitize test test-native test-sanitize windows test-windows run package clean
-.PHONY: test-large fuzz-build fuzz test-fuzz
+.PHONY: test-large fuzz-build fuzz test-fuzz tsan test-tsan
 
 all: native
 
@@ -48,6 +57,15 @@ test-native: native
 
 test-sanitize: sanitize
 	ctest --test-dir $(SANITIZE) --output-on-failure -j$(JOBS) -LE large
+
+# ThreadSanitizer, in a tree of its own, on the few test programs that use threads.
+tsan:
+	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=Debug -DMORVANIK_TSAN=ON
+	cmake --build $(TSAN) -j$(JOBS) --target $(TSAN_TARGETS)
+
+test-tsan: tsan
+	TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" $(TSAN_LAYOUT) \
+	    ctest --test-dir $(TSAN) --output-on-failure -j$(JOBS) -R '$(TSAN_TESTS)'
 
 # The sparse 4 GiB files: each test reads 4 GiB, so they run on their own, one at a time.
 test-large: native sanitize
@@ -85,7 +103,7 @@ test-windows: windows
 	exit $$status
 
 test: deps
-	@$(MAKE) --no-print-directory test-native test-sanitize test-windows test-large test-fuzz
+	@$(MAKE) --no-print-directory test-native test-sanitize test-tsan test-windows test-large test-fuzz
 
 # The Windows program under Wine; without a display, the command-line tool's report.
 RUN_PREFIX := $(CURDIR)/$(WINDOWS)/run-wineprefix
