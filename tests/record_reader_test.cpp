@@ -299,6 +299,41 @@ TEST(RecordReader, VariablesAreFoundByNameInAnyCapitals)
     }
 }
 
+/* A record naming a variable by its own bytes finds what its folding finds: the first
+   variable of that folding, even where a later one bears exactly those bytes. */
+TEST(RecordReader, RecordsNamingVariablesFindTheFirstOfTheirFolding)
+{
+    struct Row {
+        const char *attributes;   /* 7.18 */
+        const char *expected[3];  /* each variable's attribute names, joined */
+    } rows[] = {
+        {"Stra\xC3\x9F" "e:a('1'\n)/STRASSE:b('2'\n)/x:c('3'\n)", {"ab", "", "c"}},
+        {"STRASSE:a('1'\n)/Stra\xC3\x9F" "e:b('2'\n)/x:c('3'\n)", {"ab", "", "c"}},
+        {"x:c('3'\n)/STRASSE:b('2'\n)/strasse:a('1'\n)", {"ba", "", "c"}},
+        {"X:c('3'\n)/none:d('4'\n)/Stra\xC3\x9F" "e:a('1'\n)", {"a", "", "c"}},
+    };
+    for (const Row &row : rows) {
+        DictionaryBuilder builder;
+        builder.Variable(0, "V1", "");
+        builder.Variable(0, "V2", "");
+        builder.Variable(0, "V3", "");
+        builder.Words(3, {1, 6, 2, -1, 1, 1, 2, 65001});
+        builder.TextExtension(13, "V1=Stra\xC3\x9F" "e\tV2=STRASSE\tV3=x");
+        builder.TextExtension(18, row.attributes);
+        Bytes file = builder.File();
+        SavDictionary dictionary;
+        ReadDictionaryBytes(file.data(), file.size(), &dictionary);
+        ASSERT_EQ(dictionary.stop, DICTIONARY_COMPLETE) << row.attributes << ": " << dictionary.stop_reason;
+        ASSERT_EQ(dictionary.variables.size(), 3u) << row.attributes;
+        for (size_t i = 0; i < 3; i++) {
+            std::string names;
+            for (const Attribute &attribute : dictionary.variables[i].attributes)
+                names += attribute.name;
+            EXPECT_EQ(names, row.expected[i]) << row.attributes << ", variable " << i + 1;
+        }
+    }
+}
+
 /* One record pair may label every variable of a large file: its labels are kept once,
    so that the memory follows the file's bytes rather than labels times variables. */
 TEST(RecordReader, ALabelSetNamingManyVariablesIsKeptOnce)

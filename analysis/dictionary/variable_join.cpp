@@ -205,12 +205,28 @@ static void ApplyValueLabels(WalkState *walk)
     }
 }
 
-static DictionaryVariable *VariableNamed(WalkState *walk, const std::unordered_map<std::string, int32_t> &by_name,
-                                         const std::string &name)
+/* The variables by matching name, and for each variable the one its own name finds
+   there (the first that shares its folding). Writers name the variables in the order
+   of the dictionary, one record each, so the variable after the last one named is
+   tried first by its bytes: the same bytes fold the same, so it finds what folding
+   finds, without folding a name per record. */
+struct NameLookup {
+    const std::unordered_map<std::string, int32_t> *by_name;
+    std::vector<int32_t> found_by_own_name;
+    size_t next;
+};
+
+static DictionaryVariable *VariableNamed(WalkState *walk, NameLookup *lookup, const std::string &name)
 {
+    std::vector<DictionaryVariable> &variables = walk->dictionary->variables;
+    if (lookup->next < variables.size() && variables[lookup->next].name == name)
+        return &variables[(size_t)lookup->found_by_own_name[lookup->next++]];
     std::unordered_map<std::string, int32_t>::const_iterator found =
-        by_name.find(MatchingName(name, walk->text_encoding));
-    return found == by_name.end() ? NULL : &walk->dictionary->variables[(size_t)found->second];
+        lookup->by_name->find(MatchingName(name, walk->text_encoding));
+    if (found == lookup->by_name->end())
+        return NULL;
+    lookup->next = (size_t)found->second + 1;
+    return &variables[(size_t)found->second];
 }
 
 /* A length-prefixed text: int32 n, then n bytes. */
@@ -227,7 +243,7 @@ static bool ReadCounted(ByteReader *reader, std::string *text)
 
 /* 7.21: per variable its name, width and labels, each value and label length-prefixed;
    each variable's labels a set of their own. */
-static void ApplyLongStringLabels(WalkState *walk, const std::unordered_map<std::string, int32_t> &by_name)
+static void ApplyLongStringLabels(WalkState *walk, NameLookup *lookup)
 {
     const std::string &data = walk->long_string_labels;
     SavDictionary *dictionary = walk->dictionary;
@@ -247,7 +263,7 @@ static void ApplyLongStringLabels(WalkState *walk, const std::unordered_map<std:
             if (whole)
                 labels.push_back(std::move(label));
         }
-        DictionaryVariable *variable = VariableNamed(walk, by_name, name);
+        DictionaryVariable *variable = VariableNamed(walk, lookup, name);
         if (variable != NULL && !labels.empty()) {
             variable->value_label_sets.push_back((int32_t)dictionary->value_label_sets.size());
             dictionary->value_label_sets.push_back(std::move(labels));
@@ -258,7 +274,7 @@ static void ApplyLongStringLabels(WalkState *walk, const std::unordered_map<std:
 }
 
 /* 7.22: per variable its name, a one-byte count, the values' length and the values. */
-static void ApplyLongStringMissing(WalkState *walk, const std::unordered_map<std::string, int32_t> &by_name)
+static void ApplyLongStringMissing(WalkState *walk, NameLookup *lookup)
 {
     const std::string &data = walk->long_string_missing;
     ByteReader reader = MakeByteReaderIn((const unsigned char *)data.data(), data.size(), 0, walk->big_endian);
@@ -268,7 +284,7 @@ static void ApplyLongStringMissing(WalkState *walk, const std::unordered_map<std
         int32_t length;
         if (!ReadCounted(&reader, &name) || !ReadU8(&reader, &count) || !ReadI32(&reader, &length) || length < 0)
             return;
-        DictionaryVariable *variable = VariableNamed(walk, by_name, name);
+        DictionaryVariable *variable = VariableNamed(walk, lookup, name);
         if (variable != NULL) {
             variable->missing.code = count;
             variable->missing.texts.clear();
@@ -284,7 +300,7 @@ static void ApplyLongStringMissing(WalkState *walk, const std::unordered_map<std
 }
 
 /* 7.18: "name:attributes" per variable, the variables separated by '/'. */
-static void ApplyVariableAttributes(WalkState *walk, const std::unordered_map<std::string, int32_t> &by_name)
+static void ApplyVariableAttributes(WalkState *walk, NameLookup *lookup)
 {
     const std::string &text = walk->variable_attributes;
     size_t at = 0;
@@ -292,7 +308,7 @@ static void ApplyVariableAttributes(WalkState *walk, const std::unordered_map<st
         size_t colon = text.find(':', at);
         if (colon == std::string::npos)
             return;
-        DictionaryVariable *variable = VariableNamed(walk, by_name, text.substr(at, colon - at));
+        DictionaryVariable *variable = VariableNamed(walk, lookup, text.substr(at, colon - at));
         std::vector<Attribute> attributes;
         at = ParseAttributes(text, colon + 1, &attributes) + 1;
         if (variable != NULL)
@@ -312,11 +328,16 @@ void JoinVariables(WalkState *walk)
     std::unordered_map<std::string, int32_t> &by_name = walk->dictionary->folded_names;
     by_name.reserve(walk->dictionary->variables.size());
     walk->text_encoding = FileEncoding(&walk->dictionary->facts);
+    NameLookup lookup = {&by_name, std::vector<int32_t>(), 0};
+    lookup.found_by_own_name.reserve(walk->dictionary->variables.size());
     for (DictionaryVariable &variable : walk->dictionary->variables) {
         variable.matching_name = MatchingName(variable.name, walk->text_encoding);
-        by_name.insert(std::make_pair(variable.matching_name, variable.position));
+        lookup.found_by_own_name.push_back(
+            by_name.insert(std::make_pair(variable.matching_name, variable.position)).first->second);
     }
-    ApplyLongStringLabels(walk, by_name);
-    ApplyLongStringMissing(walk, by_name);
-    ApplyVariableAttributes(walk, by_name);
+    ApplyLongStringLabels(walk, &lookup);
+    lookup.next = 0;
+    ApplyLongStringMissing(walk, &lookup);
+    lookup.next = 0;
+    ApplyVariableAttributes(walk, &lookup);
 }
