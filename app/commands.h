@@ -14,6 +14,14 @@ void OpenSavFile(void);
    shows the message of each file that failed. */
 void CompareTwoFiles(void);
 
+/* A manifest's files checked on a worker, the verdicts that the console tool's --check
+   prints appended to the pane; AskAndCheckManifest asks for the manifest first. */
+void CheckAgainstManifest(const WCHAR *path);
+void AskAndCheckManifest(void);
+
+/* True when the file's first line is a manifest's header row. */
+bool IsManifestFile(const WCHAR *path);
+
 /* Empties the pane and forgets the text file chosen for saving. */
 void ClearReport(void);
 

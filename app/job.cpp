@@ -16,7 +16,7 @@
 enum { JOB_FIGURES_SIZE = 96 };
 
 /* The commands that start a job, disabled while one runs; the toolbar's Open too. */
-static const UINT kJobCommands[] = {ID_FILE_OPEN, ID_FILE_COMPARE, ID_TB_OPEN};
+static const UINT kJobCommands[] = {ID_FILE_OPEN, ID_FILE_COMPARE, ID_FILE_CHECK, ID_TB_OPEN};
 
 struct Job {
     JobWork work;

@@ -83,6 +83,9 @@ static void RunCommand(HWND window, WPARAM wParam, LPARAM lParam)
     case ID_FILE_COMPARE:
         CompareTwoFiles();
         break;
+    case ID_FILE_CHECK:
+        AskAndCheckManifest();
+        break;
     case ID_TB_SAVE:
     case ID_FILE_SAVE:
         SaveText();
@@ -108,7 +111,8 @@ static void RunCommand(HWND window, WPARAM wParam, LPARAM lParam)
     }
 }
 
-/* Only the first file of a drop is analysed, and none while a job runs. */
+/* Only the first file of a drop is analysed, or checked when it is a manifest, and
+   none while a job runs. */
 static void ProcessDroppedFile(HDROP drop)
 {
     if (JobRunning()) {
@@ -118,7 +122,10 @@ static void ProcessDroppedFile(HDROP drop)
     memset(PathBuffer, 0, sizeof PathBuffer);
     DragQueryFileW(drop, 0, PathBuffer, PATH_BUFFER_SIZE);
     DragFinish(drop);
-    ProcessFile();
+    if (IsManifestFile(PathBuffer))
+        CheckAgainstManifest(PathBuffer);
+    else
+        ProcessFile();
 }
 
 /* When the save doesn't happen the window stays, so that the text isn't lost; a job

@@ -1,7 +1,5 @@
 #include "commands/manifest_command.h"
 
-#include <stdio.h>
-
 #include <utility>
 #include <vector>
 
@@ -17,7 +15,7 @@ struct CheckRun {
     std::vector<CheckVerdict> *verdicts;   /* by the file's index; emptied once written */
     bool content;
     const char *line_end;
-    unsigned long count[CHECK_FAILED + 1];
+    unsigned long count[CHECK_KIND_COUNT];
     unsigned long not_listed;   /* files under its roots that the manifest doesn't list */
 };
 
@@ -29,23 +27,6 @@ static bool DeliverVerdict(const FileOutcome *outcome, void *context)
     run->count[verdict.kind]++;
     WritePathText(recorded.path + ": ", verdict.text + run->line_end);
     return !OutputFailed();
-}
-
-static std::string Summary(const CheckRun &run, size_t files)
-{
-    char text[300];
-    char same_content[80] = "";
-    if (run.content)
-        snprintf(same_content, sizeof same_content, " (%lu of them with the same content)",
-                 run.count[CHECK_SAME_CONTENT]);
-    char not_listed[60] = "";
-    if (run.not_listed > 0)
-        snprintf(not_listed, sizeof not_listed, ", %lu not in the manifest", run.not_listed);
-    snprintf(text, sizeof text, "%lu %s: %lu OK, %lu changed%s, %lu missing, %lu failed%s", (unsigned long)files,
-             files == 1 ? "file" : "files",
-             run.count[CHECK_OK], run.count[CHECK_CHANGED] + run.count[CHECK_SAME_CONTENT], same_content,
-             run.count[CHECK_MISSING], run.count[CHECK_FAILED], not_listed);
-    return std::string(text) + run.line_end;
 }
 
 int RunCheckCommand(const std::string &manifest_path, bool content, const AnalysisSettings &settings,
@@ -72,10 +53,9 @@ int RunCheckCommand(const std::string &manifest_path, bool content, const Analys
     /* As an audit, not only a verification: the files the manifest was made of and
        doesn't list are as much a change as those it lists. */
     for (const std::string &path : FilesNotListed(entries, folder, settings.jobs)) {
-        WritePathText(path + ": ", std::string("not in the manifest") + line_end);
+        WritePathText(path + ": ", std::string(NotListedVerdict()) + line_end);
         run.not_listed++;
     }
-    WriteBytes(Summary(run, entries.size()));
-    size_t ok = run.count[CHECK_OK] + (content ? run.count[CHECK_SAME_CONTENT] : 0);
-    return ok == entries.size() && run.not_listed == 0 ? EXIT_ALL_ANALYSED : EXIT_DIFFERENT;
+    WriteBytes(CheckSummary(run.count, entries.size(), content, run.not_listed, line_end));
+    return CheckAllKept(run.count, entries.size(), content, run.not_listed) ? EXIT_ALL_ANALYSED : EXIT_DIFFERENT;
 }

@@ -1,5 +1,7 @@
 #include "check/verdict.h"
 
+#include <stdio.h>
+
 #include "content_fingerprint.h"
 #include "platform/file_system.h"
 #include "sav/sav_analysis.h"
@@ -133,4 +135,32 @@ CheckVerdict CheckAnalysedFile(const ManifestEntry &recorded, const FileOutcome 
         now.values_fingerprint = fingerprints.values;
     }
     return JudgeCheckedFile(recorded, now, missing, content);
+}
+
+const char *NotListedVerdict(void)
+{
+    return "not in the manifest";
+}
+
+std::string CheckSummary(const unsigned long count[CHECK_KIND_COUNT], size_t files, bool content,
+                         unsigned long not_listed, const char *line_end)
+{
+    enum { SUMMARY_SIZE = 300, SAME_CONTENT_SIZE = 80, NOT_LISTED_SIZE = 60 };
+    char text[SUMMARY_SIZE];
+    char same_content[SAME_CONTENT_SIZE] = "";
+    if (content)
+        snprintf(same_content, sizeof same_content, " (%lu of them with the same content)",
+                 count[CHECK_SAME_CONTENT]);
+    char not_listed_text[NOT_LISTED_SIZE] = "";
+    if (not_listed > 0)
+        snprintf(not_listed_text, sizeof not_listed_text, ", %lu not in the manifest", not_listed);
+    snprintf(text, sizeof text, "%lu %s: %lu OK, %lu changed%s, %lu missing, %lu failed%s", (unsigned long)files,
+             files == 1 ? "file" : "files", count[CHECK_OK], count[CHECK_CHANGED] + count[CHECK_SAME_CONTENT],
+             same_content, count[CHECK_MISSING], count[CHECK_FAILED], not_listed_text);
+    return std::string(text) + line_end;
+}
+
+bool CheckAllKept(const unsigned long count[CHECK_KIND_COUNT], size_t files, bool content, unsigned long not_listed)
+{
+    return count[CHECK_OK] + (content ? count[CHECK_SAME_CONTENT] : 0) == files && not_listed == 0;
 }

@@ -11,6 +11,7 @@
  * changed (and where), the same content stored differently, missing, or failed.
  */
 enum CheckKind { CHECK_OK, CHECK_CHANGED, CHECK_SAME_CONTENT, CHECK_MISSING, CHECK_FAILED };
+enum { CHECK_KIND_COUNT = CHECK_FAILED + 1 };
 
 struct CheckVerdict {
     CheckKind kind;
@@ -34,5 +35,19 @@ CheckVerdict JudgeCheckedFile(const ManifestEntry &recorded, const ManifestEntry
    missing); with content, its fingerprints are taken where the verdict needs them. Made
    by the job that analysed the file, so that the delivering thread only counts and writes. */
 CheckVerdict CheckAnalysedFile(const ManifestEntry &recorded, const FileOutcome &outcome, bool content);
+
+/* The verdict on a file under the manifest's roots that it doesn't list. */
+const char *NotListedVerdict(void);
+
+/* The last line of a check of files files, count[kind] of them of each kind: "3 files:
+   2 OK, 1 changed, 0 missing, 0 failed" (with content, how many of the changed have the
+   same content; then how many files are not in the manifest, where any are), and
+   line_end. */
+std::string CheckSummary(const unsigned long count[CHECK_KIND_COUNT], size_t files, bool content,
+                         unsigned long not_listed, const char *line_end);
+
+/* Whether every file checked is as recorded (OK, or with content the same content) and
+   none is left out of the manifest. */
+bool CheckAllKept(const unsigned long count[CHECK_KIND_COUNT], size_t files, bool content, unsigned long not_listed);
 
 #endif
