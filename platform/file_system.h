@@ -32,6 +32,17 @@ FILE *OpenUtf8File(const char *path, const char *mode);
    drive); NULL when none can be made. */
 FILE *OpenTemporaryFile();
 
+/* A read-only view of the first size bytes of a stream written and flushed, for reading
+   back its pieces in any order at memory speed, where a seek and a read for each would
+   cost two calls into the system. bytes is NULL where no view can be had (size 0 too). */
+struct StreamView {
+    const unsigned char *bytes = NULL;
+    uint64_t size = 0;
+    void *mapping = NULL;
+};
+bool MapStream(FILE *file, uint64_t size, StreamView *view);
+void UnmapStream(StreamView *view);
+
 /* Moves the stream to the byte offset, past 2 GiB too. */
 bool SeekFile(FILE *file, uint64_t offset);
 

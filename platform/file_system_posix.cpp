@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +45,26 @@ FILE *OpenUtf8File(const char *path, const char *mode)
 FILE *OpenTemporaryFile()
 {
     return tmpfile();
+}
+
+bool MapStream(FILE *file, uint64_t size, StreamView *view)
+{
+    *view = StreamView();
+    if (size == 0 || size > (uint64_t)SIZE_MAX)
+        return false;
+    void *bytes = mmap(NULL, (size_t)size, PROT_READ, MAP_SHARED, fileno(file), 0);
+    if (bytes == MAP_FAILED)
+        return false;
+    view->bytes = (const unsigned char *)bytes;
+    view->size = size;
+    return true;
+}
+
+void UnmapStream(StreamView *view)
+{
+    if (view->bytes != NULL)
+        munmap((void *)view->bytes, (size_t)view->size);
+    *view = StreamView();
 }
 
 bool SeekFile(FILE *file, uint64_t offset)

@@ -3,6 +3,7 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include <io.h>
 #include <windows.h>
 
 #include "platform/wide_path.h"
@@ -63,6 +64,37 @@ FILE *OpenTemporaryFile()
     if (file == NULL)
         DeleteFileW(name);
     return file;
+}
+
+bool MapStream(FILE *file, uint64_t size, StreamView *view)
+{
+    *view = StreamView();
+    if (size == 0 || size > (uint64_t)SIZE_MAX)
+        return false;
+    HANDLE handle = (HANDLE)_get_osfhandle(_fileno(file));
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    HANDLE mapping = CreateFileMappingW(handle, NULL, PAGE_READONLY, (DWORD)(size >> 32), (DWORD)size, NULL);
+    if (mapping == NULL)
+        return false;
+    void *bytes = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, (SIZE_T)size);
+    if (bytes == NULL) {
+        CloseHandle(mapping);
+        return false;
+    }
+    view->bytes = (const unsigned char *)bytes;
+    view->size = size;
+    view->mapping = mapping;
+    return true;
+}
+
+void UnmapStream(StreamView *view)
+{
+    if (view->bytes != NULL)
+        UnmapViewOfFile(view->bytes);
+    if (view->mapping != NULL)
+        CloseHandle((HANDLE)view->mapping);
+    *view = StreamView();
 }
 
 bool SeekFile(FILE *file, uint64_t offset)

@@ -304,8 +304,38 @@ static bool ReadPartners(const CaseRows *rows_a, const KeyMatch *match, uint64_t
     return true;
 }
 
+/* The temporary file mapped, unmapped however the compare ends. */
+struct MappedSpill {
+    StreamView view;
+    ~MappedSpill() { UnmapStream(&view); }
+};
+
+/* Each of A's cases beside its partner where it stands in the mapped temporary file. */
+static bool CompareFromView(CaseCompare *run, CaseBatch *a, const KeyMatch *match, uint64_t stride,
+                            const StreamView *view)
+{
+    RingPass pass(a);
+    CaseRows rows_a;
+    while (NextRingRows(&pass.ring, &rows_a))
+        for (int64_t i = 0; i < rows_a.count; i++) {
+            KeyCase partner = PartnerOf(match->b_of_a, rows_a.first_case + i);
+            if (partner == KEY_CASE_NONE)
+                continue;
+            if (((uint64_t)partner + 1) * stride > view->size)
+                return false;
+            CaseRows rows_b = {run->sources[1], view->bytes + (uint64_t)partner * stride, 1, (int64_t)partner};
+            CompareCase(run, &rows_a, i, &rows_b, 0);
+        }
+    return true;
+}
+
+/* Read from a view of the temporary file where the system gives one: a seek and a read
+   for each case cost more than the compare of the case. */
 static bool CompareFromSpill(CaseCompare *run, CaseBatch *a, const KeyMatch *match, uint64_t stride, FILE *file)
 {
+    MappedSpill mapped;
+    if (MapStream(file, (uint64_t)run->comparison->cases[1] * stride, &mapped.view))
+        return CompareFromView(run, a, match, stride, &mapped.view);
     RingPass pass(a);
     CaseRows rows_a;
     SpilledRows spilled;
