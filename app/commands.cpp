@@ -112,7 +112,11 @@ void ProcessFile(void)
     std::wstring status = std::wstring(kReadingFile) + PathBuffer;
     StartJob(status, [named, path, report_path](const SavProgress *progress, JobOutcome *outcome) {
         SavAnalysis analysis;
-        int code = named ? AnalyzeSavFileWithProgress(path.c_str(), progress, &analysis) : SAV_ERROR_OPEN;
+        SavAnalysisOptions options = {};
+        options.reading = SAV_READ_MAPPED;
+        options.path = path.c_str();
+        options.progress = progress;
+        int code = named ? AnalyzeSav(&options, &analysis) : SAV_ERROR_OPEN;
         if (code == SAV_OK) {
             ReportPieces pieces = {0, &outcome->text};
             FormatReport(&analysis, report_path.c_str(), AppendReportPiece, &pieces);

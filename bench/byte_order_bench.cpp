@@ -60,7 +60,11 @@ bool TimeOnce(const Bytes &file, double *analysis, double *records, double *valu
 {
     Clock::time_point start = Clock::now();
     SavAnalysis report;
-    if (AnalyzeSavBytes(file.data(), file.size(), &report) != SAV_OK)
+    SavAnalysisOptions options = {};
+    options.reading = SAV_READ_BYTES;
+    options.bytes = file.data();
+    options.size = file.size();
+    if (AnalyzeSav(&options, &report) != SAV_OK)
         return false;
     *analysis = Milliseconds(start);
 

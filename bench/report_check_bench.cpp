@@ -41,12 +41,16 @@ bool TimeFile(const char *path, int runs)
     bool cut_short = false;
     for (int run = 0; run < runs; run++) {
         SavAnalysis analysis;
+        SavAnalysisOptions options = {};
+        options.reading = SAV_READ_MAPPED;
+        options.path = path;
         Clock::time_point start = Clock::now();
-        int code = AnalyzeSavFile(path, &analysis);
+        int code = AnalyzeSav(&options, &analysis);
         plain.push_back(Milliseconds(start));
         DataCheck check;
+        options.data_check = &check;
         start = Clock::now();
-        int checked_code = AnalyzeSavFileCheckingData(path, &analysis, &check);
+        int checked_code = AnalyzeSav(&options, &analysis);
         checked.push_back(Milliseconds(start));
         if (code != SAV_OK || checked_code != SAV_OK) {
             fprintf(stderr, "%s: %s\n", path, SavResultMessage(code != SAV_OK ? code : checked_code));

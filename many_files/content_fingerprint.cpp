@@ -41,7 +41,7 @@ ContentFingerprints TakeFingerprints(const std::string &path)
     /* A small file is read whole, as the analysis reads it: mapping it would cost more. */
     std::vector<unsigned char> bytes;
     int code = SAV_OK;
-    if (ReadSmallFile(path, &bytes, &code)) {
+    if (ReadSmallSavFile(path.c_str(), &bytes, &code)) {
         if (code != SAV_OK)
             return fingerprints;
         OpenValuesBytes(bytes.data(), bytes.size(), &source);

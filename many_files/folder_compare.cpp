@@ -55,8 +55,12 @@ static bool SameRegion(uint32_t crc_a, uint32_t length_a, uint32_t crc_b, uint32
 static void AnalyseRegions(const FolderPairing &pairing, FileComparison *comparison)
 {
     const std::string *paths[2] = {&pairing.path_a, &pairing.path_b};
-    for (int i = 0; i < 2; i++)
-        comparison->result[i] = AnalyzeSavFile(paths[i]->c_str(), &comparison->analysis[i]);
+    for (int i = 0; i < 2; i++) {
+        SavAnalysisOptions options = {};
+        options.reading = SAV_READ_MAPPED;
+        options.path = paths[i]->c_str();
+        comparison->result[i] = AnalyzeSav(&options, &comparison->analysis[i]);
+    }
     if (comparison->result[0] != SAV_OK || comparison->result[1] != SAV_OK)
         return;
     const SavAnalysis &a = comparison->analysis[0], &b = comparison->analysis[1];

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "crc/crc32.h"
+#include "data/data_check.h"
+#include "platform/file_access.h"
 #include "sav/sav_analysis.h"
 #include "big_endian_fixture.h"
 #include "sav_fixture.h"
@@ -22,7 +24,7 @@ int Analyze(const Bytes &bytes, SavAnalysis *analysis)
     unsigned char *copy = new unsigned char[bytes.size() + (bytes.empty() ? 1 : 0)];
     if (!bytes.empty())
         memcpy(copy, bytes.data(), bytes.size());
-    int code = AnalyzeSavBytes(copy, bytes.size(), analysis);
+    int code = AnalyzeHeldBytes(copy, bytes.size(), analysis);
     delete[] copy;
     return code;
 }
@@ -37,7 +39,7 @@ SavFixture Minimal()
     return fixture;
 }
 
-TEST(AnalyzeSavBytes, SizeLimits)
+TEST(AnalysisOfHeldBytes, SizeLimits)
 {
     SavAnalysis analysis;
     Bytes minimal = BuildSav(Minimal());
@@ -51,11 +53,11 @@ TEST(AnalyzeSavBytes, SizeLimits)
     EXPECT_EQ(analysis.crc_data, 0xFFFFFFFFu) << Hex(analysis.crc_data);
     EXPECT_EQ(analysis.variable_count, 0);
     EXPECT_EQ(analysis.tail_distance, 0);
-    EXPECT_EQ(AnalyzeSavBytes(minimal.data(), 0x100000000ull, &analysis), SAV_ERROR_SIZE) << "4 GiB";
-    EXPECT_EQ(AnalyzeSavBytes(NULL, 0, &analysis), SAV_ERROR_SIZE);
+    EXPECT_EQ(AnalyzeHeldBytes(minimal.data(), 0x100000000ull, &analysis), SAV_ERROR_SIZE) << "4 GiB";
+    EXPECT_EQ(AnalyzeHeldBytes(NULL, 0, &analysis), SAV_ERROR_SIZE);
 }
 
-TEST(AnalyzeSavBytes, EveryMagicByteMatters)
+TEST(AnalysisOfHeldBytes, EveryMagicByteMatters)
 {
     for (int position = 0; position < 4; position++) {
         SavFixture fixture = Minimal();
@@ -71,7 +73,7 @@ struct TerminationCase {
     uint32_t expected_data_start;
 };
 
-TEST(AnalyzeSavBytes, FirstTerminationPatternWins)
+TEST(AnalysisOfHeldBytes, FirstTerminationPatternWins)
 {
     SavFixture unaligned = Minimal();
     unaligned.other = {'x', 'y', 'z'};
@@ -110,7 +112,7 @@ TEST(AnalyzeSavBytes, FirstTerminationPatternWins)
     }
 }
 
-TEST(AnalyzeSavBytes, MissingTerminationRecord)
+TEST(AnalysisOfHeldBytes, MissingTerminationRecord)
 {
     SavFixture fixture = Minimal();
     fixture.terminated = false;
@@ -137,7 +139,7 @@ Bytes DataWithCodeAt(size_t size, size_t from_end)
     return data;
 }
 
-TEST(AnalyzeSavBytes, EndOfDataCode)
+TEST(AnalysisOfHeldBytes, EndOfDataCode)
 {
     std::vector<EndOfDataCase> cases = {
         {"compressed, 252 last", 1, DataWithCodeAt(20, 1), 20, 0},
@@ -204,7 +206,7 @@ SavFixture WithCaseUnits(SavFixture fixture, int32_t case_units)
 
 /* A zlib file is analysed as any other: its data, zlib header, blocks and trailer, run
    to the end of the file, whatever its last bytes hold. */
-TEST(AnalyzeSavBytes, ZlibFileDataRunToTheEnd)
+TEST(AnalysisOfHeldBytes, ZlibFileDataRunToTheEnd)
 {
     const struct {
         const char *name;
@@ -233,7 +235,7 @@ TEST(AnalyzeSavBytes, ZlibFileDataRunToTheEnd)
     }
 }
 
-TEST(AnalyzeSavBytes, CountWalk)
+TEST(AnalysisOfHeldBytes, CountWalk)
 {
     SavVariableRecord numeric;
     SavVariableRecord continuation;
@@ -345,7 +347,7 @@ struct VeryLongCase {
 
 /* Counts as PSPP counts, checked by hand: A600 is 3 segments (255, 255, 96) of 32, 32
    and 12 records; A1000 4 segments; A300 2 (255, 48) of 32 and 6 records. */
-TEST(AnalyzeSavBytes, VeryLongStringsAndUnknownCaseSizes)
+TEST(AnalysisOfHeldBytes, VeryLongStringsAndUnknownCaseSizes)
 {
     std::vector<SavVariableRecord> numeric(1), a600 = VeryLongString(600), a300 = VeryLongString(300);
     const std::string nul_tab("\0\t", 2);
@@ -385,7 +387,7 @@ TEST(AnalyzeSavBytes, VeryLongStringsAndUnknownCaseSizes)
 
 /* A big-endian file, the same file with its words swapped, gives its twin's facts,
    regions and count; only the CRCs, of the bytes, differ. */
-TEST(AnalyzeSavBytes, BigEndianFilesGiveTheirTwinsFacts)
+TEST(AnalysisOfHeldBytes, BigEndianFilesGiveTheirTwinsFacts)
 {
     std::vector<SavVariableRecord> numeric(1), a600 = VeryLongString(600);
     SavFixture very_long = WithRecords(Joined({numeric, a600}));
@@ -431,7 +433,7 @@ TEST(AnalyzeSavBytes, BigEndianFilesGiveTheirTwinsFacts)
 }
 
 /* Walks that would read past the end of the file stop with 0, never read beyond it. */
-TEST(AnalyzeSavBytes, CountWalkStaysInsideTheFile)
+TEST(AnalysisOfHeldBytes, CountWalkStaysInsideTheFile)
 {
     struct Case {
         const char *name;
@@ -456,7 +458,7 @@ TEST(AnalyzeSavBytes, CountWalkStaysInsideTheFile)
     }
 }
 
-TEST(AnalyzeSavBytes, HeaderFactsAndChecksums)
+TEST(AnalysisOfHeldBytes, HeaderFactsAndChecksums)
 {
     SavFixture fixture = WithRecords({SavVariableRecord(), SavVariableRecord()});
     fixture.product = "@(#) SPSS DATA FILE \xE9t\xFC" "de";
@@ -501,7 +503,7 @@ TEST(AnalyzeSav, CutAtEveryLength)
         ASSERT_EQ(Analyze(cut, &in_memory), expected) << "in memory, cut at " << length;
         SavAnalysis from_file;
         std::string path = WriteTempFile("cut.sav", cut);
-        ASSERT_EQ(AnalyzeSavFile(path.c_str(), &from_file), expected) << "from a file, cut at " << length;
+        ASSERT_EQ(AnalyzePathMapped(path.c_str(), &from_file), expected) << "from a file, cut at " << length;
         if (expected != SAV_OK)
             continue;
         EXPECT_EQ(in_memory.data_start, terminator_end) << "cut at " << length;
@@ -514,13 +516,119 @@ TEST(AnalyzeSav, CutAtEveryLength)
     }
 }
 
-TEST(AnalyzeSavFile, FailuresOfTheFile)
+TEST(AnalysisOfMappedFile, FailuresOfTheFile)
 {
     SavAnalysis analysis;
-    EXPECT_EQ(AnalyzeSavFile((testing::TempDir() + "no-such-file.sav").c_str(), &analysis), SAV_ERROR_OPEN);
-    EXPECT_EQ(AnalyzeSavFile(testing::TempDir().c_str(), &analysis), SAV_ERROR_OPEN) << "a directory";
+    EXPECT_EQ(AnalyzePathMapped((testing::TempDir() + "no-such-file.sav").c_str(), &analysis), SAV_ERROR_OPEN);
+    EXPECT_EQ(AnalyzePathMapped(testing::TempDir().c_str(), &analysis), SAV_ERROR_OPEN) << "a directory";
     Bytes not_spss(300, 'x');
-    EXPECT_EQ(AnalyzeSavFile(WriteTempFile("text.sav", not_spss).c_str(), &analysis), SAV_ERROR_MAGIC);
+    EXPECT_EQ(AnalyzePathMapped(WriteTempFile("text.sav", not_spss).c_str(), &analysis), SAV_ERROR_MAGIC);
+}
+
+/* Uncompressed, two numeric variables: data of units units and extra bytes. */
+Bytes Uncompressed(size_t units, size_t extra)
+{
+    SavFixture fixture;
+    fixture.compression = 0;
+    fixture.records = std::vector<SavVariableRecord>(2);
+    fixture.data = Bytes(units * 8 + extra, 0x40);
+    return BuildSav(fixture);
+}
+
+Bytes WithMagic(const char *magic, int32_t compression)
+{
+    SavFixture fixture = Minimal();
+    fixture.magic = magic;
+    fixture.compression = compression;
+    return BuildSav(fixture);
+}
+
+Bytes OneByteShort(Bytes bytes)
+{
+    bytes.pop_back();
+    return bytes;
+}
+
+/* The door's readings of one file: the path mapped, the path with a small file read whole,
+   the caller's mapping, the bytes held. Each gives the same result, the same analysis and
+   the same data check; a large file takes the mapping (past 64 KiB) and the check on a
+   thread of its own (past 1 MiB). */
+TEST(AnalysisDoor, EveryReadingGivesTheSameResult)
+{
+    const size_t kLargeUnits = 2 * 65537;
+    const struct Row {
+        const char *name;
+        Bytes file;
+        int expected;
+        const char *missing;   /* what the data check finds missing; "" when nothing */
+    } rows[] = {
+        {"whole, small", Uncompressed(6, 0), SAV_OK, ""},
+        {"cut short, small", Uncompressed(2, 4), SAV_OK, "the data end inside case 2, after 1 whole case"},
+        {"whole, past 1 MiB", Uncompressed(kLargeUnits, 0), SAV_OK, ""},
+        {"cut short, past 1 MiB", Uncompressed(kLargeUnits, 4), SAV_OK,
+         "the data end inside case 65538, after 65537 whole cases"},
+        {"zlib, its data not checked", WithMagic("$FL3", 2), SAV_OK, ""},
+        {"a foreign magic", WithMagic("$FL4", 0), SAV_ERROR_MAGIC, ""},
+        {"183 bytes", OneByteShort(BuildSav(Minimal())), SAV_ERROR_SIZE, ""},
+    };
+    const SavReading readings[] = {SAV_READ_BYTES, SAV_READ_MAPPED, SAV_READ_SMALL_WHOLE, SAV_READ_MAPPING};
+    const char *const reading_names[] = {"bytes", "mapped", "small whole", "caller's mapping"};
+    for (const Row &row : rows) {
+        std::string path = WriteTempFile("door.sav", row.file);
+        SavAnalysis held;
+        for (int r = 0; r < 4; r++) {
+            std::string name = std::string(row.name) + ", " + reading_names[r];
+            SavFile file = {};
+            SavAnalysisOptions options = {};
+            options.reading = readings[r];
+            options.path = path.c_str();
+            options.bytes = row.file.data();
+            options.size = row.file.size();
+            /* The caller's own opening refuses what is too small as the door does. */
+            int code = SAV_OK;
+            if (readings[r] == SAV_READ_MAPPING && (code = OpenSavFile(path.c_str(), UINT64_MAX, &file)) == SAV_OK)
+                code = MapSavFile(path.c_str(), &file);
+            options.mapping = &file;
+            DataCheck check;
+            check.cut_short = true;
+            options.data_check = &check;
+            SavAnalysis analysis;
+            if (code == SAV_OK)
+                code = AnalyzeSav(&options, &analysis);
+            SavFileRelease(&file);
+            ASSERT_EQ(code, row.expected) << name;
+            if (code != SAV_OK)
+                continue;
+            EXPECT_EQ(check.cut_short, row.missing[0] != '\0') << name;
+            EXPECT_EQ(check.missing, row.missing) << name;
+            if (readings[r] == SAV_READ_BYTES) {
+                held = analysis;
+                continue;
+            }
+            EXPECT_EQ(analysis.file_size, held.file_size) << name << ": " << Hex(analysis.file_size);
+            EXPECT_EQ(analysis.data_start, held.data_start) << name << ": " << Hex(analysis.data_start);
+            EXPECT_EQ(analysis.data_length, held.data_length) << name << ": " << Hex(analysis.data_length);
+            EXPECT_EQ(analysis.crc_header, held.crc_header) << name << ": " << Hex(analysis.crc_header);
+            EXPECT_EQ(analysis.crc_dictionary, held.crc_dictionary) << name << ": " << Hex(analysis.crc_dictionary);
+            EXPECT_EQ(analysis.crc_data, held.crc_data) << name << ": " << Hex(analysis.crc_data);
+            EXPECT_EQ(analysis.variable_count, held.variable_count) << name;
+        }
+    }
+}
+
+/* A small file read whole goes into the caller's room, which keeps it for the next. */
+TEST(AnalysisDoor, SmallFileReadIntoTheCallersRoom)
+{
+    Bytes file = Uncompressed(6, 0);
+    std::string path = WriteTempFile("room.sav", file);
+    std::vector<unsigned char> room;
+    SavAnalysisOptions options = {};
+    options.reading = SAV_READ_SMALL_WHOLE;
+    options.path = path.c_str();
+    options.room = &room;
+    SavAnalysis analysis;
+    ASSERT_EQ(AnalyzeSav(&options, &analysis), SAV_OK);
+    EXPECT_TRUE(room == file) << "the room holds " << room.size() << " bytes of " << file.size();
 }
 
 TEST(SavResultMessage, TextsOfTheCodes)
@@ -563,7 +671,17 @@ static bool RecordProgress(uint64_t done, uint64_t size, void *context)
 }
 
 /* Data of two and a half steps, so that the data region is fed in three pieces. */
-TEST(AnalyzeSavFileWithProgress, ReportsEachStepAndStops)
+/* The file at path mapped, with a progress hook. */
+int AnalyzeWithProgress(const std::string &path, const SavProgress *progress, SavAnalysis *analysis)
+{
+    SavAnalysisOptions options = {};
+    options.reading = SAV_READ_MAPPED;
+    options.path = path.c_str();
+    options.progress = progress;
+    return AnalyzeSav(&options, analysis);
+}
+
+TEST(AnalysisDoor, ProgressReportsEachStepAndStops)
 {
     SavFixture fixture;
     fixture.compression = 0;
@@ -571,12 +689,12 @@ TEST(AnalyzeSavFileWithProgress, ReportsEachStepAndStops)
     Bytes bytes = BuildSav(fixture);
     std::string path = WriteTempFile("progress.sav", bytes);
     SavAnalysis plain;
-    ASSERT_EQ(AnalyzeSavFile(path.c_str(), &plain), SAV_OK);
+    ASSERT_EQ(AnalyzePathMapped(path, &plain), SAV_OK);
 
     ProgressSeen seen;
     SavProgress progress = {RecordProgress, &seen};
     SavAnalysis reported;
-    ASSERT_EQ(AnalyzeSavFileWithProgress(path.c_str(), &progress, &reported), SAV_OK);
+    ASSERT_EQ(AnalyzeWithProgress(path, &progress, &reported), SAV_OK);
     EXPECT_EQ(memcmp(&plain, &reported, sizeof plain), 0) << "the same analysis with a progress hook";
     EXPECT_EQ(seen.size, bytes.size());
     /* The header, the dictionary, then the data in three steps, each past the one before. */
@@ -593,7 +711,7 @@ TEST(AnalyzeSavFileWithProgress, ReportsEachStepAndStops)
         SavProgress asked = {RecordProgress, &stopping};
         SavAnalysis stopped;
         memset(&stopped, 0xEE, sizeof stopped);
-        EXPECT_EQ(AnalyzeSavFileWithProgress(path.c_str(), &asked, &stopped), SAV_CANCELLED) << stop_after;
+        EXPECT_EQ(AnalyzeWithProgress(path, &asked, &stopped), SAV_CANCELLED) << stop_after;
         EXPECT_EQ(stopping.done.size(), stop_after + 1) << "no step after the stop, stop after " << stop_after;
         EXPECT_EQ(stopped.file_size, 0xEEEEEEEEu) << "nothing written, stop after " << stop_after;
     }

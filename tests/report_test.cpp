@@ -220,7 +220,7 @@ TEST(FormatReport, KnownFile)
     fixture.data = {1, 2, 3, 4, 5, 6, 7, 8, 252, 0, 0};
     Bytes bytes = BuildSav(fixture);
     SavAnalysis analysis;
-    ASSERT_EQ(AnalyzeSavBytes(bytes.data(), bytes.size(), &analysis), SAV_OK);
+    ASSERT_EQ(AnalyzeHeldBytes(bytes.data(), bytes.size(), &analysis), SAV_OK);
     const std::string expected = std::string("\r\n") + kPath + "\r\n\r\n"
         "@(#) SPSS DATA FILE MORVANIK                                \r\n"
         "creation date        18 Dec 26\r\n"

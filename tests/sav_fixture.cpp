@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sav/sav_analysis.h"
 #include "test_folder.h"
 
 /* Here, where every test program that writes fixture files links it in. */
@@ -179,4 +180,21 @@ void WriteFileAt(const std::string &path, const Bytes &bytes)
     ASSERT_NE(file, (FILE *)NULL) << path;
     fwrite(bytes.data(), 1, bytes.size(), file);
     fclose(file);
+}
+
+int AnalyzePathMapped(const std::string &path, SavAnalysis *analysis)
+{
+    SavAnalysisOptions options = {};
+    options.reading = SAV_READ_MAPPED;
+    options.path = path.c_str();
+    return AnalyzeSav(&options, analysis);
+}
+
+int AnalyzeHeldBytes(const unsigned char *bytes, uint64_t size, SavAnalysis *analysis)
+{
+    SavAnalysisOptions options = {};
+    options.reading = SAV_READ_BYTES;
+    options.bytes = bytes;
+    options.size = size;
+    return AnalyzeSav(&options, analysis);
 }

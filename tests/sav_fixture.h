@@ -8,6 +8,8 @@
 
 typedef std::vector<unsigned char> Bytes;
 
+struct SavAnalysis;
+
 /* One 32-byte variable record and what follows it. type -1 is a continuation record. */
 struct SavVariableRecord {
     int32_t type = 0;                 /* 0 numeric, 1..255 string width, -1 continuation */
@@ -76,6 +78,11 @@ std::string DoubleBits(double value);
 
 /* Each byte of text as two hexadecimal digits and a blank, for failure messages. */
 std::string HexBytes(const std::string &text);
+
+/* The analysis's door as most tests take it: the file at path mapped, as the window
+   reads it; and the whole file held in memory. */
+int AnalyzePathMapped(const std::string &path, SavAnalysis *analysis);
+int AnalyzeHeldBytes(const unsigned char *bytes, uint64_t size, SavAnalysis *analysis);
 
 /* A report append operation that adds each piece to the std::string at context. */
 void AppendToString(const char *text, void *context);

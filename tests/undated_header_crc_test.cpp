@@ -13,7 +13,7 @@ namespace {
 uint32_t UndatedCrcOf(const Bytes &bytes)
 {
     SavAnalysis analysis;
-    EXPECT_EQ(AnalyzeSavBytes(bytes.data(), bytes.size(), &analysis), SAV_OK);
+    EXPECT_EQ(AnalyzeHeldBytes(bytes.data(), bytes.size(), &analysis), SAV_OK);
     return UndatedHeaderCrc(&analysis);
 }
 

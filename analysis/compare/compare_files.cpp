@@ -32,6 +32,15 @@ static void CompareDefinitions(const ValuesSource sources[2], const char *line_e
         AppendNote(kDictionaryNote, line_end, text);
 }
 
+/* The analysis over the mapping the values source holds. */
+static int AnalyzeRegions(const ValuesSource *source, SavAnalysis *analysis)
+{
+    SavAnalysisOptions options = {};
+    options.reading = SAV_READ_MAPPING;
+    options.mapping = &source->file;
+    return AnalyzeSav(&options, analysis);
+}
+
 /* work on a thread of its own, or here and now when no thread can be had. */
 template <typename Work> static std::future<void> RunBeside(Work work)
 {
@@ -73,11 +82,9 @@ void CompareSavFilesWith(const char *path_a, const char *path_b, const ValuesOpt
         values = RunBeside([&] { CompareValuesWith(&sources[0], &sources[1], options, &comparison->values); });
     std::future<void> region_b;
     if (comparison->result[1] == SAV_OK)
-        region_b = RunBeside([&] {
-            comparison->result[1] = AnalyzeSavMappedFile(&sources[1].file, &comparison->analysis[1]);
-        });
+        region_b = RunBeside([&] { comparison->result[1] = AnalyzeRegions(&sources[1], &comparison->analysis[1]); });
     if (comparison->result[0] == SAV_OK)
-        comparison->result[0] = AnalyzeSavMappedFile(&sources[0].file, &comparison->analysis[0]);
+        comparison->result[0] = AnalyzeRegions(&sources[0], &comparison->analysis[0]);
     if (region_b.valid())
         region_b.get();
     if (values.valid())

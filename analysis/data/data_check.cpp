@@ -2,7 +2,6 @@
 
 #include <stdio.h>
 
-#include <thread>
 #include <vector>
 
 #include "data/byte_lanes.h"
@@ -448,52 +447,6 @@ void CheckDataEnd(const unsigned char *view, uint64_t size, DataCheck *check)
 void CheckDataEndOfBytes(const unsigned char *bytes, uint64_t size, DataCheck *check)
 {
     CheckData(bytes, size, false, check);
-}
-
-/* Starting and joining a thread costs tens of microseconds, as long as the CRCs of a
-   file of some hundred kilobytes take: a smaller file is checked after its CRCs, on the
-   same thread, so that a folder of many small files isn't slowed down by the check. */
-static const uint64_t kSmallestFileCheckedBeside = 1u << 20;
-
-struct BesideCheck {
-    DataCheck *check;
-    std::thread thread;
-    const unsigned char *view;   /* of a small file, checked in FinishCheck */
-    uint64_t size;
-};
-
-static void StartCheck(const unsigned char *view, uint64_t size, void *context)
-{
-    BesideCheck *beside = (BesideCheck *)context;
-    if (size < kSmallestFileCheckedBeside) {
-        beside->view = view;
-        beside->size = size;
-        return;
-    }
-    DataCheck *check = beside->check;
-    if (!StartThread(&beside->thread, [view, size, check] { CheckDataEnd(view, size, check); })) {
-        /* no thread to spare: the check is left out, the report is not */
-    }
-}
-
-static void FinishCheck(void *context)
-{
-    BesideCheck *beside = (BesideCheck *)context;
-    if (beside->view != NULL)
-        CheckDataEnd(beside->view, beside->size, beside->check);
-    if (beside->thread.joinable())
-        beside->thread.join();
-}
-
-int AnalyzeSavFileCheckingData(const char *path, SavAnalysis *analysis, DataCheck *check)
-{
-    *check = DataCheck();
-    BesideCheck beside;
-    beside.check = check;
-    beside.view = NULL;
-    beside.size = 0;
-    SavBesideWork work = {StartCheck, FinishCheck, &beside};
-    return AnalyzeSavFileBeside(path, &work, analysis);
 }
 
 void CheckFileDataEnd(const char *path, DataCheck *check)

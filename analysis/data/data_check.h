@@ -54,8 +54,4 @@ bool CountBytecodeUnits(const unsigned char *view, uint64_t size, uint64_t start
    apart. A file that can't be mapped is left unchecked. */
 void CheckFileDataEnd(const char *path, DataCheck *check);
 
-/* The window's analysis of the file at path, with the check run beside it on a thread
-   of its own (a file under a mebibyte: after the CRCs, on the same thread). */
-int AnalyzeSavFileCheckingData(const char *path, SavAnalysis *analysis, DataCheck *check);
-
 #endif

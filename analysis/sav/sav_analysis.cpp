@@ -2,11 +2,14 @@
 
 #include <string.h>
 
+#include <thread>
 #include <vector>
 
 #include "crc/crc32.h"
+#include "data/data_check.h"
 #include "platform/fault_guard.h"
 #include "platform/file_access.h"
+#include "platform/threads_at_once.h"
 #include "sav/byte_reader.h"
 #include "sav/layout_walk.h"
 #include "sav/result_messages.h"
@@ -359,13 +362,17 @@ static bool HasMagic(const unsigned char *header_copy)
     return memcmp(header_copy + OFFSET_MAGIC, kMagic, sizeof kMagic - 1) == 0 || HasZlibMagic(header_copy);
 }
 
-int AnalyzeSavBytes(const unsigned char *bytes, uint64_t size, SavAnalysis *analysis)
+static int AnalyzeBytes(const unsigned char *bytes, uint64_t size, const SavAnalysisOptions *options,
+                        SavAnalysis *analysis)
 {
     if (bytes == NULL || IsTooSmallOrLarge(size))
         return SAV_ERROR_SIZE;
     if (!HasMagic(bytes))
         return SAV_ERROR_MAGIC;
-    return AnalyzeMapped(bytes, (uint32_t)size, bytes, false, NULL, analysis);
+    int code = AnalyzeMapped(bytes, (uint32_t)size, bytes, false, options->progress, analysis);
+    if (code == SAV_OK && options->data_check != NULL)
+        CheckDataEndOfBytes(bytes, size, options->data_check);
+    return code;
 }
 
 int SavCodeOfFileAccess(int status)
@@ -408,8 +415,74 @@ int MapSavFile(const char *path, SavFile *file)
     return code;
 }
 
-static int AnalyzeFile(const char *path, const SavBesideWork *beside, const SavProgress *progress,
-                       SavAnalysis *analysis)
+/*
+ * Mapping a file takes the process's address-space lock for writing, and unmapping it
+ * interrupts every core that runs one of the process's threads: for a file of a few pages
+ * that costs more than reading it, and it makes the jobs of -j wait for one another, so a
+ * folder of small files went no faster on many cores than on one. Such a file is read
+ * whole instead; the analysis of its bytes is the same.
+ */
+static const uint64_t kLargestFileRead = 64u << 10;
+
+bool ReadSmallSavFile(const char *path, std::vector<unsigned char> *bytes, int *code)
+{
+    SavFile file = {};
+    *code = SavCodeOfFileAccess(SavFileOpen(path, &file));
+    if (*code == SAV_OK)
+        *code = SavCodeOfFileAccess(SavFileGetSize(&file));
+    bool small = *code != SAV_OK || file.size <= kLargestFileRead;
+    if (*code == SAV_OK && small) {
+        bytes->resize((size_t)file.size);
+        *code = SavCodeOfFileAccess(SavFileReadStart(&file, bytes->data(), (uint32_t)file.size));
+    }
+    SavFileRelease(&file);
+    return small;
+}
+
+/* Starting and joining a thread costs tens of microseconds, as long as the CRCs of a
+   file of some hundred kilobytes take: a smaller file is checked after its CRCs, on the
+   same thread, so that a folder of many small files isn't slowed down by the check. */
+static const uint64_t kSmallestFileCheckedBeside = 1u << 20;
+
+/* The data check of a mapping, beside the CRCs over the same view. */
+struct BesideCheck {
+    DataCheck *check;
+    const unsigned char *view;
+    uint64_t size;
+    std::thread thread;
+};
+
+static void StartCheck(const unsigned char *view, uint64_t size, DataCheck *check, BesideCheck *beside)
+{
+    beside->check = check;
+    beside->view = view;
+    beside->size = size;
+    if (check == NULL || size < kSmallestFileCheckedBeside)
+        return;
+    if (!StartThread(&beside->thread, [view, size, check] { CheckDataEnd(view, size, check); })) {
+        /* no thread to spare: the check is left out, the report is not */
+    }
+}
+
+static void FinishCheck(BesideCheck *beside)
+{
+    if (beside->check != NULL && beside->size < kSmallestFileCheckedBeside)
+        CheckDataEnd(beside->view, beside->size, beside->check);
+    if (beside->thread.joinable())
+        beside->thread.join();
+}
+
+static int AnalyzeMappedFile(const SavFile *file, const unsigned char *header_copy, const SavAnalysisOptions *options,
+                             SavAnalysis *analysis)
+{
+    BesideCheck beside;
+    StartCheck(file->view, file->size, options->data_check, &beside);
+    int code = AnalyzeMapped(file->view, (uint32_t)file->size, header_copy, true, options->progress, analysis);
+    FinishCheck(&beside);
+    return code;
+}
+
+static int AnalyzeFile(const char *path, const SavAnalysisOptions *options, SavAnalysis *analysis)
 {
     SavFile file = {};
     unsigned char header_copy[SAV_HEADER_COPY_SIZE];
@@ -423,35 +496,27 @@ static int AnalyzeFile(const char *path, const SavBesideWork *beside, const SavP
         code = SAV_ERROR_MAGIC;
     if (code == SAV_OK)
         code = MapSavFile(path, &file);
-    bool beside_started = code == SAV_OK && beside != NULL;
-    if (beside_started)
-        beside->start(file.view, file.size, beside->context);
     if (code == SAV_OK)
-        code = AnalyzeMapped(file.view, (uint32_t)file.size, header_copy, true, progress, analysis);
-    if (beside_started)
-        beside->finish(beside->context);
+        code = AnalyzeMappedFile(&file, header_copy, options, analysis);
     SavFileRelease(&file);
     return code;
 }
 
-int AnalyzeSavFileWithProgress(const char *path, const SavProgress *progress, SavAnalysis *analysis)
+static int AnalyzeSmallFile(const char *path, const SavAnalysisOptions *options, SavAnalysis *analysis)
 {
-    return AnalyzeFile(path, NULL, progress, analysis);
+    std::vector<unsigned char> own;
+    std::vector<unsigned char> &bytes = options->room != NULL ? *options->room : own;
+    int code = SAV_OK;
+    if (!ReadSmallSavFile(path, &bytes, &code))
+        return AnalyzeFile(path, options, analysis);
+    if (code != SAV_OK)
+        return code;
+    return AnalyzeBytes(bytes.data(), bytes.size(), options, analysis);
 }
 
-int AnalyzeSavFileBeside(const char *path, const SavBesideWork *beside, SavAnalysis *analysis)
+static int AnalyzeCallersMapping(const SavFile *file, const SavAnalysisOptions *options, SavAnalysis *analysis)
 {
-    return AnalyzeFile(path, beside, NULL, analysis);
-}
-
-int AnalyzeSavFile(const char *path, SavAnalysis *analysis)
-{
-    return AnalyzeFile(path, NULL, NULL, analysis);
-}
-
-int AnalyzeSavMappedFile(const SavFile *file, SavAnalysis *analysis)
-{
-    if (file->view == NULL || IsTooSmallOrLarge(file->size))
+    if (file == NULL || file->view == NULL || IsTooSmallOrLarge(file->size))
         return SAV_ERROR_SIZE;
     unsigned char header_copy[SAV_HEADER_COPY_SIZE];
     uint64_t fault_offset = 0;
@@ -459,5 +524,22 @@ int AnalyzeSavMappedFile(const SavFile *file, SavAnalysis *analysis)
         return SAV_ERROR_READ;
     if (!HasMagic(header_copy))
         return SAV_ERROR_MAGIC;
-    return AnalyzeMapped(file->view, (uint32_t)file->size, header_copy, true, NULL, analysis);
+    return AnalyzeMappedFile(file, header_copy, options, analysis);
+}
+
+int AnalyzeSav(const SavAnalysisOptions *options, SavAnalysis *analysis)
+{
+    if (options->data_check != NULL)
+        *options->data_check = DataCheck();
+    switch (options->reading) {
+    case SAV_READ_MAPPED:
+        return AnalyzeFile(options->path, options, analysis);
+    case SAV_READ_SMALL_WHOLE:
+        return AnalyzeSmallFile(options->path, options, analysis);
+    case SAV_READ_MAPPING:
+        return AnalyzeCallersMapping(options->mapping, options, analysis);
+    case SAV_READ_BYTES:
+        return AnalyzeBytes(options->bytes, options->size, options, analysis);
+    }
+    return SAV_ERROR_OPEN;
 }

@@ -4,6 +4,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <vector>
+
 /* Layout of an SPSS system file, as far as the analysis reads it. */
 enum {
     SAV_HEADER_SIZE = 176,        /* covered by the header CRC */
@@ -61,10 +63,8 @@ struct SavAnalysis {
     int32_t variable_count;
 };
 
-/* Analyses the file at path (UTF-8 on every system; on Windows of any length). Fills
-   *analysis only when the result is SAV_OK. Bytecode or uncompressed ($FL2) and zlib
-   ($FL3) files are analysed alike. */
-int AnalyzeSavFile(const char *path, SavAnalysis *analysis);
+struct SavFile;
+struct DataCheck;
 
 /* How far the reading of a file has come, for a program that shows it and may stop
    it. advance is called on the reading thread each time another SAV_PROGRESS_STEP
@@ -76,25 +76,34 @@ struct SavProgress {
 };
 enum { SAV_PROGRESS_STEP = 64 * 1024 * 1024 };
 
-/* AnalyzeSavFile that reports its progress; progress may be NULL. */
-int AnalyzeSavFileWithProgress(const char *path, const SavProgress *progress, SavAnalysis *analysis);
-
-/* Work that runs beside the analysis over the same mapping, on a thread of its own:
-   start is called once the file is mapped, before the CRCs; finish after them, before
-   the mapping is released. Neither is called when the file can't be mapped. */
-struct SavBesideWork {
-    void (*start)(const unsigned char *view, uint64_t size, void *context);
-    void (*finish)(void *context);
-    void *context;
+/* How the analysis has the file's bytes. */
+enum SavReading {
+    SAV_READ_MAPPED,       /* the file at path, mapped */
+    SAV_READ_SMALL_WHOLE,  /* the file at path, read whole into room when small (ReadSmallSavFile), else mapped */
+    SAV_READ_MAPPING,      /* a file the caller opened and mapped (platform/file_access.h); the caller releases it */
+    SAV_READ_BYTES         /* the whole file, size bytes, in memory the caller holds (a buffer, never a mapping:
+                              they are read without the fault guard) */
 };
 
-/* AnalyzeSavFile with work beside it; the analysis and its result are the same. */
-int AnalyzeSavFileBeside(const char *path, const SavBesideWork *beside, SavAnalysis *analysis);
+/* What to analyse and how. Zero-initialised, it is the window's analysis of a mapped file. */
+struct SavAnalysisOptions {
+    SavReading reading;
+    const char *path;            /* SAV_READ_MAPPED, SAV_READ_SMALL_WHOLE: UTF-8 on every system; on
+                                    Windows of any length */
+    const SavFile *mapping;      /* SAV_READ_MAPPING */
+    const unsigned char *bytes;  /* SAV_READ_BYTES */
+    uint64_t size;
+    const SavProgress *progress; /* how far the reading has come, and a way to stop it; NULL for none */
+    DataCheck *data_check;       /* also whether the data end where the file says (data/data_check.h); a
+                                    mapping of a large file is checked on a thread of its own, beside the CRCs */
+    std::vector<unsigned char> *room;   /* where SAV_READ_SMALL_WHOLE reads a small file, kept by a caller of
+                                           many files from one to the next; NULL for memory of the call's own */
+};
 
-/* The analysis of a file that the caller opened and mapped (platform/file_access.h), so
-   that other readers can share the mapping; the caller releases it. */
-struct SavFile;
-int AnalyzeSavMappedFile(const SavFile *file, SavAnalysis *analysis);
+/* The analysis: the one way into it. Bytecode or uncompressed ($FL2) and zlib ($FL3)
+   files are analysed alike. Fills *analysis only when the result is SAV_OK, and
+   *options->data_check is meaningful only then. */
+int AnalyzeSav(const SavAnalysisOptions *options, SavAnalysis *analysis);
 
 /* The steps every reader of a file by path takes. OpenSavFile opens path and learns
    its size, refusing a file smaller than SAV_MINIMUM_FILE_SIZE or larger than largest;
@@ -107,9 +116,11 @@ int MapSavFile(const char *path, SavFile *file);
    FileAccessStatus): the platform says what failed, the analysis names the error. */
 int SavCodeOfFileAccess(int status);
 
-/* The same analysis over bytes already in memory: the whole file, size bytes, in memory
-   the caller holds (a buffer, never a mapping: they are read without the fault guard). */
-int AnalyzeSavBytes(const unsigned char *bytes, uint64_t size, SavAnalysis *analysis);
+/* True when the file at path is small enough to be read whole rather than mapped, with
+   *code SAV_OK and its bytes in *bytes; true too, with *code the failure, when it can't
+   be opened or read (the failures the mapping analysis would give); false, with *code
+   SAV_OK, when it is to be mapped. */
+bool ReadSmallSavFile(const char *path, std::vector<unsigned char> *bytes, int *code);
 
 /* True when the header's layout code (offset 64, 2 or 3) reads so only with its bytes
    swapped: a file written on a big-endian system, every word of it in that order. */

@@ -5,7 +5,7 @@
    the copy of the library built with MORVANIK_TEST_SEAMS, never in the programs. */
 #ifdef MORVANIK_TEST_SEAMS
 
-/* Called by AnalyzeSavFile and ReadDictionaryFile with the path right after the file
+/* Called by the analysis of a mapped file and ReadDictionaryFile with the path right after the file
    has been mapped, before any byte of the view is read. */
 extern void (*g_after_map_seam)(const char *path);
 

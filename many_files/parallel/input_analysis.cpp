@@ -54,67 +54,27 @@ std::string ShownPath(const std::string &path)
     return IsStandardInput(path) ? path : DisplayPath(path.c_str());
 }
 
-/*
- * Mapping a file takes the process's address-space lock for writing, and unmapping it
- * interrupts every core that runs one of the process's threads: for a file of a few pages
- * that costs more than reading it, and it makes the jobs of -j wait for one another, so a
- * folder of small files went no faster on many cores than on one. Such a file is read
- * whole instead; the analysis of its bytes is the same.
- */
-static const uint64_t kLargestFileRead = 64u << 10;
-
-bool ReadSmallFile(const std::string &path, std::vector<unsigned char> *bytes, int *code)
-{
-    SavFile file = {};
-    *code = SavCodeOfFileAccess(SavFileOpen(path.c_str(), &file));
-    if (*code == SAV_OK)
-        *code = SavCodeOfFileAccess(SavFileGetSize(&file));
-    bool small = *code != SAV_OK || file.size <= kLargestFileRead;
-    if (*code == SAV_OK && small) {
-        bytes->resize((size_t)file.size);
-        *code = SavCodeOfFileAccess(SavFileReadStart(&file, bytes->data(), (uint32_t)file.size));
-    }
-    SavFileRelease(&file);
-    return small;
-}
-
-/* True, with *code the result, when the file at path was small enough to read whole
-   and was analysed from its bytes; false when it is to be mapped. */
-static bool AnalyseSmallFile(const std::string &path, SavAnalysis *analysis, DataCheck *check,
-                             std::vector<unsigned char> *room, int *code)
-{
-    std::vector<unsigned char> own;
-    std::vector<unsigned char> &bytes = room != NULL ? *room : own;
-    bool small = ReadSmallFile(path, &bytes, code);
-    if (*code != SAV_OK || !small)
-        return small;
-    *code = AnalyzeSavBytes(bytes.data(), bytes.size(), analysis);
-    if (*code == SAV_OK && check != NULL)
-        CheckDataEndOfBytes(bytes.data(), bytes.size(), check);
-    return true;
-}
-
 int AnalyseInput(const std::string &path, SavAnalysis *analysis, DataCheck *check, std::vector<unsigned char> *room)
 {
     if (check != NULL)
         *check = DataCheck();
-    int small_code = SAV_OK;
-    if (!IsStandardInput(path) && AnalyseSmallFile(path, analysis, check, room, &small_code))
-        return small_code;
-    if (!IsStandardInput(path) && check != NULL) {
-        int code = AnalyzeSavFileCheckingData(path.c_str(), analysis, check);
+    SavAnalysisOptions options = {};
+    std::vector<unsigned char> input;
+    if (IsStandardInput(path)) {
+        int code = ReadStandardInput(&input);
         if (code != SAV_OK)
-            *check = DataCheck();
-        return code;
+            return code;
+        options.reading = SAV_READ_BYTES;
+        options.bytes = input.data();
+        options.size = input.size();
+    } else {
+        options.reading = SAV_READ_SMALL_WHOLE;
+        options.path = path.c_str();
+        options.room = room;
     }
-    if (!IsStandardInput(path))
-        return AnalyzeSavFile(path.c_str(), analysis);
-    std::vector<unsigned char> bytes;
-    int code = ReadStandardInput(&bytes);
-    if (code != SAV_OK)
-        return code;
-    code = AnalyzeSavBytes(bytes.data(), bytes.size(), analysis);
-    if (code == SAV_OK && check != NULL)
-        CheckDataEndOfBytes(bytes.data(), bytes.size(), check);
+    options.data_check = check;
+    int code = AnalyzeSav(&options, analysis);
+    if (code != SAV_OK && check != NULL)
+        *check = DataCheck();
     return code;
 }

@@ -23,12 +23,6 @@ bool IsStandardInput(const std::string &path);
    form, of any length. */
 std::string ShownPath(const std::string &path);
 
-/* True when the file at path is small enough to be read whole rather than mapped, with
-   *code SAV_OK and its bytes in *bytes; true too, with *code the failure, when it can't
-   be opened or read (the failures the mapping analysis would give); false, with *code
-   SAV_OK, when it is to be mapped. */
-bool ReadSmallFile(const std::string &path, std::vector<unsigned char> *bytes, int *code);
-
 /* Analyses the file at path, or standard input (a pipe or a redirect, read whole into
    memory, up to the format's 4 GiB) when path is "-". Returns the analysis result.
    With check, whether the data of a file analysed are whole is found beside the

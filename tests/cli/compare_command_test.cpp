@@ -242,8 +242,8 @@ TEST(CliCompare, LinesGiveCrcsLengthsAndTheOffsetsWhereLengthsDiffer)
     Bytes bytes_a = BuildSav(Survey());
     Bytes bytes_b = BuildSav(fixture_b);
     SavAnalysis a, b;
-    ASSERT_EQ(AnalyzeSavBytes(bytes_a.data(), bytes_a.size(), &a), SAV_OK);
-    ASSERT_EQ(AnalyzeSavBytes(bytes_b.data(), bytes_b.size(), &b), SAV_OK);
+    ASSERT_EQ(AnalyzeHeldBytes(bytes_a.data(), bytes_a.size(), &a), SAV_OK);
+    ASSERT_EQ(AnalyzeHeldBytes(bytes_b.data(), bytes_b.size(), &b), SAV_OK);
     ASSERT_EQ(b.dictionary_length, a.dictionary_length + 20);
     std::string path_a = WriteTempFile("compare-lines-a.sav", bytes_a);
     std::string path_b = WriteTempFile("compare-lines-b.sav", bytes_b);

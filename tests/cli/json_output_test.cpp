@@ -40,7 +40,7 @@ TEST(CliJson, EveryFieldOfAnAnalysisWithEightBitHeaderTexts)
     Bytes bytes = BuildSav(EightBitFixture());
     std::string path = WriteTempFile("json-eight-bit.sav", bytes);
     SavAnalysis expected;
-    ASSERT_EQ(AnalyzeSavBytes(bytes.data(), bytes.size(), &expected), SAV_OK);
+    ASSERT_EQ(AnalyzeHeldBytes(bytes.data(), bytes.size(), &expected), SAV_OK);
 
     /* Its data hold one case of the 42 it says it holds: cut short, which fails it. */
     CliRun run = RunCli({"--json", path});

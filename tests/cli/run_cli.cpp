@@ -36,7 +36,7 @@ std::string CoresReport(const std::string &path)
 {
     SavAnalysis analysis;
     std::string report;
-    if (AnalyzeSavFile(path.c_str(), &analysis) == SAV_OK)
+    if (AnalyzePathMapped(path.c_str(), &analysis) == SAV_OK)
         FormatReport(&analysis, path.c_str(), AppendToString, &report);
     return report;
 }

@@ -15,7 +15,7 @@ CliRun RunCli(const std::vector<std::string> &arguments, const std::string &dire
 /* A fresh directory of its own under the test's temporary directory; its physical path. */
 std::string MakeTempDirectory(const std::string &name);
 
-/* The core's own report of the file at path (AnalyzeSavFile, then FormatReport): the
+/* The core's own report of the file at path (the file mapped, then FormatReport): the
    text the window would append. A test held against it shows that the tool prints the
    core's report, not that the report is right; CliReport.EveryLineOfAFixturesReport and
    the interop suite hold the report against expectations of their own. */

@@ -100,7 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     SavAnalysis analysis;
     memset(&analysis, 0xA5, sizeof analysis);
-    int code = AnalyzeSavBytes(data, size, &analysis);
+    SavAnalysisOptions options = {};
+    options.reading = SAV_READ_BYTES;
+    options.bytes = data;
+    options.size = size;
+    int code = AnalyzeSav(&options, &analysis);
     Expect(code >= SAV_OK && code < SAV_RESULT_COUNT, "result code out of range");
     Expect(code != SAV_ERROR_MAPPING && code != SAV_ERROR_VIEW && code != SAV_ERROR_READ && code != SAV_ERROR_OPEN &&
                code != SAV_ERROR_CRC,

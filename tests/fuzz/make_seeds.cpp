@@ -118,7 +118,7 @@ static void WriteManifestSeeds(const std::string &folder, const std::vector<SavF
     for (const SavFixture &fixture : fixtures) {
         Bytes bytes = BuildSav(fixture);
         SavAnalysis analysis;
-        int code = AnalyzeSavBytes(bytes.data(), bytes.size(), &analysis);
+        int code = AnalyzeHeldBytes(bytes.data(), bytes.size(), &analysis);
         std::string row = ManifestRow(MakeManifestEntry(paths[number % 6] + std::to_string(number), code, &analysis));
         WriteSeed(folder + "/manifest" + std::to_string(number), ManifestHeaderRow() + row);
         all += row;
@@ -130,7 +130,7 @@ static void WriteManifestSeeds(const std::string &folder, const std::vector<SavF
 static void WriteReportSeed(const std::string &folder, int number, const Bytes &bytes, const std::string &path)
 {
     SavAnalysis analysis;
-    if (AnalyzeSavBytes(bytes.data(), bytes.size(), &analysis) == SAV_OK)
+    if (AnalyzeHeldBytes(bytes.data(), bytes.size(), &analysis) == SAV_OK)
         WriteSeed(folder + "/analysis" + std::to_string(number), WriteReportInput(analysis, path));
 }
 

@@ -82,7 +82,7 @@ TEST(LargeFiles, ExactlyFourGiBIsNotAnSpssFile)
     Bytes header = BuildSav(SavFixture());
     ASSERT_TRUE(WriteSparse(path, kFourGiB, {{0, header}, {kFourGiB - 8, {0xE7, 0x03, 0, 0, 0, 0, 0, 0}}}));
     SavAnalysis analysis;
-    EXPECT_EQ(AnalyzeSavFile(path.c_str(), &analysis), SAV_ERROR_SIZE);
+    EXPECT_EQ(AnalyzePathMapped(path.c_str(), &analysis), SAV_ERROR_SIZE);
     ProcessRun run = RunMorvanikCli({path}, kSeconds);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, std::string(SavResultMessage(SAV_ERROR_SIZE)) + ": " + path + "\n");
@@ -126,7 +126,7 @@ TEST(LargeFiles, FourGiBLessOneIsAnalysedWithUnsignedFigures)
         const uint64_t data_length = size - (uint64_t)c.tail_distance - data_start;
         const uint64_t dictionary_length = data_start - 176;
         SavAnalysis analysis;
-        ASSERT_EQ(AnalyzeSavFile(path.c_str(), &analysis), SAV_OK) << c.name;
+        ASSERT_EQ(AnalyzePathMapped(path.c_str(), &analysis), SAV_OK) << c.name;
         EXPECT_EQ(analysis.file_size, (uint32_t)size) << c.name;
         EXPECT_EQ(analysis.data_start, (uint32_t)data_start) << c.name << " " << Hex(analysis.data_start);
         EXPECT_EQ(analysis.dictionary_length, (uint32_t)dictionary_length) << c.name;

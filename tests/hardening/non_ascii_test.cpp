@@ -65,7 +65,7 @@ TEST(NonAscii, HeaderTextsAndPathArriveByteForByte)
                                      "\r\ncreation time        " + time + "\r\n";
 
         SavAnalysis analysis;
-        ASSERT_EQ(AnalyzeSavFile(path.c_str(), &analysis), SAV_OK) << c.name;
+        ASSERT_EQ(AnalyzePathMapped(path.c_str(), &analysis), SAV_OK) << c.name;
         std::string report;
         FormatReport(&analysis, path.c_str(), AppendToString, &report);
         EXPECT_EQ(report.substr(0, expected_start.size()), expected_start)

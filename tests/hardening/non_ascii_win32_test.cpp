@@ -67,7 +67,7 @@ TEST(NonAsciiWin32, Utf8PathsInEveryScriptAndHeaderBytesArriveUnchanged)
                                      fixture.creation_date + "\r\n";
 
         SavAnalysis analysis;
-        EXPECT_EQ(AnalyzeSavFile(relative.c_str(), &analysis), SAV_OK) << row.script << ": " << HexBytes(relative);
+        EXPECT_EQ(AnalyzePathMapped(relative.c_str(), &analysis), SAV_OK) << row.script << ": " << HexBytes(relative);
         std::string report;
         FormatReport(&analysis, relative.c_str(), AppendToString, &report);
         EXPECT_EQ(report.substr(0, expected_start.size()), expected_start)
@@ -91,9 +91,9 @@ TEST(NonAsciiWin32, CodePageBytesOpenNoFile)
     for (const std::wstring &name : names)
         ASSERT_TRUE(WriteWideFile(wide_temp + name, bytes));
     SavAnalysis analysis;
-    EXPECT_EQ(AnalyzeSavFile((temp + "M\xFCller.sav").c_str(), &analysis), SAV_ERROR_OPEN) << "cp1252 bytes";
-    EXPECT_EQ(AnalyzeSavFile((temp + "M\xC3\xBCller.sav").c_str(), &analysis), SAV_OK) << "the same name in UTF-8";
-    EXPECT_EQ(AnalyzeSavFile((temp + "\xC5\x81\xC3\xB3" "d\xC5\xBA.sav").c_str(), &analysis), SAV_ERROR_OPEN)
+    EXPECT_EQ(AnalyzePathMapped((temp + "M\xFCller.sav").c_str(), &analysis), SAV_ERROR_OPEN) << "cp1252 bytes";
+    EXPECT_EQ(AnalyzePathMapped((temp + "M\xC3\xBCller.sav").c_str(), &analysis), SAV_OK) << "the same name in UTF-8";
+    EXPECT_EQ(AnalyzePathMapped((temp + "\xC5\x81\xC3\xB3" "d\xC5\xBA.sav").c_str(), &analysis), SAV_ERROR_OPEN)
         << "\xC5\x81\xC3\xB3" "d\xC5\xBA.sav opened L\xC3\xB3" "dz.sav";
     for (const std::wstring &name : names)
         DeleteFileW((wide_temp + name).c_str());

@@ -55,7 +55,7 @@ TEST(NonRegularFiles, EachGetsItsCodeAtOnce)
     };
     for (const NonRegularCase &c : cases) {
         SavAnalysis analysis;
-        EXPECT_EQ(AnalyzeSavFile(c.path.c_str(), &analysis), c.expected) << c.name;
+        EXPECT_EQ(AnalyzePathMapped(c.path.c_str(), &analysis), c.expected) << c.name;
         ProcessRun run = RunMorvanikCli({c.path}, kSeconds);
         EXPECT_FALSE(run.timed_out) << c.name << ": the tool hung";
         EXPECT_EQ(run.status, 1) << c.name;
@@ -80,7 +80,7 @@ TEST(NonRegularFiles, FifoWithWriterIsRefusedUnread)
     ASSERT_EQ(write(writer, bytes.data(), bytes.size()), (ssize_t)bytes.size());
 
     SavAnalysis analysis;
-    EXPECT_EQ(AnalyzeSavFile(fifo.c_str(), &analysis), SAV_ERROR_SIZE);
+    EXPECT_EQ(AnalyzePathMapped(fifo.c_str(), &analysis), SAV_ERROR_SIZE);
     ProcessRun run = RunMorvanikCli({fifo}, kSeconds);
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.status, 1);
@@ -118,7 +118,7 @@ TEST(NonRegularFiles, UnreadableFileGivesOpenError)
             GTEST_SKIP() << "nobody can't run " << MORVANIK_CLI_PATH << " here: " << probe.err;
     } else {
         SavAnalysis analysis;
-        EXPECT_EQ(AnalyzeSavFile(path.c_str(), &analysis), SAV_ERROR_OPEN);
+        EXPECT_EQ(AnalyzePathMapped(path.c_str(), &analysis), SAV_ERROR_OPEN);
         argv = {MORVANIK_CLI_PATH, path};
     }
     ProcessRun run = RunProcess(argv, kSeconds);

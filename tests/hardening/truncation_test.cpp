@@ -91,7 +91,7 @@ TEST_F(TruncationTest, LostPagesGiveTheCrcReadErrorAndReleaseEverything)
         g_truncate_to = c.truncate_to;
         int descriptors = CountOpenDescriptors();
         SavAnalysis analysis;
-        int code = AnalyzeSavFile(path.c_str(), &analysis);
+        int code = AnalyzePathMapped(path.c_str(), &analysis);
         EXPECT_EQ(code, c.expected) << c.name << ": " << SavResultMessage(code);
         EXPECT_EQ(CountOpenDescriptors(), descriptors) << c.name << ": a descriptor stayed open";
         EXPECT_FALSE(IsMapped(path)) << c.name << ": the view stayed mapped";
@@ -131,10 +131,10 @@ TEST_F(TruncationTest, AnalysisAfterAFaultIsUnaffected)
     SavAnalysis analysis;
     for (int round = 0; round < 3; round++) {
         g_truncate_to = (off_t)kPage;
-        EXPECT_EQ(AnalyzeSavFile(path.c_str(), &analysis), SAV_ERROR_CRC) << "round " << round;
+        EXPECT_EQ(AnalyzePathMapped(path.c_str(), &analysis), SAV_ERROR_CRC) << "round " << round;
         g_truncate_to = -1;
         WriteTempFile(std::string("refault_") + std::to_string(getpid()) + ".sav", bytes);
-        ASSERT_EQ(AnalyzeSavFile(path.c_str(), &analysis), SAV_OK) << "round " << round;
+        ASSERT_EQ(AnalyzePathMapped(path.c_str(), &analysis), SAV_OK) << "round " << round;
         EXPECT_EQ(analysis.file_size, (uint32_t)bytes.size()) << "round " << round;
     }
     remove(path.c_str());
@@ -204,7 +204,7 @@ TEST_F(TruncationTest, BusErrorOutsideTheAnalysisStillKills)
     std::string path = WriteTempFile(std::string("outside_") + std::to_string(getpid()) + ".bin", bytes);
     SavAnalysis analysis;
     g_truncate_to = -1;
-    AnalyzeSavFile(path.c_str(), &analysis);
+    AnalyzePathMapped(path.c_str(), &analysis);
     EXPECT_EXIT(
         {
             int fd = open(path.c_str(), O_RDONLY);

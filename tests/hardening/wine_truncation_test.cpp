@@ -68,7 +68,7 @@ TEST(WineTruncation, LostPagesGiveTheCrcReadErrorAndReleaseTheFile)
         std::string path = WriteTempFile("wine_truncated.sav", SeveralPages(row.compression));
         g_truncate_to = row.truncate_to;
         SavAnalysis analysis;
-        int code = AnalyzeSavFile(path.c_str(), &analysis);
+        int code = AnalyzePathMapped(path.c_str(), &analysis);
         EXPECT_EQ(code, row.expected) << row.name << ": " << SavResultMessage(code);
         /* Not shared: opening succeeds only once the analysis has closed the file and
            its mapping. */

@@ -95,7 +95,7 @@ protected:
         const InteropFile &row = GetParam();
         path_ = InteropPath(row.name);
         ASSERT_TRUE(ReadWholeFile(path_, &file_)) << "not written: " << path_;
-        ASSERT_EQ(SAV_OK, AnalyzeSavFile(path_.c_str(), &analysis_)) << path_;
+        ASSERT_EQ(SAV_OK, AnalyzePathMapped(path_.c_str(), &analysis_)) << path_;
         std::string error;
         ASSERT_TRUE(ReadDictionary(file_, &dictionary_, &error)) << error;
         ASSERT_TRUE(ReadStatements(path_ + ".pspp.csv", ",", &pspp_)) << "no SYSFILE INFO listing";
@@ -291,7 +291,7 @@ TEST_P(InteropFileTest, CommandLineToolPrintsTheCoresReport)
 TEST_P(InteropFileTest, BytesInMemoryGiveTheFilesAnalysis)
 {
     SavAnalysis bytes;
-    ASSERT_EQ(SAV_OK, AnalyzeSavBytes(file_.data(), file_.size(), &bytes));
+    ASSERT_EQ(SAV_OK, AnalyzeHeldBytes(file_.data(), file_.size(), &bytes));
     const SavHeaderFacts &a = analysis_.header, &b = bytes.header;
     EXPECT_EQ(0, memcmp(a.product_name, b.product_name, sizeof a.product_name));
     EXPECT_EQ(0, memcmp(a.creation_date, b.creation_date, sizeof a.creation_date));
@@ -382,7 +382,7 @@ TEST(InteropVariableCount, VeryLongStringsAndUnknownCaseSizesCountAsTheWritersCo
         EXPECT_EQ(row.variables, number) << row.name << ": ReadStat's count";
 
         SavAnalysis analysis;
-        ASSERT_EQ(SAV_OK, AnalyzeSavFile(path.c_str(), &analysis)) << row.name;
+        ASSERT_EQ(SAV_OK, AnalyzePathMapped(path, &analysis)) << row.name;
         EXPECT_EQ(row.variables, analysis.variable_count) << row.name;
         ProcessRun run = RunMorvanikCli({"--crlf", path}, kToolSeconds);
         EXPECT_EQ(0, run.status) << row.name;

@@ -251,8 +251,8 @@ TEST(ValuesInterop, ByteSwappedFilesReadAsTheirTwins)
         ExpectThePsppValues(big, big + ".csv");
 
         SavAnalysis a, b;
-        ASSERT_EQ(AnalyzeSavFile(little.c_str(), &a), SAV_OK) << name;
-        ASSERT_EQ(AnalyzeSavFile(big.c_str(), &b), SAV_OK) << name;
+        ASSERT_EQ(AnalyzePathMapped(little, &a), SAV_OK) << name;
+        ASSERT_EQ(AnalyzePathMapped(big, &b), SAV_OK) << name;
         EXPECT_TRUE(b.header.big_endian) << name;
         EXPECT_EQ(b.header.case_units, a.header.case_units) << name;
         EXPECT_EQ(b.header.case_count, a.header.case_count) << name;

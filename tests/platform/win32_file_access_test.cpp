@@ -39,17 +39,17 @@ TEST(Win32FileAccess, FileHeldOpenByAnotherHandle)
 {
     std::string path = WriteTempFile("win32_sharing.sav", SmallSav());
     SavAnalysis analysis;
-    ASSERT_EQ(AnalyzeSavFile(path.c_str(), &analysis), SAV_OK) << "file on its own";
+    ASSERT_EQ(AnalyzePathMapped(path.c_str(), &analysis), SAV_OK) << "file on its own";
     for (const SharingRow &row : kSharingRows) {
         HANDLE other = CreateFileA(path.c_str(), row.access, row.share, NULL, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, NULL);
         ASSERT_NE(other, INVALID_HANDLE_VALUE) << row.name << ": the other handle";
-        EXPECT_EQ(AnalyzeSavFile(path.c_str(), &analysis), row.expected) << row.name;
+        EXPECT_EQ(AnalyzePathMapped(path.c_str(), &analysis), row.expected) << row.name;
         CloseHandle(other);
     }
     /* Each refusal is of that moment only: once the other handle is gone, the file
        opens again, and nothing of the failed attempts stays held. */
-    EXPECT_EQ(AnalyzeSavFile(path.c_str(), &analysis), SAV_OK) << "after the other handles closed";
+    EXPECT_EQ(AnalyzePathMapped(path.c_str(), &analysis), SAV_OK) << "after the other handles closed";
     EXPECT_TRUE(DeleteFileA(path.c_str())) << "the analysis left the file open";
 }
 
@@ -62,7 +62,7 @@ TEST(Win32FileAccess, SharingViolationLeavesTheRecordAlone)
     SavAnalysis analysis;
     memset(&analysis, 0xA5, sizeof analysis);
     SavAnalysis before = analysis;
-    EXPECT_EQ(AnalyzeSavFile(path.c_str(), &analysis), SAV_ERROR_OPEN);
+    EXPECT_EQ(AnalyzePathMapped(path.c_str(), &analysis), SAV_ERROR_OPEN);
     EXPECT_EQ(memcmp(&analysis, &before, sizeof analysis), 0) << "the record was written";
     CloseHandle(other);
     DeleteFileA(path.c_str());
@@ -87,7 +87,7 @@ TEST(Win32FileAccess, PathsThatAreNoPlainFile)
     };
     for (const PathRow &row : rows) {
         SavAnalysis analysis;
-        EXPECT_EQ(AnalyzeSavFile(row.path.c_str(), &analysis), row.expected)
+        EXPECT_EQ(AnalyzePathMapped(row.path.c_str(), &analysis), row.expected)
             << row.name << " (" << row.path << ")";
     }
 }

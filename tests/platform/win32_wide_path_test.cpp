@@ -119,7 +119,7 @@ TEST(Win32LongPath, FileBeyondMaxPathIsAnalysedAndNamedInFull)
     ASSERT_TRUE(NarrowPath(file.c_str(), &path));
     ASSERT_GE(path.size(), (size_t)MAX_PATH);
     SavAnalysis analysis;
-    EXPECT_EQ(AnalyzeSavFile(path.c_str(), &analysis), SAV_OK) << path.size() << " characters";
+    EXPECT_EQ(AnalyzePathMapped(path.c_str(), &analysis), SAV_OK) << path.size() << " characters";
     EXPECT_EQ(analysis.file_size, (uint32_t)bytes.size());
     char full[MAX_PATH * 2];
     EXPECT_EQ(GetFullPath(path.c_str(), full, sizeof full), path.size());
