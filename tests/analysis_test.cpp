@@ -220,7 +220,7 @@ TEST(AnalysisOfHeldBytes, ZlibFileDataRunToTheEnd)
     };
     for (const auto &row : rows) {
         SavFixture fixture = Minimal();
-        fixture.magic = "$FL3";
+        fixture.magic = SAV_MAGIC_ZLIB;
         fixture.compression = row.compression;
         fixture.data = row.code_from_end == 0 ? Bytes(40, 0x41) : DataWithCodeAt(40, row.code_from_end);
         SavAnalysis analysis;
@@ -567,7 +567,7 @@ TEST(AnalysisDoor, EveryReadingGivesTheSameResult)
         {"whole, past 1 MiB", Uncompressed(kLargeUnits, 0), SAV_OK, ""},
         {"cut short, past 1 MiB", Uncompressed(kLargeUnits, 4), SAV_OK,
          "the data end inside case 65538, after 65537 whole cases"},
-        {"zlib, its data not checked", WithMagic("$FL3", 2), SAV_OK, ""},
+        {"zlib, its data not checked", WithMagic(SAV_MAGIC_ZLIB, 2), SAV_OK, ""},
         {"a foreign magic", WithMagic("$FL4", 0), SAV_ERROR_MAGIC, ""},
         {"183 bytes", OneByteShort(BuildSav(Minimal())), SAV_ERROR_SIZE, ""},
     };

@@ -11,8 +11,6 @@
 /* Here, where every test program that writes fixture files links it in. */
 static const bool kFolderPerTest = InstallFolderPerTest();
 
-enum { HEADER_SIZE = 176, RECORD_TYPE_VARIABLE = 2, TERMINATION_TYPE = 999 };
-
 void PutWord(Bytes *bytes, int32_t value)
 {
     uint32_t v = (uint32_t)value;
@@ -35,7 +33,7 @@ static void PutText(Bytes *bytes, size_t offset, const std::string &text, size_t
 
 static void PutRecord(Bytes *bytes, const SavVariableRecord &record, size_t index)
 {
-    PutWord(bytes, RECORD_TYPE_VARIABLE);
+    PutWord(bytes, RECORD_VARIABLE);
     PutWord(bytes, record.type);
     PutWord(bytes, record.label_flag);
     PutWord(bytes, record.missing_count);
@@ -63,22 +61,22 @@ static void PutRecord(Bytes *bytes, const SavVariableRecord &record, size_t inde
 
 Bytes BuildSav(const SavFixture &fixture)
 {
-    Bytes bytes(HEADER_SIZE, 0);
-    PutText(&bytes, 0, fixture.magic, 4);
-    PutText(&bytes, 4, fixture.product, 60);
-    SetWord(&bytes, 64, 2);
-    SetWord(&bytes, 68, fixture.case_units_given ? fixture.case_units : (int32_t)fixture.records.size());
-    SetWord(&bytes, 72, fixture.compression);
-    SetWord(&bytes, 76, fixture.weight_index);
-    SetWord(&bytes, 80, fixture.case_count);
-    PutText(&bytes, 92, fixture.creation_date, 9);
-    PutText(&bytes, 101, fixture.creation_time, 8);
-    PutText(&bytes, 109, "MORVANIK FIXTURE FILE LABEL", 64);
+    Bytes bytes(SAV_HEADER_SIZE, 0);
+    PutText(&bytes, SAV_OFFSET_MAGIC, fixture.magic, SAV_MAGIC_SIZE);
+    PutText(&bytes, SAV_OFFSET_PRODUCT_NAME, fixture.product, SAV_PRODUCT_NAME_SIZE);
+    SetWord(&bytes, SAV_OFFSET_LAYOUT_CODE, 2);
+    SetWord(&bytes, SAV_OFFSET_CASE_UNITS, fixture.case_units_given ? fixture.case_units : (int32_t)fixture.records.size());
+    SetWord(&bytes, SAV_OFFSET_COMPRESSION, fixture.compression);
+    SetWord(&bytes, SAV_OFFSET_WEIGHT_INDEX, fixture.weight_index);
+    SetWord(&bytes, SAV_OFFSET_CASE_COUNT, fixture.case_count);
+    PutText(&bytes, SAV_OFFSET_CREATION_DATE, fixture.creation_date, SAV_CREATION_DATE_SIZE);
+    PutText(&bytes, SAV_OFFSET_CREATION_TIME, fixture.creation_time, SAV_CREATION_TIME_SIZE);
+    PutText(&bytes, SAV_OFFSET_FILE_LABEL, "MORVANIK FIXTURE FILE LABEL", SAV_FILE_LABEL_SIZE);
     for (size_t i = 0; i < fixture.records.size(); i++)
         PutRecord(&bytes, fixture.records[i], i);
     bytes.insert(bytes.end(), fixture.other.begin(), fixture.other.end());
     if (fixture.terminated) {
-        PutWord(&bytes, TERMINATION_TYPE);
+        PutWord(&bytes, RECORD_TERMINATION);
         PutWord(&bytes, 0);
     }
     bytes.insert(bytes.end(), fixture.data.begin(), fixture.data.end());

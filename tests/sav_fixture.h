@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sav/sav_format.h"
+
 typedef std::vector<unsigned char> Bytes;
 
 struct SavAnalysis;
@@ -23,7 +25,7 @@ struct SavVariableRecord {
 
 /* A readable description of an SPSS system file, turned into bytes by BuildSav. */
 struct SavFixture {
-    std::string magic = "$FL2";
+    std::string magic = SAV_MAGIC;
     std::string product = "@(#) SPSS DATA FILE MORVANIK TEST FIXTURE";
     bool case_units_given = false;    /* false: the number of variable records */
     int32_t case_units = 0;

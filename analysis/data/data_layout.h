@@ -3,11 +3,13 @@
 
 #include <stdint.h>
 
+#include "sav/sav_format.h"
+
 /* How the cases are stored: the values of the header's compression field. */
 enum DataCompression {
-    DATA_UNCOMPRESSED = 0,
-    DATA_BYTECODE = 1,
-    DATA_ZLIB = 2
+    DATA_UNCOMPRESSED = SAV_COMPRESSION_NONE,
+    DATA_BYTECODE = SAV_COMPRESSION_BYTECODE,
+    DATA_ZLIB = SAV_COMPRESSION_ZLIB
 };
 
 /* The facts that reading the case data needs, from the header and the dictionary. */

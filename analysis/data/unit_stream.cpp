@@ -13,7 +13,7 @@
 #include "sav/offset_format.h"
 
 enum {
-    GROUP_SIZE = 8,
+    GROUP_SIZE = SAV_COMMAND_GROUP_SIZE,
     NO_GROUP = GROUP_SIZE,
     /* The bytes of a group not yet decoded when a buffer runs out: its commands and raw
        units at most; they move to the front of the buffer before it is refilled. */
@@ -22,11 +22,11 @@ enum {
        around what that way can't take (padding, the end, a batch's last units), a few
        pages at a time. */
     CHUNK_SIZE = 4 << 10,
-    COMMAND_PADDING = 0,
-    COMMAND_END = 252,
-    COMMAND_RAW = 253,
-    COMMAND_BLANKS = 254,
-    COMMAND_SYSMIS = 255,
+    COMMAND_PADDING = SAV_COMMAND_PADDING,
+    COMMAND_END = SAV_COMMAND_END,
+    COMMAND_RAW = SAV_COMMAND_RAW,
+    COMMAND_BLANKS = SAV_COMMAND_BLANKS,
+    COMMAND_SYSMIS = SAV_COMMAND_SYSMIS,
     /* Decoding steps besides the unit kinds. */
     STEP_SKIP = 4,
     STEP_END = 5

@@ -20,7 +20,7 @@ enum UnitKind {
     UNIT_SYSMIS = 3       /* command 255 */
 };
 
-enum { UNIT_SIZE = 8 };
+enum { UNIT_SIZE = SAV_VALUE_SIZE };
 
 /*
  * The case data of any of the three layouts as one stream of 8-byte units, decoded in

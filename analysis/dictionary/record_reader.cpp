@@ -20,7 +20,7 @@ struct TerminationScan {
 static void ScanForTermination(void *context)
 {
     TerminationScan *scan = (TerminationScan *)context;
-    uint32_t scanned = scan->size > 0xFFFFFFFFu ? 0xFFFFFFFFu : (uint32_t)scan->size;
+    uint32_t scanned = scan->size > SAV_LARGEST_FILE_SIZE ? (uint32_t)SAV_LARGEST_FILE_SIZE : (uint32_t)scan->size;
     uint32_t termination;
     bool big = SavIsBigEndian(scan->bytes, scan->size);
     if (FindTerminationRecordIn(scan->bytes, scanned, SAV_HEADER_SIZE, big, &termination)) {

@@ -7,39 +7,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "sav/sav_format.h"
+
 /*
  * The dictionary of a system file read record by record from offset 176, and the
  * variables it describes. Texts are kept as the file's bytes, in its encoding
  * (encoding below); names and labels lose only their padding.
  */
-
-/* Record types, and the extension subtypes the reader interprets. */
-enum {
-    RECORD_VARIABLE = 2,
-    RECORD_VALUE_LABELS = 3,
-    RECORD_VALUE_LABEL_VARIABLES = 4,
-    RECORD_DOCUMENT = 6,
-    RECORD_EXTENSION = 7,
-    RECORD_TERMINATION = 999
-};
-enum {
-    EXTENSION_MACHINE_INTEGER = 3,
-    EXTENSION_MACHINE_FLOAT = 4,
-    EXTENSION_VARIABLE_SETS = 5,
-    EXTENSION_DATE_INFO = 6,
-    EXTENSION_MULTIPLE_RESPONSE = 7,
-    EXTENSION_PRODUCT_INFO = 10,
-    EXTENSION_DISPLAY = 11,
-    EXTENSION_LONG_NAMES = 13,
-    EXTENSION_VERY_LONG_STRINGS = 14,
-    EXTENSION_CASE_COUNT = 16,
-    EXTENSION_FILE_ATTRIBUTES = 17,
-    EXTENSION_VARIABLE_ATTRIBUTES = 18,
-    EXTENSION_MULTIPLE_RESPONSE_EXTENDED = 19,
-    EXTENSION_ENCODING = 20,
-    EXTENSION_LONG_STRING_LABELS = 21,
-    EXTENSION_LONG_STRING_MISSING = 22
-};
 
 /* One record as it stands in the file; subtype only for extension records, else 0. */
 struct SavRecord {

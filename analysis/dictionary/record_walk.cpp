@@ -11,23 +11,8 @@
 #include "sav/offset_format.h"
 #include "sav/sav_analysis.h"
 
-enum {
-    WORD_SIZE = 4,
-    BIAS_OFFSET = 84,
-    VARIABLE_FIXED_SIZE = 32,
-    VARIABLE_LABEL_LENGTH_OFFSET = 32,
-    EXTENSION_HEADER_SIZE = 16,
-    TERMINATION_SIZE = 8,
-    LABEL_ALIGNMENT = 4,
-    CONTINUATION = -1,
-    MISSING_RANGE = -2,
-    MISSING_RANGE_AND_ONE = -3,
-    MOST_DISCRETE_MISSING = 3,
-    RECORDS_BESIDE_VARIABLES = 32   /* room for the value label and extension records */
-};
-
-static const char kMagicBytecode[] = "$FL2";
-static const char kMagicZlib[] = "$FL3";
+/* Room for the value label and extension records beside the variables'. */
+enum { RECORDS_BESIDE_VARIABLES = 32 };
 
 void StopWalk(WalkState *walk, int stop, uint64_t offset, const char *format, ...)
 {
@@ -91,9 +76,9 @@ static void ReadHeader(WalkState *walk)
     DictionaryFacts *facts = &walk->dictionary->facts;
     const GuardedBytes *source = &walk->source;
     ByteReader reader = MakeByteReaderIn(source->bytes, SAV_HEADER_SIZE, 0, walk->big_endian);
-    unsigned char magic[WORD_SIZE];
+    unsigned char magic[SAV_MAGIC_SIZE];
     unsigned char product[SAV_PRODUCT_NAME_SIZE];
-    unsigned char date[SAV_CREATION_DATE_SIZE], time[SAV_CREATION_TIME_SIZE], label[FILE_LABEL_SIZE];
+    unsigned char date[SAV_CREATION_DATE_SIZE], time[SAV_CREATION_TIME_SIZE], label[SAV_FILE_LABEL_SIZE];
     int32_t nominal_units;
     ReadBytes(&reader, magic, sizeof magic);
     ReadBytes(&reader, product, sizeof product);
@@ -116,7 +101,7 @@ static void ReadHeader(WalkState *walk)
 
 static bool HasMagic(const unsigned char *bytes)
 {
-    return memcmp(bytes, kMagicBytecode, WORD_SIZE) == 0 || memcmp(bytes, kMagicZlib, WORD_SIZE) == 0;
+    return memcmp(bytes, SAV_MAGIC, SAV_MAGIC_SIZE) == 0 || memcmp(bytes, SAV_MAGIC_ZLIB, SAV_MAGIC_SIZE) == 0;
 }
 
 static VariableFormat FormatOf(int32_t word)
@@ -128,7 +113,7 @@ static VariableFormat FormatOf(int32_t word)
 static void ReadVariableFields(ByteReader *reader, DictionaryVariable *part, int32_t *label_flag,
                                int32_t *missing_code)
 {
-    unsigned char name[SHORT_NAME_SIZE];
+    unsigned char name[SAV_SHORT_NAME_SIZE];
     int32_t print_format = 0, write_format = 0;
     ReadI32(reader, label_flag);
     ReadI32(reader, missing_code);
@@ -144,24 +129,24 @@ static void ReadVariableFields(ByteReader *reader, DictionaryVariable *part, int
    variable's type to choose from once the variables are joined. */
 static void ReadMissingValues(ByteReader *reader, int32_t code, DictionaryVariable *part)
 {
-    unsigned char raw[MOST_DISCRETE_MISSING][VALUE_SIZE];
+    unsigned char raw[SAV_MOST_DISCRETE_MISSING][SAV_VALUE_SIZE];
     MissingValues *missing = &part->missing;
     missing->code = code;
     int32_t count = code < 0 ? -code : code;
     for (int32_t i = 0; i < count; i++)
-        ReadBytes(reader, raw[i], VALUE_SIZE);
+        ReadBytes(reader, raw[i], SAV_VALUE_SIZE);
     int32_t first_discrete = 0;
-    if (code == MISSING_RANGE || code == MISSING_RANGE_AND_ONE) {
+    if (code == SAV_MISSING_RANGE || code == SAV_MISSING_RANGE_AND_ONE) {
         missing->has_range = true;
-        ReadF64InAt(raw[0], VALUE_SIZE, 0, reader->big_endian, &missing->range_low);
-        ReadF64InAt(raw[1], VALUE_SIZE, 0, reader->big_endian, &missing->range_high);
+        ReadF64InAt(raw[0], SAV_VALUE_SIZE, 0, reader->big_endian, &missing->range_low);
+        ReadF64InAt(raw[1], SAV_VALUE_SIZE, 0, reader->big_endian, &missing->range_high);
         first_discrete = 2;
     }
     for (int32_t i = first_discrete; i < count; i++) {
         double value = 0;
-        ReadF64InAt(raw[i], VALUE_SIZE, 0, reader->big_endian, &value);
+        ReadF64InAt(raw[i], SAV_VALUE_SIZE, 0, reader->big_endian, &value);
         missing->values.push_back(value);
-        missing->texts.push_back(std::string((const char *)raw[i], VALUE_SIZE));
+        missing->texts.push_back(std::string((const char *)raw[i], SAV_VALUE_SIZE));
     }
 }
 
@@ -170,38 +155,38 @@ static void ReadMissingValues(ByteReader *reader, int32_t code, DictionaryVariab
 static void WalkVariableRecord(WalkState *walk, uint64_t offset)
 {
     const char *kind = "variable record";
-    if (!NeedBytes(walk, offset, VARIABLE_FIXED_SIZE, kind))
+    if (!NeedBytes(walk, offset, SAV_VARIABLE_FIXED_SIZE, kind))
         return;
-    int32_t width = WordAt(walk, offset + WORD_SIZE);
-    int32_t label_flag = WordAt(walk, offset + 2 * WORD_SIZE);
-    int32_t missing_code = WordAt(walk, offset + 3 * WORD_SIZE);
-    if (width < CONTINUATION || width > LONGEST_SHORT_STRING)
+    int32_t width = WordAt(walk, offset + SAV_WORD_SIZE);
+    int32_t label_flag = WordAt(walk, offset + 2 * SAV_WORD_SIZE);
+    int32_t missing_code = WordAt(walk, offset + 3 * SAV_WORD_SIZE);
+    if (width < SAV_CONTINUATION_WIDTH || width > SAV_LONGEST_SHORT_STRING)
         return StopWalk(walk, DICTIONARY_BAD_RECORD, offset, "variable record at offset " OFFSET_FORMAT " has width %d",
                         (unsigned long long)offset, width);
     if (label_flag != 0 && label_flag != 1)
         return StopWalk(walk, DICTIONARY_BAD_RECORD, offset, "variable record at offset " OFFSET_FORMAT " has label flag %d",
                         (unsigned long long)offset, label_flag);
-    if (missing_code < MISSING_RANGE_AND_ONE || missing_code > MOST_DISCRETE_MISSING || missing_code == -1)
+    if (missing_code < SAV_MISSING_RANGE_AND_ONE || missing_code > SAV_MOST_DISCRETE_MISSING || missing_code == -1)
         return StopWalk(walk, DICTIONARY_BAD_COUNT, offset,
                         "variable record at offset " OFFSET_FORMAT " has missing-value count %d", (unsigned long long)offset,
                         missing_code);
-    uint64_t length = VARIABLE_FIXED_SIZE;
+    uint64_t length = SAV_VARIABLE_FIXED_SIZE;
     if (label_flag == 1) {
-        if (!NeedBytes(walk, offset, VARIABLE_FIXED_SIZE + WORD_SIZE, kind))
+        if (!NeedBytes(walk, offset, SAV_VARIABLE_FIXED_SIZE + SAV_WORD_SIZE, kind))
             return;
-        int32_t label_length = WordAt(walk, offset + VARIABLE_LABEL_LENGTH_OFFSET);
+        int32_t label_length = WordAt(walk, offset + SAV_VARIABLE_OFFSET_LABEL_LENGTH);
         if (label_length < 0)
             return StopWalk(walk, DICTIONARY_BAD_COUNT, offset,
                             "variable record at offset " OFFSET_FORMAT " has label length %d", (unsigned long long)offset,
                             label_length);
-        length += WORD_SIZE + RoundUp((uint64_t)label_length, LABEL_ALIGNMENT);
+        length += SAV_WORD_SIZE + RoundUp((uint64_t)label_length, SAV_LABEL_ALIGNMENT);
     }
-    length += (uint64_t)(missing_code < 0 ? -missing_code : missing_code) * VALUE_SIZE;
+    length += (uint64_t)(missing_code < 0 ? -missing_code : missing_code) * SAV_VALUE_SIZE;
     if (!NeedBytes(walk, offset, length, kind))
         return;
 
     SavDictionary *dictionary = walk->dictionary;
-    if (width == CONTINUATION) {
+    if (width == SAV_CONTINUATION_WIDTH) {
         if (walk->continuations_due == 0)
             return StopWalk(walk, DICTIONARY_BAD_RECORD, offset,
                             "continuation record at offset " OFFSET_FORMAT " follows no string that needs one",
@@ -224,18 +209,18 @@ static void WalkVariableRecord(WalkState *walk, uint64_t offset)
         part.record_offset = offset;
         StringSegment segment = {part.first_unit, 1, width};
         part.segments.push_back(segment);
-        ByteReader reader = MakeByteReaderIn(walk->source.bytes, offset + length, offset + 2 * WORD_SIZE, walk->big_endian);
+        ByteReader reader = MakeByteReaderIn(walk->source.bytes, offset + length, offset + 2 * SAV_WORD_SIZE, walk->big_endian);
         int32_t flag = 0, code = 0;
         ReadVariableFields(&reader, &part, &flag, &code);
         if (flag == 1) {
             int32_t label_length = 0;
             ReadI32(&reader, &label_length);
-            const unsigned char *label = TakeBytes(&reader, RoundUp((uint64_t)label_length, LABEL_ALIGNMENT));
+            const unsigned char *label = TakeBytes(&reader, RoundUp((uint64_t)label_length, SAV_LABEL_ALIGNMENT));
             if (label != NULL)
                 part.label = std::string((const char *)label, (size_t)label_length);
         }
         ReadMissingValues(&reader, code, &part);
-        walk->continuations_due = width > VALUE_SIZE ? (int32_t)RoundUp((uint64_t)width, VALUE_SIZE) / VALUE_SIZE - 1 : 0;
+        walk->continuations_due = width > SAV_VALUE_SIZE ? (int32_t)RoundUp((uint64_t)width, SAV_VALUE_SIZE) / SAV_VALUE_SIZE - 1 : 0;
     }
     dictionary->case_units++;
     AddRecord(walk, RECORD_VARIABLE, 0, offset, length);
@@ -245,38 +230,38 @@ static void WalkVariableRecord(WalkState *walk, uint64_t offset)
 static void WalkValueLabels(WalkState *walk, uint64_t offset)
 {
     const char *kind = "value label record";
-    if (!NeedBytes(walk, offset, 2 * WORD_SIZE, kind))
+    if (!NeedBytes(walk, offset, 2 * SAV_WORD_SIZE, kind))
         return;
-    int32_t count = WordAt(walk, offset + WORD_SIZE);
+    int32_t count = WordAt(walk, offset + SAV_WORD_SIZE);
     if (count < 0)
         return StopWalk(walk, DICTIONARY_BAD_COUNT, offset, "value label record at offset " OFFSET_FORMAT " has count %d",
                         (unsigned long long)offset, count);
     /* Each label takes at least 16 bytes: a count the file can't hold is refused before
        the labels are read one by one. */
-    if (!NeedBytes(walk, offset, 2 * WORD_SIZE + (uint64_t)count * 2 * VALUE_SIZE, kind))
+    if (!NeedBytes(walk, offset, 2 * SAV_WORD_SIZE + (uint64_t)count * 2 * SAV_VALUE_SIZE, kind))
         return;
     LabelSet set;
     set.offset = offset;
-    uint64_t at = offset + 2 * WORD_SIZE;
+    uint64_t at = offset + 2 * SAV_WORD_SIZE;
     for (int32_t i = 0; i < count; i++) {
-        if (!NeedBytes(walk, at, VALUE_SIZE + 1, kind))
+        if (!NeedBytes(walk, at, SAV_VALUE_SIZE + 1, kind))
             return;
-        uint8_t label_length = walk->source.bytes[at + VALUE_SIZE];
-        uint64_t entry = VALUE_SIZE + RoundUp(1 + (uint64_t)label_length, VALUE_SIZE);
+        uint8_t label_length = walk->source.bytes[at + SAV_VALUE_SIZE];
+        uint64_t entry = SAV_VALUE_SIZE + RoundUp(1 + (uint64_t)label_length, SAV_VALUE_SIZE);
         if (!NeedBytes(walk, at, entry, kind))
             return;
-        set.values.push_back(std::string((const char *)walk->source.bytes + at, VALUE_SIZE));
-        set.labels.push_back(std::string((const char *)walk->source.bytes + at + VALUE_SIZE + 1, label_length));
+        set.values.push_back(std::string((const char *)walk->source.bytes + at, SAV_VALUE_SIZE));
+        set.labels.push_back(std::string((const char *)walk->source.bytes + at + SAV_VALUE_SIZE + 1, label_length));
         at += entry;
     }
     AddRecord(walk, RECORD_VALUE_LABELS, 0, offset, at - offset);
 
     uint64_t variables = at;
     const char *variables_kind = "value label variables record";
-    if (!NeedBytes(walk, variables, 2 * WORD_SIZE, variables_kind))
+    if (!NeedBytes(walk, variables, 2 * SAV_WORD_SIZE, variables_kind))
         return;
     int32_t type = WordAt(walk, variables);
-    int32_t variable_count = WordAt(walk, variables + WORD_SIZE);
+    int32_t variable_count = WordAt(walk, variables + SAV_WORD_SIZE);
     if (type != RECORD_VALUE_LABEL_VARIABLES)
         return StopWalk(walk, DICTIONARY_BAD_RECORD, variables,
                         "record type %d at offset " OFFSET_FORMAT ", where the variables of the value labels must follow",
@@ -285,11 +270,11 @@ static void WalkValueLabels(WalkState *walk, uint64_t offset)
         return StopWalk(walk, DICTIONARY_BAD_COUNT, variables,
                         "value label variables record at offset " OFFSET_FORMAT " has count %d", (unsigned long long)variables,
                         variable_count);
-    uint64_t length = 2 * WORD_SIZE + (uint64_t)variable_count * WORD_SIZE;
+    uint64_t length = 2 * SAV_WORD_SIZE + (uint64_t)variable_count * SAV_WORD_SIZE;
     if (!NeedBytes(walk, variables, length, variables_kind))
         return;
     for (int32_t i = 0; i < variable_count; i++)
-        set.units.push_back(WordAt(walk, variables + 2 * WORD_SIZE + (uint64_t)i * WORD_SIZE));
+        set.units.push_back(WordAt(walk, variables + 2 * SAV_WORD_SIZE + (uint64_t)i * SAV_WORD_SIZE));
     AddRecord(walk, RECORD_VALUE_LABEL_VARIABLES, 0, variables, length);
     walk->label_sets.push_back(std::move(set));
 }
@@ -297,40 +282,40 @@ static void WalkValueLabels(WalkState *walk, uint64_t offset)
 static void WalkDocument(WalkState *walk, uint64_t offset)
 {
     const char *kind = "document record";
-    if (!NeedBytes(walk, offset, 2 * WORD_SIZE, kind))
+    if (!NeedBytes(walk, offset, 2 * SAV_WORD_SIZE, kind))
         return;
-    int32_t lines = WordAt(walk, offset + WORD_SIZE);
+    int32_t lines = WordAt(walk, offset + SAV_WORD_SIZE);
     if (lines < 0)
         return StopWalk(walk, DICTIONARY_BAD_COUNT, offset, "document record at offset " OFFSET_FORMAT " has %d lines",
                         (unsigned long long)offset, lines);
-    uint64_t length = 2 * WORD_SIZE + (uint64_t)lines * DOCUMENT_LINE_SIZE;
+    uint64_t length = 2 * SAV_WORD_SIZE + (uint64_t)lines * SAV_DOCUMENT_LINE_SIZE;
     if (!NeedBytes(walk, offset, length, kind))
         return;
     for (int32_t i = 0; i < lines; i++)
         walk->dictionary->facts.documents.push_back(
-            WithoutPadding(walk->source.bytes + offset + 2 * WORD_SIZE + (uint64_t)i * DOCUMENT_LINE_SIZE,
-                           DOCUMENT_LINE_SIZE));
+            WithoutPadding(walk->source.bytes + offset + 2 * SAV_WORD_SIZE + (uint64_t)i * SAV_DOCUMENT_LINE_SIZE,
+                           SAV_DOCUMENT_LINE_SIZE));
     AddRecord(walk, RECORD_DOCUMENT, 0, offset, length);
 }
 
 static void WalkExtension(WalkState *walk, uint64_t offset)
 {
     const char *kind = "extension record";
-    if (!NeedBytes(walk, offset, EXTENSION_HEADER_SIZE, kind))
+    if (!NeedBytes(walk, offset, SAV_EXTENSION_HEADER_SIZE, kind))
         return;
-    int32_t subtype = WordAt(walk, offset + WORD_SIZE);
-    int32_t size = WordAt(walk, offset + 2 * WORD_SIZE);
-    int32_t count = WordAt(walk, offset + 3 * WORD_SIZE);
+    int32_t subtype = WordAt(walk, offset + SAV_WORD_SIZE);
+    int32_t size = WordAt(walk, offset + 2 * SAV_WORD_SIZE);
+    int32_t count = WordAt(walk, offset + 3 * SAV_WORD_SIZE);
     if (size < 0 || count < 0)
         return StopWalk(walk, DICTIONARY_BAD_COUNT, offset,
                         "extension record 7.%d at offset " OFFSET_FORMAT " has element size %d and count %d", subtype,
                         (unsigned long long)offset, size, count);
     /* Both below 2^31, so the product fits 64 bits. */
-    uint64_t length = EXTENSION_HEADER_SIZE + (uint64_t)size * (uint64_t)count;
+    uint64_t length = SAV_EXTENSION_HEADER_SIZE + (uint64_t)size * (uint64_t)count;
     if (!NeedBytes(walk, offset, length, kind))
         return;
     AddRecord(walk, RECORD_EXTENSION, subtype, offset, length);
-    ReadExtension(walk, subtype, size, count, walk->source.bytes + offset + EXTENSION_HEADER_SIZE);
+    ReadExtension(walk, subtype, size, count, walk->source.bytes + offset + SAV_EXTENSION_HEADER_SIZE);
 }
 
 /* Walks from offset 176 to the termination record or the first record it can't read. */
@@ -339,7 +324,7 @@ static void WalkRecords(WalkState *walk)
     SavDictionary *dictionary = walk->dictionary;
     uint64_t offset = SAV_HEADER_SIZE;
     while (!walk->stopped) {
-        if (!NeedBytes(walk, offset, WORD_SIZE, "the dictionary (no termination record)"))
+        if (!NeedBytes(walk, offset, SAV_WORD_SIZE, "the dictionary (no termination record)"))
             return;
         int32_t type = WordAt(walk, offset);
         switch (type) {
@@ -356,10 +341,10 @@ static void WalkRecords(WalkState *walk)
             WalkExtension(walk, offset);
             break;
         case RECORD_TERMINATION:
-            if (!NeedBytes(walk, offset, TERMINATION_SIZE, "termination record"))
+            if (!NeedBytes(walk, offset, SAV_TERMINATION_SIZE, "termination record"))
                 return;
-            AddRecord(walk, RECORD_TERMINATION, 0, offset, TERMINATION_SIZE);
-            dictionary->structural_end = offset + TERMINATION_SIZE;
+            AddRecord(walk, RECORD_TERMINATION, 0, offset, SAV_TERMINATION_SIZE);
+            dictionary->structural_end = offset + SAV_TERMINATION_SIZE;
             return;
         case RECORD_VALUE_LABEL_VARIABLES:
             return StopWalk(walk, DICTIONARY_BAD_RECORD, offset,
@@ -393,13 +378,13 @@ void WalkDictionary(const unsigned char *view, uint64_t size, bool mapped, uint6
     if (!NeedBytes(&walk, 0, SAV_HEADER_SIZE, "header"))
         return;
     if (!HasMagic(walk.source.bytes))
-        return StopWalk(&walk, DICTIONARY_NOT_SAV, 0, "the file does not start with $FL2 or $FL3");
+        return StopWalk(&walk, DICTIONARY_NOT_SAV, 0, "the file does not start with " SAV_MAGIC " or " SAV_MAGIC_ZLIB);
     walk.big_endian = SavIsBigEndian(walk.source.bytes, SAV_HEADER_SIZE);
     ReadHeader(&walk);
     /* The header's case size, where the file could hold that many records, saves the
        part list's regrowth on large dictionaries. */
     int32_t nominal = dictionary->facts.case_units;
-    if (nominal > 0 && (uint64_t)nominal <= (size - SAV_HEADER_SIZE) / VARIABLE_FIXED_SIZE) {
+    if (nominal > 0 && (uint64_t)nominal <= (size - SAV_HEADER_SIZE) / SAV_VARIABLE_FIXED_SIZE) {
         dictionary->variables.reserve((size_t)nominal);
         dictionary->records.reserve((size_t)nominal + RECORDS_BESIDE_VARIABLES);
     }

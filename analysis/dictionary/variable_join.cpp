@@ -11,7 +11,6 @@
 #include "sav/byte_reader.h"
 
 enum {
-    SEGMENT_STEP = 252,         /* bytes of a very long string each full segment holds */
     DISPLAY_SHORT = 2,
     DISPLAY_FULL = 3,
     NO_DISPLAY_WIDTH = -1
@@ -41,7 +40,7 @@ struct Entry {
 static uint64_t PackedKey(std::string_view key)
 {
     uint64_t packed = 0;
-    for (size_t i = 0; i < SHORT_NAME_SIZE; i++)
+    for (size_t i = 0; i < SAV_SHORT_NAME_SIZE; i++)
         packed = packed << 8 | (i < key.size() ? (unsigned char)key[i] : 0);
     return packed;
 }
@@ -67,7 +66,7 @@ static std::vector<Entry> Entries(const std::string &text)
         if (end == std::string_view::npos)
             end = all.size();
         size_t equals = all.find('=', at);
-        if (equals != std::string_view::npos && equals < end && equals - at <= SHORT_NAME_SIZE) {
+        if (equals != std::string_view::npos && equals < end && equals - at <= SAV_SHORT_NAME_SIZE) {
             std::string_view key = all.substr(at, equals - at);
             entries.push_back(Entry{PackedKey(key), (uint32_t)key.size(), (uint32_t)entries.size(),
                                     all.substr(equals + 1, end - equals - 1)});
@@ -81,7 +80,7 @@ static std::vector<Entry> Entries(const std::string &text)
 /* The value of the short name, or NULL when no entry has it. */
 static const std::string_view *FindEntry(const std::vector<Entry> &entries, const std::string &name)
 {
-    if (name.size() > SHORT_NAME_SIZE)
+    if (name.size() > SAV_SHORT_NAME_SIZE)
         return NULL;
     Entry wanted = {PackedKey(name), (uint32_t)name.size(), UINT32_MAX, std::string_view()};
     std::vector<Entry>::const_iterator found = std::lower_bound(entries.begin(), entries.end(), wanted, EntryBefore);
@@ -98,7 +97,7 @@ static int32_t VeryLongWidth(const std::vector<Entry> &widths, const DictionaryV
         return 0;
     /* strtol needs the value's end: copied, once per very long string */
     long width = strtol(std::string(*found).c_str(), NULL, 10);
-    return width > LONGEST_SHORT_STRING && width <= INT32_MAX ? (int32_t)width : 0;
+    return width > SAV_LONGEST_SHORT_STRING && width <= INT32_MAX ? (int32_t)width : 0;
 }
 
 /* The variables from the parts, in place: a very long string from its run of segments.
@@ -114,7 +113,7 @@ static void MakeVariables(WalkState *walk, std::vector<size_t> *first_part)
         size_t segments = 1;
         int32_t very_long = VeryLongWidth(widths, variables[i]);
         if (very_long > 0)
-            segments = (size_t)((very_long + SEGMENT_STEP - 1) / SEGMENT_STEP);
+            segments = (size_t)((very_long + SAV_SEGMENT_SIZE - 1) / SAV_SEGMENT_SIZE);
         /* out never passes i, so the segments still to be joined stay where they are. */
         if (out != i)
             variables[out] = std::move(variables[i]);

@@ -9,15 +9,6 @@
 #include "dictionary/guarded_bytes.h"
 #include "dictionary/record_reader.h"
 
-enum {
-    VALUE_SIZE = 8,           /* a case unit, a missing value, a label's value */
-    LONGEST_SHORT_STRING = 255,   /* the widest string one variable record holds */
-    SHORT_NAME_SIZE = 8,
-    DOCUMENT_LINE_SIZE = 80,
-    FILE_LABEL_OFFSET = 109,
-    FILE_LABEL_SIZE = 64
-};
-
 /* A value label record with the units its variables record gives. */
 struct LabelSet {
     uint64_t offset;

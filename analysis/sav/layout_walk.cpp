@@ -7,32 +7,7 @@
 #include "sav/byte_reader.h"
 #include "sav/sav_analysis.h"
 
-enum {
-    WORD_SIZE = 4,
-    VALUE_SIZE = 8,
-    RECORD_VARIABLE = 2,
-    RECORD_VALUE_LABELS = 3,
-    RECORD_VALUE_LABEL_VARIABLES = 4,
-    RECORD_DOCUMENT = 6,
-    RECORD_EXTENSION = 7,
-    RECORD_TERMINATION = 999,
-    VERY_LONG_SUBTYPE = 14,
-    CASE_COUNT_SUBTYPE = 16,
-    CASE_COUNT_WORDS = 2,
-    VARIABLE_FIXED_SIZE = 32,
-    VARIABLE_NAME_OFFSET = 24,
-    LABEL_ALIGNMENT = 4,
-    CONTINUATION = -1,
-    LONGEST_SHORT_STRING = 255,
-    SEGMENT_STEP = 252,            /* bytes of a very long string each full segment holds */
-    MISSING_RANGE_AND_ONE = -3,
-    MOST_DISCRETE_MISSING = 3,
-    VALUE_LABEL_HEADER_SIZE = 8,
-    SMALLEST_VALUE_LABEL = 16,
-    DOCUMENT_LINE_SIZE = 80,
-    EXTENSION_HEADER_SIZE = 16,
-    TERMINATION_SIZE = 8
-};
+enum { CASE_COUNT_WORDS = 2 };   /* the 8-byte words of record 7.16 */
 
 struct Walker {
     const unsigned char *bytes;
@@ -56,20 +31,20 @@ static uint64_t RoundUp(uint64_t value, uint64_t unit)
 static uint64_t VariableRecordLength(const Walker *walker, uint64_t offset, int32_t *width)
 {
     int32_t label_flag = 0, missing = 0;
-    if (!WordAt(walker, offset + WORD_SIZE, width) || !WordAt(walker, offset + 2 * WORD_SIZE, &label_flag) ||
-        !WordAt(walker, offset + 3 * WORD_SIZE, &missing))
+    if (!WordAt(walker, offset + SAV_WORD_SIZE, width) || !WordAt(walker, offset + 2 * SAV_WORD_SIZE, &label_flag) ||
+        !WordAt(walker, offset + 3 * SAV_WORD_SIZE, &missing))
         return 0;
-    if (*width < CONTINUATION || *width > LONGEST_SHORT_STRING || (label_flag != 0 && label_flag != 1) ||
-        missing < MISSING_RANGE_AND_ONE || missing > MOST_DISCRETE_MISSING || missing == -1)
+    if (*width < SAV_CONTINUATION_WIDTH || *width > SAV_LONGEST_SHORT_STRING || (label_flag != 0 && label_flag != 1) ||
+        missing < SAV_MISSING_RANGE_AND_ONE || missing > SAV_MOST_DISCRETE_MISSING || missing == -1)
         return 0;
-    uint64_t length = VARIABLE_FIXED_SIZE;
+    uint64_t length = SAV_VARIABLE_FIXED_SIZE;
     if (label_flag == 1) {
         int32_t label_length = 0;
-        if (!WordAt(walker, offset + VARIABLE_FIXED_SIZE, &label_length) || label_length < 0)
+        if (!WordAt(walker, offset + SAV_VARIABLE_FIXED_SIZE, &label_length) || label_length < 0)
             return 0;
-        length += WORD_SIZE + RoundUp((uint64_t)label_length, LABEL_ALIGNMENT);
+        length += SAV_WORD_SIZE + RoundUp((uint64_t)label_length, SAV_LABEL_ALIGNMENT);
     }
-    length += (uint64_t)(missing < 0 ? -missing : missing) * VALUE_SIZE;
+    length += (uint64_t)(missing < 0 ? -missing : missing) * SAV_VALUE_SIZE;
     return BytesFit(offset, length, walker->size) ? length : 0;
 }
 
@@ -77,29 +52,29 @@ static uint64_t VariableRecordLength(const Walker *walker, uint64_t offset, int3
 static uint64_t ValueLabelsLength(const Walker *walker, uint64_t offset)
 {
     int32_t count = 0;
-    if (!WordAt(walker, offset + WORD_SIZE, &count) || count < 0 ||
-        !BytesFit(offset, VALUE_LABEL_HEADER_SIZE + (uint64_t)count * SMALLEST_VALUE_LABEL, walker->size))
+    if (!WordAt(walker, offset + SAV_WORD_SIZE, &count) || count < 0 ||
+        !BytesFit(offset, SAV_VALUE_LABEL_HEADER_SIZE + (uint64_t)count * SAV_SMALLEST_VALUE_LABEL, walker->size))
         return 0;
-    uint64_t at = offset + VALUE_LABEL_HEADER_SIZE;
+    uint64_t at = offset + SAV_VALUE_LABEL_HEADER_SIZE;
     for (int32_t i = 0; i < count; i++) {
-        if (!BytesFit(at, VALUE_SIZE + 1, walker->size))
+        if (!BytesFit(at, SAV_VALUE_SIZE + 1, walker->size))
             return 0;
-        at += VALUE_SIZE + RoundUp(1 + (uint64_t)walker->bytes[at + VALUE_SIZE], VALUE_SIZE);
+        at += SAV_VALUE_SIZE + RoundUp(1 + (uint64_t)walker->bytes[at + SAV_VALUE_SIZE], SAV_VALUE_SIZE);
     }
     int32_t type = 0, variables = 0;
-    if (!WordAt(walker, at, &type) || type != RECORD_VALUE_LABEL_VARIABLES || !WordAt(walker, at + WORD_SIZE, &variables) ||
+    if (!WordAt(walker, at, &type) || type != RECORD_VALUE_LABEL_VARIABLES || !WordAt(walker, at + SAV_WORD_SIZE, &variables) ||
         variables < 0)
         return 0;
-    uint64_t end = at + 2 * WORD_SIZE + (uint64_t)variables * WORD_SIZE;
+    uint64_t end = at + 2 * SAV_WORD_SIZE + (uint64_t)variables * SAV_WORD_SIZE;
     return end <= walker->size ? end - offset : 0;
 }
 
 static uint64_t DocumentLength(const Walker *walker, uint64_t offset)
 {
     int32_t lines = 0;
-    if (!WordAt(walker, offset + WORD_SIZE, &lines) || lines < 0)
+    if (!WordAt(walker, offset + SAV_WORD_SIZE, &lines) || lines < 0)
         return 0;
-    uint64_t length = 2 * WORD_SIZE + (uint64_t)lines * DOCUMENT_LINE_SIZE;
+    uint64_t length = 2 * SAV_WORD_SIZE + (uint64_t)lines * SAV_DOCUMENT_LINE_SIZE;
     return BytesFit(offset, length, walker->size) ? length : 0;
 }
 
@@ -107,17 +82,17 @@ static uint64_t DocumentLength(const Walker *walker, uint64_t offset)
 static bool HasWordSize(const Walker *walker, uint64_t offset, int32_t size)
 {
     int32_t element = 0;
-    return WordAt(walker, offset + 2 * WORD_SIZE, &element) && element == size;
+    return WordAt(walker, offset + 2 * SAV_WORD_SIZE, &element) && element == size;
 }
 
 static uint64_t ExtensionLength(const Walker *walker, uint64_t offset, int32_t *subtype)
 {
     int32_t size = 0, count = 0;
-    if (!WordAt(walker, offset + WORD_SIZE, subtype) || !WordAt(walker, offset + 2 * WORD_SIZE, &size) ||
-        !WordAt(walker, offset + 3 * WORD_SIZE, &count) || size < 0 || count < 0)
+    if (!WordAt(walker, offset + SAV_WORD_SIZE, subtype) || !WordAt(walker, offset + 2 * SAV_WORD_SIZE, &size) ||
+        !WordAt(walker, offset + 3 * SAV_WORD_SIZE, &count) || size < 0 || count < 0)
         return 0;
     /* Both below 2^31, so the product fits 64 bits. */
-    uint64_t length = EXTENSION_HEADER_SIZE + (uint64_t)size * (uint64_t)count;
+    uint64_t length = SAV_EXTENSION_HEADER_SIZE + (uint64_t)size * (uint64_t)count;
     return BytesFit(offset, length, walker->size) ? length : 0;
 }
 
@@ -134,7 +109,7 @@ static bool WalkVariable(Walker *walker, uint64_t offset, uint64_t *length, SavL
     if (*length == 0)
         return false;
     layout->variable_records++;
-    if (width == CONTINUATION) {
+    if (width == SAV_CONTINUATION_WIDTH) {
         if (walker->continuations_due == 0)
             layout->continuations_in_order = false;
         else
@@ -143,7 +118,7 @@ static bool WalkVariable(Walker *walker, uint64_t offset, uint64_t *length, SavL
     }
     if (walker->continuations_due > 0)
         layout->continuations_in_order = false;
-    walker->continuations_due = width > VALUE_SIZE ? (int32_t)(RoundUp((uint64_t)width, VALUE_SIZE) / VALUE_SIZE) - 1 : 0;
+    walker->continuations_due = width > SAV_VALUE_SIZE ? (int32_t)(RoundUp((uint64_t)width, SAV_VALUE_SIZE) / SAV_VALUE_SIZE) - 1 : 0;
     layout->parts++;
     if (visit != NULL)
         visit(walker, offset, width, context);
@@ -163,17 +138,17 @@ static uint64_t OtherRecordLength(const Walker *walker, uint64_t offset, int32_t
         return DocumentLength(walker, offset);
     case RECORD_EXTENSION:
         length = ExtensionLength(walker, offset, &subtype);
-        if (length != 0 && subtype == VERY_LONG_SUBTYPE && layout->very_long_offset == 0) {
-            layout->very_long_offset = offset + EXTENSION_HEADER_SIZE;
-            layout->very_long_length = length - EXTENSION_HEADER_SIZE;
+        if (length != 0 && subtype == EXTENSION_VERY_LONG_STRINGS && layout->very_long_offset == 0) {
+            layout->very_long_offset = offset + SAV_EXTENSION_HEADER_SIZE;
+            layout->very_long_length = length - SAV_EXTENSION_HEADER_SIZE;
         }
-        if (length == EXTENSION_HEADER_SIZE + CASE_COUNT_WORDS * VALUE_SIZE && subtype == CASE_COUNT_SUBTYPE &&
-            HasWordSize(walker, offset, VALUE_SIZE))
-            layout->case_count_offset = offset + EXTENSION_HEADER_SIZE;
+        if (length == SAV_EXTENSION_HEADER_SIZE + CASE_COUNT_WORDS * SAV_VALUE_SIZE &&
+            subtype == EXTENSION_CASE_COUNT && HasWordSize(walker, offset, SAV_VALUE_SIZE))
+            layout->case_count_offset = offset + SAV_EXTENSION_HEADER_SIZE;
         return length;
     case RECORD_TERMINATION:
-        *end = BytesFit(offset, TERMINATION_SIZE, walker->size);
-        return *end ? TERMINATION_SIZE : 0;
+        *end = BytesFit(offset, SAV_TERMINATION_SIZE, walker->size);
+        return *end ? SAV_TERMINATION_SIZE : 0;
     default:
         return 0;
     }
@@ -233,7 +208,7 @@ static int32_t WidthOf(const unsigned char *text, size_t length)
     for (; at < length && text[at] >= '0' && text[at] <= '9'; at++)
         if (value <= INT32_MAX)
             value = value * 10 + (text[at] - '0');
-    if (negative || value <= LONGEST_SHORT_STRING || value > INT32_MAX)
+    if (negative || value <= SAV_LONGEST_SHORT_STRING || value > INT32_MAX)
         return 0;
     return (int32_t)value;
 }
@@ -293,7 +268,7 @@ static void VisitPart(const Walker *walker, uint64_t offset, int32_t width, void
     if (width == 0 || join->count == 0)
         return;
     SavVeryLongWidth key;
-    memcpy(key.name, walker->bytes + offset + VARIABLE_NAME_OFFSET, SAV_SHORT_NAME_SIZE);
+    memcpy(key.name, walker->bytes + offset + SAV_VARIABLE_OFFSET_NAME, SAV_SHORT_NAME_SIZE);
     size_t length = SAV_SHORT_NAME_SIZE;
     while (length > 0 && (key.name[length - 1] == ' ' || key.name[length - 1] == '\0'))
         length--;
@@ -301,7 +276,7 @@ static void VisitPart(const Walker *walker, uint64_t offset, int32_t width, void
     const SavVeryLongWidth *end = join->widths + join->count;
     const SavVeryLongWidth *found = std::lower_bound(join->widths, end, key, NameBefore);
     if (found != end && SameName(*found, key) && found->width > 0)
-        join->segments_due = (found->width + SEGMENT_STEP - 1) / SEGMENT_STEP - 1;
+        join->segments_due = (found->width + SAV_SEGMENT_SIZE - 1) / SAV_SEGMENT_SIZE - 1;
 }
 
 int32_t CountJoinedVariables(const unsigned char *bytes, uint64_t size, bool big_endian, const SavLayout *layout,

@@ -4,6 +4,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "sav/sav_format.h"
+
 /*
  * The dictionary's shape as the cases need it, walked record by record from offset 176
  * reading only record types, lengths, variable widths and record 7.14: no labels, no
@@ -28,8 +30,6 @@ struct SavLayout {
 
 /* Walks the records of the size bytes at bytes, words in the given order. */
 void WalkSavLayout(const unsigned char *bytes, uint64_t size, bool big_endian, SavLayout *layout);
-
-enum { SAV_SHORT_NAME_SIZE = 8 };
 
 /* One 7.14 entry "NAME=width": a short name and the full width of its string. */
 struct SavVeryLongWidth {

@@ -20,32 +20,8 @@
 void (*g_after_map_seam)(const char *path) = NULL;
 #endif
 
-/* Offsets into the header, and into a variable record counted from its type word. */
-enum {
-    OFFSET_MAGIC = 0,
-    OFFSET_PRODUCT_NAME = 4,
-    OFFSET_LAYOUT_CODE = 64,
-    OFFSET_CASE_UNITS = 68,
-    OFFSET_COMPRESSION = 72,
-    OFFSET_WEIGHT_INDEX = 76,
-    OFFSET_CASE_COUNT = 80,
-    OFFSET_CREATION_DATE = 92,
-    OFFSET_CREATION_TIME = 101,
-    OFFSET_FIRST_TYPE_WORD = SAV_HEADER_SIZE + 4,
-    RECORD_LABEL_FLAG = 4,
-    RECORD_MISSING_COUNT = 8,
-    RECORD_LABEL_LENGTH = 28,
-    RECORD_FIXED_SIZE = 32,
-    CONTINUATION_TYPE = -1,
-    COMPRESSED = 1,
-    END_OF_DATA_CODE = 252,
-    END_OF_DATA_SEARCH = 8,
-    WORD_SIZE = 4
-};
-
-static const char kMagic[] = "$FL2";
-static const char kZlibMagic[] = "$FL3";
-static const uint64_t kLargestFileSize = 0xFFFFFFFFu;
+/* The end-of-data code is looked for in the last 8 bytes: a command group's. */
+enum { END_OF_DATA_SEARCH = 8 };
 
 static const char *const kResultMessages[SAV_RESULT_COUNT] = {
     "",
@@ -68,21 +44,19 @@ const char *SavResultMessage(int code)
 
 /* The facts come from the copy read before mapping, at offsets fixed inside it, so
    none of these reads can fail. */
-static_assert(OFFSET_CREATION_TIME + SAV_CREATION_TIME_SIZE <= SAV_HEADER_COPY_SIZE,
+static_assert(SAV_OFFSET_CREATION_TIME + SAV_CREATION_TIME_SIZE <= SAV_HEADER_COPY_SIZE,
               "the header facts lie inside the header copy");
 
 static bool HasZlibMagic(const unsigned char *header_copy)
 {
-    return memcmp(header_copy + OFFSET_MAGIC, kZlibMagic, sizeof kZlibMagic - 1) == 0;
+    return memcmp(header_copy + SAV_OFFSET_MAGIC, SAV_MAGIC_ZLIB, SAV_MAGIC_SIZE) == 0;
 }
-
-enum { LAYOUT_CODE_SWAPPED_2 = 0x02000000, LAYOUT_CODE_SWAPPED_3 = 0x03000000 };
 
 bool SavIsBigEndian(const unsigned char *header, uint64_t size)
 {
     int32_t code = 0;
-    ReadI32At(header, size, OFFSET_LAYOUT_CODE, &code);
-    return code == LAYOUT_CODE_SWAPPED_2 || code == LAYOUT_CODE_SWAPPED_3;
+    ReadI32At(header, size, SAV_OFFSET_LAYOUT_CODE, &code);
+    return code == SAV_LAYOUT_CODE_SWAPPED_2 || code == SAV_LAYOUT_CODE_SWAPPED_3;
 }
 
 static void ReadHeaderFacts(const unsigned char *header_copy, SavHeaderFacts *facts)
@@ -90,13 +64,13 @@ static void ReadHeaderFacts(const unsigned char *header_copy, SavHeaderFacts *fa
     const uint64_t size = SAV_HEADER_COPY_SIZE;
     bool big = SavIsBigEndian(header_copy, size);
     facts->big_endian = big;
-    ByteReader product = MakeByteReader(header_copy, size, OFFSET_PRODUCT_NAME);
+    ByteReader product = MakeByteReader(header_copy, size, SAV_OFFSET_PRODUCT_NAME);
     ReadBytes(&product, facts->product_name, sizeof facts->product_name);
-    ReadI32InAt(header_copy, size, OFFSET_CASE_UNITS, big, &facts->case_units);
-    ReadI32InAt(header_copy, size, OFFSET_COMPRESSION, big, &facts->compression);
-    ReadI32InAt(header_copy, size, OFFSET_WEIGHT_INDEX, big, &facts->weight_index);
-    ReadI32InAt(header_copy, size, OFFSET_CASE_COUNT, big, &facts->case_count);
-    ByteReader stamp = MakeByteReader(header_copy, size, OFFSET_CREATION_DATE);
+    ReadI32InAt(header_copy, size, SAV_OFFSET_CASE_UNITS, big, &facts->case_units);
+    ReadI32InAt(header_copy, size, SAV_OFFSET_COMPRESSION, big, &facts->compression);
+    ReadI32InAt(header_copy, size, SAV_OFFSET_WEIGHT_INDEX, big, &facts->weight_index);
+    ReadI32InAt(header_copy, size, SAV_OFFSET_CASE_COUNT, big, &facts->case_count);
+    ByteReader stamp = MakeByteReader(header_copy, size, SAV_OFFSET_CREATION_DATE);
     ReadBytes(&stamp, facts->creation_date, sizeof facts->creation_date);
     ReadBytes(&stamp, facts->creation_time, sizeof facts->creation_time);
     facts->zlib = HasZlibMagic(header_copy);
@@ -124,32 +98,35 @@ static int32_t CountVariables(const unsigned char *bytes, uint64_t size, bool bi
     if (case_units <= 0)
         return 0;
     int32_t count = case_units;
-    uint64_t q = OFFSET_FIRST_TYPE_WORD;
+    uint64_t record = SAV_HEADER_SIZE;
     for (int32_t round = 0; round < case_units; round++) {
-        int32_t type;
-        if (!ReadI32InAt(bytes, size, q, big, &type))
+        int32_t width;
+        if (!ReadI32InAt(bytes, size, record + SAV_VARIABLE_OFFSET_WIDTH, big, &width))
             return 0;
-        if (type == CONTINUATION_TYPE) {
+        if (width == SAV_CONTINUATION_WIDTH) {
             count--;
-            q += RECORD_FIXED_SIZE;
+            record += SAV_VARIABLE_FIXED_SIZE;
         } else {
             int32_t label_flag;
             int32_t missing_count;
-            if (!ReadI32InAt(bytes, size, q + RECORD_LABEL_FLAG, big, &label_flag) ||
-                !ReadI32InAt(bytes, size, q + RECORD_MISSING_COUNT, big, &missing_count))
+            if (!ReadI32InAt(bytes, size, record + SAV_VARIABLE_OFFSET_LABEL_FLAG, big, &label_flag) ||
+                !ReadI32InAt(bytes, size, record + SAV_VARIABLE_OFFSET_MISSING_COUNT, big, &missing_count))
                 return 0;
             uint64_t label_part = 0;
             if (label_flag == 1) {
                 int32_t label_length;
-                if (!ReadI32InAt(bytes, size, q + RECORD_LABEL_LENGTH, big, &label_length) || label_length < 0)
+                if (!ReadI32InAt(bytes, size, record + SAV_VARIABLE_OFFSET_LABEL_LENGTH, big, &label_length) ||
+                    label_length < 0)
                     return 0;
-                label_part = (((uint64_t)label_length + 3) & ~(uint64_t)3) + WORD_SIZE;
+                uint64_t padded = ((uint64_t)label_length + SAV_LABEL_ALIGNMENT - 1) / SAV_LABEL_ALIGNMENT;
+                label_part = padded * SAV_LABEL_ALIGNMENT + SAV_WORD_SIZE;
             }
             int64_t missing = missing_count;
-            uint64_t missing_part = (uint64_t)(missing < 0 ? -missing : missing) * 8;
-            q += missing_part + label_part + RECORD_FIXED_SIZE;
+            uint64_t missing_part = (uint64_t)(missing < 0 ? -missing : missing) * SAV_VALUE_SIZE;
+            record += missing_part + label_part + SAV_VARIABLE_FIXED_SIZE;
         }
-        if (q > data_start)
+        /* The next record's width word lies past the start of the data. */
+        if (record + SAV_VARIABLE_OFFSET_WIDTH > data_start)
             return 0;
     }
     return count;
@@ -223,12 +200,12 @@ static void RunMapped(void *context)
     uint32_t data_end = size - 1;
     /* The search asks the mapped file, not the header copy, whether it is compressed. */
     int32_t compression = 0;
-    ReadI32InAt(bytes, size, OFFSET_COMPRESSION, big, &compression);
-    if (compression == COMPRESSED) {
+    ReadI32InAt(bytes, size, SAV_OFFSET_COMPRESSION, big, &compression);
+    if (compression == SAV_COMPRESSION_BYTECODE) {
         for (uint32_t back = 1; back <= END_OF_DATA_SEARCH; back++) {
             ByteReader tail = MakeByteReader(bytes, size, size - back);
             uint8_t byte = 0;
-            if (ReadU8(&tail, &byte) && byte == END_OF_DATA_CODE) {
+            if (ReadU8(&tail, &byte) && byte == SAV_COMMAND_END) {
                 data_end = size - back;
                 result->tail_distance = (int32_t)(back - 1);
                 break;
@@ -354,12 +331,12 @@ static int AnalyzeMapped(const unsigned char *bytes, uint32_t size, const unsign
 
 static bool IsTooSmallOrLarge(uint64_t size)
 {
-    return size < SAV_MINIMUM_FILE_SIZE || size > kLargestFileSize;
+    return size < SAV_MINIMUM_FILE_SIZE || size > SAV_LARGEST_FILE_SIZE;
 }
 
 static bool HasMagic(const unsigned char *header_copy)
 {
-    return memcmp(header_copy + OFFSET_MAGIC, kMagic, sizeof kMagic - 1) == 0 || HasZlibMagic(header_copy);
+    return memcmp(header_copy + SAV_OFFSET_MAGIC, SAV_MAGIC, SAV_MAGIC_SIZE) == 0 || HasZlibMagic(header_copy);
 }
 
 static int AnalyzeBytes(const unsigned char *bytes, uint64_t size, const SavAnalysisOptions *options,
@@ -486,7 +463,7 @@ static int AnalyzeFile(const char *path, const SavAnalysisOptions *options, SavA
 {
     SavFile file = {};
     unsigned char header_copy[SAV_HEADER_COPY_SIZE];
-    int code = OpenSavFile(path, kLargestFileSize, &file);
+    int code = OpenSavFile(path, SAV_LARGEST_FILE_SIZE, &file);
     /* The header facts come from a copy read before mapping, and it has always been
        173 bytes: the last 3 of the header, the end of its file label, hold no fact.
        A file that can't give them stops with the read error before it is mapped. */

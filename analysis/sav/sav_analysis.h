@@ -6,15 +6,10 @@
 
 #include <vector>
 
-/* Layout of an SPSS system file, as far as the analysis reads it. */
+#include "sav/sav_format.h"
+
 enum {
-    SAV_HEADER_SIZE = 176,        /* covered by the header CRC */
-    SAV_HEADER_COPY_SIZE = 173,   /* read before mapping; the last 3 bytes are left out */
-    SAV_TERMINATION_SIZE = 8,     /* the words 999 and 0 */
-    SAV_MINIMUM_FILE_SIZE = SAV_HEADER_SIZE + SAV_TERMINATION_SIZE,
-    SAV_PRODUCT_NAME_SIZE = 60,
-    SAV_CREATION_DATE_SIZE = 9,
-    SAV_CREATION_TIME_SIZE = 8
+    SAV_HEADER_COPY_SIZE = 173   /* read before mapping; the last 3 bytes are left out */
 };
 
 /* Result codes; each failure code is also the id of its message in the string table. */

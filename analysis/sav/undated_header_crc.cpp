@@ -16,9 +16,8 @@ uint32_t UndatedHeaderCrc(const SavAnalysis *analysis)
     uint32_t unprocessed = 0;
     memset(bytes, 0, sizeof bytes);
     uint32_t zeros = Crc32Region(bytes, sizeof bytes, &unprocessed);
-    memcpy(bytes + SAV_CREATION_OFFSET, analysis->header.creation_date, SAV_CREATION_DATE_SIZE);
-    memcpy(bytes + SAV_CREATION_OFFSET + SAV_CREATION_DATE_SIZE, analysis->header.creation_time,
-           SAV_CREATION_TIME_SIZE);
+    memcpy(bytes + SAV_OFFSET_CREATION_DATE, analysis->header.creation_date, SAV_CREATION_DATE_SIZE);
+    memcpy(bytes + SAV_OFFSET_CREATION_TIME, analysis->header.creation_time, SAV_CREATION_TIME_SIZE);
     uint32_t creation_only = Crc32Region(bytes, sizeof bytes, &unprocessed);
     return analysis->crc_header ^ creation_only ^ zeros;
 }

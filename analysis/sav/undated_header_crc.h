@@ -5,12 +5,6 @@
 
 #include "sav/sav_analysis.h"
 
-/* The header's bytes that hold the creation date and time: 92 to 108. */
-enum {
-    SAV_CREATION_OFFSET = 92,
-    SAV_CREATION_SIZE = SAV_CREATION_DATE_SIZE + SAV_CREATION_TIME_SIZE
-};
-
 /*
  * CRC-32 of the 176-byte header with its creation date and time (bytes 92 to 108) set
  * to zero, so that two saves of the same file differ there only when something else in

@@ -12,8 +12,6 @@
 
 const char kStandardInputName[] = "-";
 
-/* The largest file the format's 32-bit offsets describe. */
-static const uint64_t kLargestInput = 0xFFFFFFFFu;
 static const size_t kReadChunk = 1u << 20;
 
 bool IsStandardInput(const std::string &path)
@@ -29,20 +27,20 @@ static int ReadStandardInput(std::vector<unsigned char> *bytes)
     /* A redirect from a file tells its size: room for all of it at once, so that a large
        file is not held twice while the buffer grows. */
     uint64_t size = 0;
-    if (StreamFileSize(stdin, &size) && size <= kLargestInput)
+    if (StreamFileSize(stdin, &size) && size <= SAV_LARGEST_FILE_SIZE)
         bytes->reserve((size_t)size + 1);
     for (;;) {
         size_t had = bytes->size();
         size_t room = kReadChunk;
-        if (had + room > kLargestInput + 1)
-            room = (size_t)(kLargestInput + 1 - had);
+        if (had + room > SAV_LARGEST_FILE_SIZE + 1)
+            room = (size_t)(SAV_LARGEST_FILE_SIZE + 1 - had);
         /* Within what is reserved, while there is some left. */
         if (bytes->capacity() > had && bytes->capacity() - had < room)
             room = bytes->capacity() - had;
         bytes->resize(had + room);
         size_t got = fread(bytes->data() + had, 1, room, stdin);
         bytes->resize(had + got);
-        if (bytes->size() > kLargestInput)
+        if (bytes->size() > SAV_LARGEST_FILE_SIZE)
             return SAV_ERROR_SIZE;
         if (got < room)
             return ferror(stdin) ? SAV_ERROR_READ : SAV_OK;

@@ -12,7 +12,7 @@ static const char kTarget[] = "analysis";
 static const unsigned char kTermination[SAV_TERMINATION_SIZE] = {0xE7, 0x03, 0, 0, 0, 0, 0, 0};
 static const unsigned char kBigEndianTermination[SAV_TERMINATION_SIZE] = {0, 0, 0x03, 0xE7, 0, 0, 0, 0};
 
-enum { OFFSET_LAYOUT_CODE = 64, OFFSET_CASE_UNITS = 68, OFFSET_COMPRESSION = 72, END_OF_DATA_CODE = 252, END_OF_DATA_SEARCH = 8 };
+enum { END_OF_DATA_SEARCH = 8 };
 
 static void Expect(bool promise, const char *what)
 {
@@ -25,8 +25,8 @@ static void Expect(bool promise, const char *what)
 static bool BigEndian(const uint8_t *data, size_t size)
 {
     int32_t code = 0;
-    ReadI32At(data, size, OFFSET_LAYOUT_CODE, &code);
-    return code == 0x02000000 || code == 0x03000000;
+    ReadI32At(data, size, SAV_OFFSET_LAYOUT_CODE, &code);
+    return code == SAV_LAYOUT_CODE_SWAPPED_2 || code == SAV_LAYOUT_CODE_SWAPPED_3;
 }
 
 /* A word of the header; the caller has seen the analysis succeed, so it lies inside. */
@@ -49,7 +49,7 @@ static uint32_t ZlibCrc(const uint8_t *data, uint32_t length)
 /* Whether any of count bytes at data is the end-of-data code. */
 static bool HoldsEndCode(const uint8_t *data, size_t count)
 {
-    return memchr(data, END_OF_DATA_CODE, count) != NULL;
+    return memchr(data, SAV_COMMAND_END, count) != NULL;
 }
 
 static void CheckSuccess(const uint8_t *data, size_t size, const SavAnalysis *a)
@@ -72,8 +72,8 @@ static void CheckSuccess(const uint8_t *data, size_t size, const SavAnalysis *a)
     Expect(data_end + (uint64_t)a->tail_distance == size, "regions and tail don't add up to the file");
     if (data_end + (uint64_t)a->tail_distance != size)
         return;
-    bool compressed = Word(data, size, OFFSET_COMPRESSION) == 1;
-    bool data_end_is_code = a->data_length > 0 && data[data_end - 1] == END_OF_DATA_CODE;
+    bool compressed = Word(data, size, SAV_OFFSET_COMPRESSION) == 1;
+    bool data_end_is_code = a->data_length > 0 && data[data_end - 1] == SAV_COMMAND_END;
     Expect(!HoldsEndCode(data + data_end, (size_t)a->tail_distance), "an end-of-data code after the data end");
     if (!compressed)
         Expect(a->tail_distance == 0, "a tail after uncompressed data");
@@ -87,7 +87,7 @@ static void CheckSuccess(const uint8_t *data, size_t size, const SavAnalysis *a)
     Expect(a->crc_dictionary == ZlibCrc(data + SAV_HEADER_SIZE, a->dictionary_length), "dictionary CRC");
     Expect(a->crc_data == ZlibCrc(data + a->data_start, a->data_length), "data CRC");
 
-    int32_t case_units = Word(data, size, OFFSET_CASE_UNITS);
+    int32_t case_units = Word(data, size, SAV_OFFSET_CASE_UNITS);
     Expect(a->header.case_units == case_units, "case units");
     /* A case size that says nothing leaves the count to the variable records, each 32 bytes. */
     bool unknown = case_units == 0 || case_units == -1;
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
            "a file error from bytes in memory");
     if (size < SAV_MINIMUM_FILE_SIZE)
         Expect(code == SAV_ERROR_SIZE, "a short file not refused by its size");
-    else if (memcmp(data, "$FL2", 4) != 0 && memcmp(data, "$FL3", 4) != 0)
+    else if (memcmp(data, SAV_MAGIC, SAV_MAGIC_SIZE) != 0 && memcmp(data, SAV_MAGIC_ZLIB, SAV_MAGIC_SIZE) != 0)
         Expect(code == SAV_ERROR_MAGIC, "a foreign file not refused by its magic");
     if (code == SAV_ERROR_NO_TERMINATION) {
         const unsigned char *termination = BigEndian(data, size) ? kBigEndianTermination : kTermination;

@@ -70,7 +70,7 @@ static std::vector<SavFixture> Fixtures()
     fixtures.push_back(unterminated);
 
     SavFixture foreign = minimal;
-    foreign.magic = "$FL3";
+    foreign.magic = SAV_MAGIC_ZLIB;
     fixtures.push_back(foreign);
     return fixtures;
 }
@@ -162,7 +162,7 @@ static void WriteBigEndianTwins(const std::string &folder)
         Bytes bytes;
         Bytes twin;
         if (ReadSeed(folder + "/" + name, &bytes) && bytes.size() >= SAV_MINIMUM_FILE_SIZE &&
-            memcmp(bytes.data(), "$FL2", 4) == 0)
+            memcmp(bytes.data(), SAV_MAGIC, SAV_MAGIC_SIZE) == 0)
             twin = SwappedToBigEndian(bytes);
         if (!twin.empty())
             WriteSeed(folder + "/" + kTwinPrefix + name, AsText(twin));

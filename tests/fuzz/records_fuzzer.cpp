@@ -23,8 +23,8 @@ static void CheckRecords(const uint8_t *data, size_t size, const SavDictionary *
 {
     /* The layout code, 2 or 3, read so only with its bytes swapped: every word big-endian. */
     int32_t code = 0;
-    ReadI32At(data, size, 64, &code);
-    bool big = code == 0x02000000 || code == 0x03000000;
+    ReadI32At(data, size, SAV_OFFSET_LAYOUT_CODE, &code);
+    bool big = code == SAV_LAYOUT_CODE_SWAPPED_2 || code == SAV_LAYOUT_CODE_SWAPPED_3;
     Expect(d->stop == DICTIONARY_NOT_SAV || d->facts.big_endian == big, "the byte order");
     uint64_t next = SAV_HEADER_SIZE;
     int32_t variable_records = 0;

@@ -6,19 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "sav/sav_format.h"
+
 /* The dictionary of a real system file, read record by record the way a full reader
    reads it, so that the termination record is the real one and not just the first
-   999, 0 pattern. It is the test's own view, kept apart from the analysis. */
+   999, 0 pattern. It is the test's own view, kept apart from the analysis; only the
+   format's facts (sav/sav_format.h) are shared. */
 
 enum {
-    DICTIONARY_START = 176,
-    TERMINATION_RECORD_SIZE = 8,
-    RECORD_VARIABLE = 2,
-    RECORD_VALUE_LABELS = 3,
-    RECORD_VALUE_LABEL_VARIABLES = 4,
-    RECORD_DOCUMENT = 6,
-    RECORD_EXTENSION = 7,
-    RECORD_TERMINATION = 999
+    DICTIONARY_START = SAV_HEADER_SIZE,
+    TERMINATION_RECORD_SIZE = SAV_TERMINATION_SIZE
 };
 
 /* One record; subtype only for extension records, 0 otherwise. */
