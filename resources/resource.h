@@ -35,14 +35,15 @@
 #define ID_HELP_GUIDE 1901
 #define ID_HELP_ABOUT 1900
 
-/* Strings: the analysis result codes 1 to 8 */
-#define IDS_ERROR_OPEN 1
-#define IDS_ERROR_SIZE 2
-#define IDS_ERROR_READ 3
-#define IDS_ERROR_MAGIC 4
-#define IDS_ERROR_MAPPING 5
-#define IDS_ERROR_VIEW 6
-#define IDS_ERROR_NO_TERMINATION 7
-#define IDS_ERROR_CRC 8
+/* Strings: the messages of the analysis result codes 1 to 8, each under its code */
+#include "sav/result_codes.h"
+#define IDS_ERROR_OPEN SAV_ERROR_OPEN
+#define IDS_ERROR_SIZE SAV_ERROR_SIZE
+#define IDS_ERROR_READ SAV_ERROR_READ
+#define IDS_ERROR_MAGIC SAV_ERROR_MAGIC
+#define IDS_ERROR_MAPPING SAV_ERROR_MAPPING
+#define IDS_ERROR_VIEW SAV_ERROR_VIEW
+#define IDS_ERROR_NO_TERMINATION SAV_ERROR_NO_TERMINATION
+#define IDS_ERROR_CRC SAV_ERROR_CRC
 
 #endif

@@ -6,27 +6,13 @@
 
 #include <vector>
 
+#include "sav/result_codes.h"
 #include "sav/sav_format.h"
 
 enum {
     SAV_HEADER_COPY_SIZE = 173   /* read before mapping; the last 3 bytes are left out */
 };
 
-/* Result codes; each failure code is also the id of its message in the string table. */
-enum SavResult {
-    SAV_OK = 0,
-    SAV_ERROR_OPEN = 1,
-    SAV_ERROR_SIZE = 2,
-    SAV_ERROR_READ = 3,
-    SAV_ERROR_MAGIC = 4,
-    SAV_ERROR_MAPPING = 5,
-    SAV_ERROR_VIEW = 6,
-    SAV_ERROR_NO_TERMINATION = 7,
-    SAV_ERROR_CRC = 8,
-    /* Stopped by the caller's progress hook: no fault of the file, and no message. */
-    SAV_CANCELLED = -1
-};
-enum { SAV_RESULT_COUNT = 9 };
 
 struct SavHeaderFacts {
     char product_name[SAV_PRODUCT_NAME_SIZE];
