@@ -39,7 +39,7 @@ bool ReadOfWidth(ByteReader *reader, int width, uint64_t *value)
     return fits;
 }
 
-/* The same read at a fixed offset; bytes have no such form. */
+/* The same read at a fixed offset, a word or a double's bits; bytes have no such form. */
 bool ReadAtOfWidth(uint64_t size, uint64_t offset, int width, uint64_t *value)
 {
     if (width == 4) {
@@ -49,10 +49,10 @@ bool ReadAtOfWidth(uint64_t size, uint64_t offset, int width, uint64_t *value)
             *value = (uint32_t)word;
         return fits;
     }
-    int64_t word;
-    bool fits = ReadI64At(kBytes, size, offset, &word);
+    double number;
+    bool fits = ReadF64At(kBytes, size, offset, &number);
     if (fits)
-        *value = (uint64_t)word;
+        memcpy(value, &number, sizeof *value);
     return fits;
 }
 
@@ -107,7 +107,8 @@ TEST(ByteReader, SignedAndFloatingValues)
     double number = 0;
     ASSERT_TRUE(ReadI32At(all_ones, sizeof all_ones, 4, &word));
     EXPECT_EQ(word, -1);
-    ASSERT_TRUE(ReadI64At(all_ones, sizeof all_ones, 0, &long_word));
+    ByteReader long_reader = MakeByteReader(all_ones, sizeof all_ones, 0);
+    ASSERT_TRUE(ReadI64(&long_reader, &long_word));
     EXPECT_EQ(long_word, -1);
     ASSERT_TRUE(ReadF64At(one, sizeof one, 0, &number));
     EXPECT_EQ(number, 1.0);
@@ -154,7 +155,7 @@ TEST(ByteReader, FailureSticks)
     EXPECT_FALSE(ReadI32(&reader, &word)) << "4 bytes with 4 left, after a failure";
     EXPECT_EQ(word, 7);
     EXPECT_EQ(TakeBytes(&reader, 1), (const unsigned char *)NULL);
-    EXPECT_FALSE(SkipBytes(&reader, 0));
+    EXPECT_EQ(TakeBytes(&reader, 0), (const unsigned char *)NULL) << "no bytes, after a failure";
     unsigned char copy[2] = {0x77, 0x77};
     EXPECT_FALSE(ReadBytes(&reader, copy, sizeof copy));
     EXPECT_EQ(copy[0], 0x77);
@@ -162,11 +163,11 @@ TEST(ByteReader, FailureSticks)
 
     ByteReader beyond = MakeByteReader(kBytes, 8, 9);
     EXPECT_TRUE(beyond.failed) << "a reader made past the end starts failed";
-    EXPECT_FALSE(SkipBytes(&beyond, 0));
+    EXPECT_EQ(TakeBytes(&beyond, 0), (const unsigned char *)NULL);
 
-    ByteReader skipping = MakeByteReader(kBytes, sizeof kBytes, 8);
-    EXPECT_FALSE(SkipBytes(&skipping, UINT64_MAX - 4)) << "a skip that would wrap the offset";
-    EXPECT_EQ(skipping.offset, 8u);
+    ByteReader taking = MakeByteReader(kBytes, sizeof kBytes, 8);
+    EXPECT_EQ(TakeBytes(&taking, UINT64_MAX - 4), (const unsigned char *)NULL) << "a claim that would wrap the offset";
+    EXPECT_EQ(taking.offset, 8u);
 
     ByteReader at_end = MakeByteReader(kBytes, sizeof kBytes, sizeof kBytes);
     EXPECT_TRUE(ReadBytes(&at_end, copy, 0)) << "no bytes at the end";

@@ -326,6 +326,13 @@ bool CleanCut(const std::vector<uint64_t> &unit_end, const std::vector<uint64_t>
     return boundary && before % kCaseUnits == 0;
 }
 
+/* The faults that mean the data end too early: what a download that stopped leaves. */
+bool IsCutShort(int kind)
+{
+    return kind == DATA_FAULT_CUT_UNIT || kind == DATA_FAULT_CUT_GROUP || kind == DATA_FAULT_CUT_CASE ||
+           kind == DATA_FAULT_FEWER_CASES;
+}
+
 TEST(UnitStream, CutAtEveryLength)
 {
     Bytecode bytecode = EncodeBytecode(kUnits, kBias, false);
@@ -357,7 +364,7 @@ TEST(UnitStream, CutAtEveryLength)
                                    (case_count < 0 && CleanCut(*layout.unit_end, *layout.boundaries, length));
                 EXPECT_EQ(decoded.finished, looks_whole) << row << ": " << decoded.fault.text;
                 if (!looks_whole) {
-                    EXPECT_TRUE(IsCutShortFault(decoded.fault.kind)) << row << ": " << decoded.fault.text;
+                    EXPECT_TRUE(IsCutShort(decoded.fault.kind)) << row << ": " << decoded.fault.text;
                     EXPECT_EQ(decoded.fault.case_number, whole + 1) << row << ": " << decoded.fault.text;
                 }
                 std::vector<FixtureUnit> kept(kUnits.begin(), kUnits.begin() + whole * kCaseUnits);

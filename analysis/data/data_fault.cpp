@@ -15,9 +15,3 @@ void SetDataFault(DataFault *fault, int kind, int64_t case_number, uint64_t offs
     vsnprintf(fault->text, sizeof fault->text, format, arguments);
     va_end(arguments);
 }
-
-bool IsCutShortFault(int kind)
-{
-    return kind == DATA_FAULT_CUT_UNIT || kind == DATA_FAULT_CUT_GROUP || kind == DATA_FAULT_CUT_CASE ||
-           kind == DATA_FAULT_FEWER_CASES;
-}

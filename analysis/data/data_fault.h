@@ -40,8 +40,4 @@ void SetDataFault(DataFault *fault, int kind, int64_t case_number, uint64_t offs
 #endif
     ;
 
-/* True for the faults that mean the data end too early: what a download that stopped
-   leaves behind. */
-bool IsCutShortFault(int kind);
-
 #endif

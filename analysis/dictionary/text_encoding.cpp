@@ -132,14 +132,6 @@ std::string EncodingName(int encoding)
     return "code page " + std::to_string(encoding);
 }
 
-bool EncodingNamesAgree(const DictionaryFacts *facts)
-{
-    if (facts->encoding.empty() || !facts->has_machine_integer)
-        return true;
-    int named = EncodingOfName(facts->encoding);
-    return named != ENCODING_UNKNOWN && named == EncodingOfCodePage(facts->character_code);
-}
-
 static void AppendUndecoded(unsigned char byte, int undecoded, std::string *text)
 {
     if (undecoded == UNDECODED_KEPT) {

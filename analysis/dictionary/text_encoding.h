@@ -25,9 +25,6 @@ std::string FileEncodingName(const DictionaryFacts *facts);
    else "code page n". */
 std::string EncodingName(int encoding);
 
-/* True when the 7.20 name and the 7.3 code page say the same, or one of them is absent. */
-bool EncodingNamesAgree(const DictionaryFacts *facts);
-
 /* What becomes of a byte that no character of the encoding explains. */
 enum UndecodedBytes {
     UNDECODED_ESCAPED,    /* written \xHH, so that the text is valid UTF-8 */

@@ -76,14 +76,6 @@ static inline bool ReadI32At(const unsigned char *bytes, uint64_t size, uint64_t
     return true;
 }
 
-static inline bool ReadI64At(const unsigned char *bytes, uint64_t size, uint64_t offset, int64_t *value)
-{
-    if (!BytesFit(offset, sizeof *value, size))
-        return false;
-    *value = (int64_t)LoadU64(bytes + offset);
-    return true;
-}
-
 static inline bool ReadF64At(const unsigned char *bytes, uint64_t size, uint64_t offset, double *value)
 {
     if (!BytesFit(offset, sizeof *value, size))
@@ -136,8 +128,6 @@ static inline const unsigned char *TakeBytes(ByteReader *reader, uint64_t need)
     reader->offset += need;
     return p;
 }
-
-static inline bool SkipBytes(ByteReader *reader, uint64_t count) { return TakeBytes(reader, count) != NULL; }
 
 static inline bool ReadU8(ByteReader *reader, uint8_t *value)
 {

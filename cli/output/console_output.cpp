@@ -104,11 +104,6 @@ void WriteLfText(const std::string &text)
     WriteBytes(WithOutputLineEnds(text, "\n"));
 }
 
-void WriteCrLfText(const char *text, size_t size)
-{
-    WriteBytes(WithOutputLineEnds(std::string(text, size), "\r\n"));
-}
-
 void WritePathText(const std::string &path_part, const std::string &rest)
 {
     std::string ansi;

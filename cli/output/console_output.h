@@ -28,11 +28,9 @@ void StartOutput(LineEnd line_end);
 /* "\n" or "\r\n", for code that builds text with the line end as a parameter. */
 const char *OutputLineEnd();
 
-/* Text whose lines end in LF, or in CR LF (the core's report); a lone CR or LF of the
-   second kind is written as it stands. */
+/* Text whose lines end in LF, written with the chosen line end. */
 void WriteLfText(const char *text, size_t size);
 void WriteLfText(const std::string &text);
-void WriteCrLfText(const char *text, size_t size);
 
 /* text (lines ending in from: "\n" or "\r\n") with the chosen line end instead. */
 std::string WithOutputLineEnds(const std::string &text, const char *from);
