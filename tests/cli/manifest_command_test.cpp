@@ -204,14 +204,14 @@ TEST(CliManifest, ShardsMergedGiveTheManifestOfTheWholeTree)
         fixture.data[1] = (unsigned char)(20 + i * 3);   /* 0 would be padding, a case cut short */
         WriteFileAt(root + "/" + names[i], BuildSav(fixture));
     }
-    std::vector<std::string> whole = {"--manifest", "whole.csv"};
-    whole.insert(whole.end(), names.rbegin(), names.rend());
-    ASSERT_EQ(RunCli(whole, root).status, 0);
+    ASSERT_EQ(RunCli({"--manifest", "whole.csv", "-r", "."}, root).status, 0);
 
-    /* Shards of every kind: a manifest in its shard's folder, one deeper, one in the root. */
+    /* Shards of every kind: a manifest in its shard's folder, one deeper, one in the root;
+       folders walked with -r, and files given one by one. */
     ASSERT_EQ(RunCli({"--manifest", "shard.csv", "x.sav"}, root + "/2023/q4").status, 0);
-    ASSERT_EQ(RunCli({"--manifest", "2024/shard.csv", "2024/q1/b.sav", "2024/jan.sav", "2024/q1/a.sav"}, root).status,
-              0);
+    ASSERT_EQ(RunCli({"--manifest", "2024/shard.csv", "-r", "2024"}, root).status, 0);
+    ASSERT_EQ(RunCli({"--manifest", "q1.csv", "q1"}, root + "/2024").status, 0);
+    ASSERT_EQ(RunCli({"--manifest", "jan.csv", "jan.sav"}, root + "/2024").status, 0);
     ASSERT_EQ(RunCli({"--manifest", "top-shard.csv", "top.sav"}, root).status, 0);
     CliRun merged = RunCli({"--merge", "2024/shard.csv", "2023/q4/shard.csv", "top-shard.csv", "-o", "merged.csv"},
                            root);
@@ -219,6 +219,40 @@ TEST(CliManifest, ShardsMergedGiveTheManifestOfTheWholeTree)
     EXPECT_EQ(merged.out, "merged.csv: 5 files from 3 manifests\n");
     EXPECT_EQ(ShowLineEnds(ReadAll(root + "/merged.csv")), ShowLineEnds(ReadAll(root + "/whole.csv")));
     EXPECT_EQ(RunCli({"--check", "merged.csv"}, root).status, 0);
+
+    /* The merge claims the nearest folder holding its inputs' roots, so that --check names
+       a shard left out; a folder walked without -r claims no subfolders. */
+    const struct {
+        const char *name;
+        std::vector<std::string> shards;
+        const char *root_cells;   /* of every row: root,recursive */
+        const char *not_listed;   /* --check's lines of files not in the manifest */
+    } merges[] = {
+        {"all shards", {"2024/shard.csv", "2023/q4/shard.csv", "top-shard.csv"}, ".,1", ""},
+        {"top left out", {"2024/shard.csv", "2023/q4/shard.csv"}, ".,1", "top.sav: not in the manifest\n"},
+        {"2023 left out", {"2024/shard.csv", "top-shard.csv"}, ".,1", "2023/q4/x.sav: not in the manifest\n"},
+        {"one shard", {"2023/q4/shard.csv"}, "2023/q4,1", ""},
+        {"a folder without -r", {"2024/q1.csv", "2024/jan.csv"}, "2024,0", ""},
+        {"no subfolder claimed", {"2024/q1.csv", "2023/q4/shard.csv", "top-shard.csv"}, ".,0", ""},
+    };
+    for (const auto &row : merges) {
+        std::vector<std::string> arguments = {"--force", "--merge"};
+        arguments.insert(arguments.end(), row.shards.begin(), row.shards.end());
+        arguments.insert(arguments.end(), {"-o", "part.csv"});
+        ASSERT_EQ(RunCli(arguments, root).status, 0) << row.name;
+        std::string text = ReadAll(root + "/part.csv"), cells = std::string(",") + row.root_cells;
+        for (size_t start = text.find("\r\n") + 2, end; (end = text.find("\r\n", start)) != std::string::npos;
+             start = end + 2)
+            EXPECT_EQ(text.compare(end - cells.size(), cells.size(), cells), 0)
+                << row.name << ": " << text.substr(start, end - start);
+        CliRun check = RunCli({"--check", "part.csv"}, root);
+        EXPECT_EQ(check.status, *row.not_listed != 0 ? 1 : 0) << row.name << "\n" << check.out;
+        std::string not_listed;
+        for (size_t start = 0, end; (end = check.out.find('\n', start)) != std::string::npos; start = end + 1)
+            if (end >= 21 && check.out.compare(end - 21, 21, ": not in the manifest") == 0)
+                not_listed += check.out.substr(start, end + 1 - start);
+        EXPECT_EQ(not_listed, row.not_listed) << row.name << "\n" << check.out;
+    }
 
     CliRun overlap = RunCli({"--merge", "whole.csv", "top-shard.csv", "-o", "twice.csv"}, root);
     EXPECT_EQ(overlap.status, 2);

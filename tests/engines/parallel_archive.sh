@@ -1,7 +1,7 @@
 #!/bin/bash
 # The README's GNU parallel recipe on this machine (nodes.txt holding ":"), over an
 # archive of 300 files in four shards: the merged manifest equals the one of a single
-# run byte for byte but for the roots it records, and --check of it passes. parallel
+# run byte for byte, and --check of it passes. parallel
 # runs each job itself and ends with the last, so nothing is left running.
 #   parallel_archive.sh CLI_FOLDER README PSPP WORK
 set -euo pipefail
@@ -23,5 +23,5 @@ python3 "$here/readme_recipe.py" "$readme" "$archive" 2 parallel top merge > "$w
 bash "$work/recipe.sh" > "$work/recipe.log"
 tail -n 3 "$work/recipe.log"
 echo "GNU parallel ended with its last job: nothing of it runs on"
-python3 "$here/same_but_roots.py" "$archive/whole.csv" "$archive/manifest.csv"
+cmp "$archive/whole.csv" "$archive/manifest.csv"
 echo "the merge of $(wc -l < "$archive/shards.txt") shards equals the single run's manifest"

@@ -3,7 +3,7 @@
 # itself: munged, slurmctld and slurmd with their own configuration, sockets, ports,
 # state and logs under WORK, every message to 127.0.0.1. The third shard's task fails
 # (a folder stands where its manifest goes), is run again alone as the README says, and
-# then the merged manifest equals the one of a single run byte for byte but for its roots. Every daemon
+# then the merged manifest equals the one of a single run byte for byte. Every daemon
 # the test started is stopped at the end, whatever happens.
 #   slurm_archive.sh CLI_FOLDER README PSPP WORK CORES_PER_TASK
 set -euo pipefail
@@ -147,5 +147,5 @@ echo "the job array ended with the third shard failed, as the test made it"
 rmdir "$archive/2021/manifest.csv"
 recipe again top merge
 tail -n 1 "$work/recipe.log"
-python3 "$here/same_but_roots.py" "$archive/whole.csv" "$archive/manifest.csv"
+cmp "$archive/whole.csv" "$archive/manifest.csv"
 echo "with the third shard run again, the merge of 4 shards equals the single run's manifest"
