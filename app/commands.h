@@ -10,8 +10,8 @@ void ProcessFile(void);
 /* Asks for an SPSS file and analyses it. */
 void OpenSavFile(void);
 
-/* Asks for two SPSS files, A then B, and appends their comparison to the pane, or
-   shows the message of each file that failed. */
+/* Asks for two SPSS files, A then B, then for the key (none: by position), and
+   appends their comparison to the pane, or shows the message of each file that failed. */
 void CompareTwoFiles(void);
 
 /* A manifest's files checked on a worker, the verdicts that the console tool's --check

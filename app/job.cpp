@@ -128,13 +128,19 @@ void FinishJob(void)
         CloseHandle(job->thread);
     }
     KillTimer(g_app.main_window, JOB_PROGRESS_TIMER);
+    std::function<void(void)> next;
     /* The failures' boxes still belong to the job, so commands wait for them. */
-    if (!job->cancelled.load())
-        DeliverOutcome(job->outcome);
+    if (!job->cancelled.load()) {
+        next = job->outcome.next;
+        if (!next)
+            DeliverOutcome(job->outcome);
+    }
     SetStatusText(L"");
     g_job = NULL;
     EnableJobCommands(true);
     delete job;
+    if (next)
+        next();
 }
 
 void ShowJobProgress(void)

@@ -34,6 +34,9 @@ struct JobOutcome {
     int failure_count = 0;
     /* Lines the console tool writes to standard error, appended after the text. */
     std::wstring warnings;
+    /* A job that only prepares another step hands on to it: run on the window's thread
+       once the job ends, in place of putting the outcome in the pane. */
+    std::function<void(void)> next;
 };
 
 /* Runs on the worker; it passes progress to the analysis, which reports through it how

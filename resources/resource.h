@@ -10,6 +10,10 @@
 /* Accelerators */
 #define IDA_MAIN 650
 
+/* Dialogs and their controls */
+#define IDD_KEY 800
+#define IDC_KEY_LIST 801
+
 /* Bitmaps */
 #define IDB_TOOLBAR 750
 #define IDB_TOOLBAR_2X 751
@@ -45,5 +49,8 @@
 #define IDS_ERROR_VIEW SAV_ERROR_VIEW
 #define IDS_ERROR_NO_TERMINATION SAV_ERROR_NO_TERMINATION
 #define IDS_ERROR_CRC SAV_ERROR_CRC
+
+/* Strings of the window's own */
+#define IDS_KEY_BY_POSITION 100
 
 #endif

@@ -131,6 +131,10 @@ bool VerbLaunchUtf8(int argc, char **argv, Reply *reply);
 bool VerbPrompt(int argc, char **argv, Reply *reply);
 bool VerbPromptPress(int argc, char **argv, Reply *reply);
 bool VerbNoPrompt(int argc, char **argv, Reply *reply);
+/* driver_lists.cpp. */
+bool VerbListRows(int argc, char **argv, Reply *reply);
+bool VerbListChoose(int argc, char **argv, Reply *reply);
+bool VerbListFocus(int argc, char **argv, Reply *reply);
 /* driver_responses.cpp. */
 bool VerbAnswers(int argc, char **argv, Reply *reply);
 bool VerbWindowTitled(int argc, char **argv, Reply *reply);

@@ -24,6 +24,7 @@ from groups_compare import group_compare, group_keep_text  # noqa: E402
 from groups_dpi import group_dpi_144, group_dpi_192  # noqa: E402
 from groups_manifest import group_manifest  # noqa: E402
 from groups_jobs import group_long_read  # noqa: E402
+from groups_key import group_compare_key  # noqa: E402
 from groups_input import group_drop, group_keys  # noqa: E402
 from groups_names import group_names, group_names_started  # noqa: E402
 from groups_window import group_arguments, group_centred_odd_screen, group_startup, group_toolbar  # noqa: E402
@@ -47,6 +48,7 @@ GROUPS = {
     "names_started": (group_names_started, (1024, 768)),
     "keep_text": (group_keep_text, (1024, 768)),
     "compare": (group_compare, (1024, 768)),
+    "compare_key": (group_compare_key, (1024, 768)),
     "long_read": (group_long_read, (1024, 768)),
     "manifest": (group_manifest, (1024, 768)),
     # With the system's DPI (Wine's LogPixels) as well.

@@ -5,8 +5,9 @@ import os
 
 import sav_files
 from program import (
-    BLANK_LINE, COMPARE_TITLE_A, COMPARE_TITLE_B, ERROR_4, IDCANCEL, IDNO, IDOK, IDYES, ID_FILE_COMPARE, ID_FILE_NEW,
-    ID_FILE_OPEN, ID_FILE_SAVEAS, ID_TB_NEW, OPEN_TITLE, SAVE_PROMPT, SAVE_TITLE)
+    BLANK_LINE, BY_POSITION, COMPARE_TITLE_A, COMPARE_TITLE_B, ERROR_4, IDCANCEL, IDC_KEY_LIST, IDNO, IDOK, IDYES,
+    ID_FILE_COMPARE, ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVEAS, ID_TB_NEW, KEY_TITLE, OPEN_TITLE, SAVE_PROMPT,
+    SAVE_TITLE)
 from session import DIALOG_LIMIT_MS, Failure, hex_bytes
 from steps import no_dialog_for_a_while, put_samples, read_saved, saved_exists
 
@@ -83,16 +84,59 @@ def group_keep_text(s):
     s.quit_program()
 
 
-def cli_compare(s, a, b):
-    """morvanik-cli.exe --compare A B, in the pane's CR LF line ends."""
-    text = s.cli_output("--compare", a, b, statuses=(0, 1))
+def cli_compare(s, a, b, *options):
+    """morvanik-cli.exe --compare [OPTIONS] A B, in the pane's CR LF line ends."""
+    text = s.cli_output("--compare", *options, a, b, statuses=(0, 1))
     return text.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
 
 
-def compare_in_window(s, a, b, name):
+def key_rows(s, name):
+    """Waits for the key's dialog; answers the rows it offers, once checked that "by
+    position" comes first and is the one chosen."""
+    owned = s.ask("dialog", KEY_TITLE, DIALOG_LIMIT_MS, limit_ms=DIALOG_LIMIT_MS, may_fail=True)
+    s.require(name + ": the key's dialog shown", owned[0] == "ok", " ".join(owned[1:]))
+    s.check(name + ": the key's dialog owned by the main window", owned[1] == "1")
+    reply = s.ask("list-rows", KEY_TITLE, IDC_KEY_LIST)
+    rows = [hex_bytes(row) for row in reply[2:]]
+    s.check(name + ": by position first, and chosen", rows[:1] == [BY_POSITION] and reply[1] == "0",
+            "chosen %s of %r" % (reply[1], rows))
+    return rows
+
+
+def press_key_enter(s, name):
+    """Enter, as typed, in the key's list."""
+    def focused():
+        reply = s.ask("list-focus", KEY_TITLE, IDC_KEY_LIST)
+        if reply[1] != "0":
+            s.x("xdotool", "windowfocus", reply[1])
+        return reply[2] == "1"
+
+    s.wait_until(name + ": the key's list to have the keyboard focus", focused)
+    s.x("xdotool", "key", "Return")
+
+
+def answer_key(s, name, row=0, button=IDOK):
+    """The key's dialog answered: the row chosen, then OK, Cancel or (None) Enter."""
+    rows = key_rows(s, name)
+    if row != 0:
+        s.ask("list-choose", KEY_TITLE, IDC_KEY_LIST, row)
+    if button is None:
+        press_key_enter(s, name)
+    else:
+        s.ask("press", KEY_TITLE, button)
+    s.wait_until(name + ": the key's dialog to close",
+                 lambda: s.ask("no-dialog", KEY_TITLE, may_fail=True)[0] == "ok")
+    return rows
+
+
+def compare_in_window(s, a, b, name, key=True):
+    """File > Compare two files, A and B chosen, and by position in the key's dialog
+    unless key is False: a file that isn't SPSS shows no such dialog."""
     s.ask("command", ID_FILE_COMPARE)
     s.file_dialog(COMPARE_TITLE_A, a, name + ": file A")
     s.file_dialog(COMPARE_TITLE_B, b, name + ": file B")
+    if key:
+        answer_key(s, name)
 
 
 def group_compare(s):
@@ -109,6 +153,7 @@ def group_compare(s):
     s.check("compare dialog filters", filters == [b"SPSS data files (.sav, .zsav)", b"All files"], repr(filters))
     s.file_dialog(COMPARE_TITLE_A, paths["first"], "compare: file A")
     s.file_dialog(COMPARE_TITLE_B, paths["example"], "compare: file B")
+    answer_key(s, "compare")
     expected = first + BLANK_LINE + cli_compare(s, paths["first"], paths["example"])
     s.wait_pane(expected, "compare: the pane holds the report, a blank line, then the comparison")
     s.check("compare: modified", s.modified() == 1)
@@ -124,6 +169,7 @@ def group_compare(s):
     s.keys("alt+f", "c")
     s.file_dialog(COMPARE_TITLE_A, paths["blanks"], "menu by keys: file A")
     s.file_dialog(COMPARE_TITLE_B, paths["second"], "menu by keys: file B")
+    answer_key(s, "menu by keys", button=None)
     expected += BLANK_LINE + cli_compare(s, paths["blanks"], paths["second"])
     s.wait_pane(expected, "menu by keys: appended")
     g = s.geometry()
@@ -144,7 +190,7 @@ def group_compare(s):
     for name, a, b, which in [("A not SPSS", paths["text"], paths["first"], [b" (file A)"]),
                               ("B not SPSS", paths["first"], paths["text"], [b" (file B)"]),
                               ("neither SPSS", paths["text"], paths["text"], [b" (file A)", b" (file B)"])]:
-        compare_in_window(s, a, b, name)
+        compare_in_window(s, a, b, name, key=False)
         for box, letter in enumerate(which):
             s.message_box(ERROR_4 + letter, "%s: box %d" % (name, box + 1), icon=False)
             s.press(IDOK)

@@ -64,3 +64,11 @@ def compressed(product=b"@(#) SPSS DATA FILE MORVANIK e2e compressed"):
 def not_spss():
     """Plain text long enough to pass the size test, so the magic test fails."""
     return b"This is a text file, not an SPSS system file.\r\n" * 8
+
+
+def keyed(cases, product=b"@(#) SPSS DATA FILE MORVANIK e2e keyed"):
+    """Two numbers a case, ID and SCORE, uncompressed: a pair of these in other orders
+    compares by the key ID alone."""
+    dictionary = variable(0, b"ID") + variable(0, b"SCORE") + machine_integer_info() + TERMINATION
+    data = b"".join(struct.pack("<dd", key, score) for key, score in cases)
+    return header(product, 2, 0, 0, len(cases), b"19 Dec 26", b"06:00:00") + dictionary + data
