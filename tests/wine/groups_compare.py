@@ -130,8 +130,9 @@ def answer_key(s, name, row=0, button=IDOK):
 
 
 def compare_in_window(s, a, b, name, key=True):
-    """File > Compare two files, A and B chosen, and by position in the key's dialog
-    unless key is False: a file that isn't SPSS shows no such dialog."""
+    """File > Compare two files, A and B chosen, and by position in the key's dialog;
+    with key False that dialog is left to the caller (a file that isn't SPSS shows
+    none)."""
     s.ask("command", ID_FILE_COMPARE)
     s.file_dialog(COMPARE_TITLE_A, a, name + ": file A")
     s.file_dialog(COMPARE_TITLE_B, b, name + ": file B")
