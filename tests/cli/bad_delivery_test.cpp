@@ -91,8 +91,9 @@ TEST(BadDelivery, AFileCutShortFailsInEveryVerdict)
         std::string prefix = "warning: " + path + ": cut short: ";
         ASSERT_EQ(plain.err.compare(0, prefix.size(), prefix), 0) << row.name << ": " << plain.err;
         std::string words = plain.err.substr(prefix.size(), plain.err.size() - prefix.size() - 1);
-        if (row.words[0] != '\0')
+        if (row.words[0] != '\0') {
             EXPECT_EQ(words, row.words) << row.name;
+        }
 
         CliRun csv = RunCli({"--csv", path});
         EXPECT_EQ(csv.status, 1) << row.name;

@@ -6,6 +6,7 @@
    count made case by case here. */
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -63,7 +64,7 @@ static void CheckAgainstHolders(const Holders holders[2], const KeyMatch *match,
     for (int file = 0; file < 2; file++) {
         Expect(match->only_count[file] == only[file], "the cases of one file only miscounted");
         Expect(match->duplicate_count[file] == duplicates[file], "the duplicate keys miscounted");
-        Expect(match->duplicates[file].size() == (size_t)(duplicates[file] < LIST_CAP ? duplicates[file] : LIST_CAP),
+        Expect(match->duplicates[file].size() == (size_t)std::min<int64_t>(duplicates[file], LIST_CAP),
                "the duplicates listed past the cap, or short of it");
         Expect((file == 0 ? match->b_of_a : match->a_of_b).size() == counts[file], "a table of the wrong size");
     }
