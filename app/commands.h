@@ -14,6 +14,12 @@ void OpenSavFile(void);
    appends their comparison to the pane, or shows the message of each file that failed. */
 void CompareTwoFiles(void);
 
+/* The reports of a folder's SPSS files (recursive: its subfolders' too) made on a
+   worker and appended to the pane as the console tool prints them for the folder, its
+   lines on standard error after them; AskAndReportOnFolder asks for the folder first. */
+void ReportOnFolder(const WCHAR *folder, bool recursive);
+void AskAndReportOnFolder(bool recursive);
+
 /* A manifest's files checked on a worker, the verdicts that the console tool's --check
    prints appended to the pane; AskAndCheckManifest asks for the manifest first. */
 void CheckAgainstManifest(const WCHAR *path);

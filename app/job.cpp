@@ -16,7 +16,8 @@
 enum { JOB_FIGURES_SIZE = 96 };
 
 /* The commands that start a job, disabled while one runs; the toolbar's Open too. */
-static const UINT kJobCommands[] = {ID_FILE_OPEN, ID_FILE_COMPARE, ID_FILE_CHECK, ID_TB_OPEN};
+static const UINT kJobCommands[] = {ID_FILE_OPEN, ID_FILE_COMPARE, ID_FILE_REPORT_FOLDER,
+                                     ID_FILE_REPORT_TREE, ID_FILE_CHECK, ID_TB_OPEN};
 
 struct Job {
     JobWork work;
@@ -105,11 +106,11 @@ void CancelJob(void)
 
 static void DeliverOutcome(const JobOutcome &outcome)
 {
-    if (!outcome.text.empty()) {
-        if (outcome.separated && GetWindowTextLengthW(g_controls.report_pane) > 0)
-            AppendToPane(L"\r\n");
+    bool adds = !outcome.text.empty() || !outcome.warnings.empty();
+    if (adds && outcome.separated && GetWindowTextLengthW(g_controls.report_pane) > 0)
+        AppendToPane(L"\r\n");
+    if (!outcome.text.empty())
         AppendToPane(outcome.text.c_str());
-    }
     if (!outcome.warnings.empty())
         AppendToPane(outcome.warnings.c_str());
     for (int i = 0; i < outcome.failure_count; i++)

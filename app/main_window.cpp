@@ -83,6 +83,12 @@ static void RunCommand(HWND window, WPARAM wParam, LPARAM lParam)
     case ID_FILE_COMPARE:
         CompareTwoFiles();
         break;
+    case ID_FILE_REPORT_FOLDER:
+        AskAndReportOnFolder(false);
+        break;
+    case ID_FILE_REPORT_TREE:
+        AskAndReportOnFolder(true);
+        break;
     case ID_FILE_CHECK:
         AskAndCheckManifest();
         break;
@@ -111,8 +117,8 @@ static void RunCommand(HWND window, WPARAM wParam, LPARAM lParam)
     }
 }
 
-/* Only the first file of a drop is analysed, or checked when it is a manifest, and
-   none while a job runs. */
+/* Only the first file of a drop is analysed, reported on when it is a folder, checked
+   when it is a manifest, and none while a job runs. */
 static void ProcessDroppedFile(HDROP drop)
 {
     if (JobRunning()) {
@@ -122,7 +128,10 @@ static void ProcessDroppedFile(HDROP drop)
     memset(PathBuffer, 0, sizeof PathBuffer);
     DragQueryFileW(drop, 0, PathBuffer, PATH_BUFFER_SIZE);
     DragFinish(drop);
-    if (IsManifestFile(PathBuffer))
+    DWORD attributes = GetFileAttributesW(PathBuffer);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        ReportOnFolder(PathBuffer, false);
+    else if (IsManifestFile(PathBuffer))
         CheckAgainstManifest(PathBuffer);
     else
         ProcessFile();

@@ -46,6 +46,7 @@ static bool AddVerdict(const FileOutcome *outcome, void *context)
 /* On the worker: every file the manifest lists analysed again and judged. */
 static void CheckFiles(const std::string &manifest, const SavProgress *progress, JobOutcome *outcome)
 {
+    outcome->separated = true;
     ManifestParts parts;
     std::string folder;
     std::string error;
@@ -70,7 +71,6 @@ static void CheckFiles(const std::string &manifest, const SavProgress *progress,
     }
     check.text += CheckSummary(check.count, entries.size(), false, not_listed, kLineEnd);
     outcome->text = WidenText(check.text.c_str(), CP_UTF8);
-    outcome->separated = true;
 }
 
 void CheckAgainstManifest(const WCHAR *path)

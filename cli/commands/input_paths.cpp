@@ -55,12 +55,7 @@ static int AddFound(const std::string &input, bool recursive, int jobs, std::vec
         return EXIT_SOME_FAILED;
     }
     if (found.empty()) {
-        WriteErrorLine(std::string(recursive ? "No .sav or .zsav file in the folder or its subfolders: "
-                                             : "No .sav or .zsav file in the folder: ") +
-                       input + "\n");
-        std::string left_out = recursive ? "" : SubfoldersLeftOut(SubfolderNames(input), "read");
-        if (!left_out.empty())
-            WriteErrorLine(left_out + "\n");
+        WriteErrorLine(EmptyFolderMessage(input, recursive));
         return EXIT_SOME_FAILED;
     }
     if (files->empty())

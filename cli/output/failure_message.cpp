@@ -4,25 +4,17 @@
 
 #include "data/data_check.h"
 #include "output/console_output.h"
-#include "platform/file_system.h"
-#include "sav/sav_analysis.h"
+#include "parallel/file_report.h"
 
 void WriteFailure(int code, const char *path)
 {
-    /* the window's text, and why where the system can tell: a pipe or a device is
-       "not a SPSS file" to the window for want of a size */
-    const char *why = code == SAV_ERROR_OPEN || code == SAV_ERROR_SIZE ? WhyNotReadable(path) : NULL;
-    if (code == SAV_ERROR_SIZE && why != kNotARegularFile)
-        why = NULL;
-    WriteErrorLine(std::string(SavResultMessage(code)) + ": " + path + (why != NULL ? std::string(": ") + why : "") +
-                   "\n");
+    WriteErrorLine(FailureLine(code, path) + "\n");
 }
 
 bool WriteDataWarnings(const char *path, const DataCheck &check)
 {
-    if (check.cut_short)
-        WriteErrorLine(std::string("warning: ") + path + ": cut short: " + check.missing + "\n");
-    if (!check.extra.empty())
-        WriteErrorLine(std::string("warning: ") + path + ": " + check.extra + "\n");
+    std::string lines = DataWarningLines(path, check);
+    if (!lines.empty())
+        WriteErrorLine(lines);
     return check.cut_short;
 }

@@ -275,3 +275,12 @@ std::vector<std::string> SplitPathList(const std::string &text)
     }
     return paths;
 }
+
+std::string EmptyFolderMessage(const std::string &path, bool recursive)
+{
+    std::string lines = std::string(recursive ? "No .sav or .zsav file in the folder or its subfolders: "
+                                 : "No .sav or .zsav file in the folder: ") +
+                       path + "\n";
+    std::string left_out = recursive ? "" : SubfoldersLeftOut(SubfolderNames(path), "read");
+    return left_out.empty() ? lines : lines + left_out + "\n";
+}

@@ -36,6 +36,11 @@ std::vector<std::string> SubfolderNames(const std::string &path);
 /* "subfolders not WHAT (give -r): a, b", or "" when names is empty. */
 std::string SubfoldersLeftOut(const std::vector<std::string> &names, const char *what);
 
+/* The lines for a folder that holds no file to analyse (with recursive, nor do its
+   subfolders), naming it as given, each ending in "\n": without recursive, a second
+   line names the subfolders left out. */
+std::string EmptyFolderMessage(const std::string &path, bool recursive);
+
 /* The paths listed in text, one a line (LF or CR LF); blank lines are left out. */
 std::vector<std::string> SplitPathList(const std::string &text);
 

@@ -1,0 +1,113 @@
+#include <string>
+#include <vector>
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include "app_state.h"
+#include "commands.h"
+#include "job.h"
+#include "parallel/file_report.h"
+#include "parallel/parallel_analysis.h"
+#include "platform/wide_path.h"
+#include "text_conversion.h"
+#include "walk/folder_walk.h"
+
+static const WCHAR kFolderTitle[] = L"Report on the SPSS data files of a folder";
+static const WCHAR kTreeTitle[] = L"Report on the SPSS data files of a folder and its subfolders";
+static const WCHAR kReadingFolder[] = L"Reading folder ";
+static const char kLineEnd[] = "\r\n";
+
+/* The reports in the files' order, and the lines the console tool writes to standard
+   error, each in the pane's line ends. */
+struct FolderReport {
+    const SavProgress *progress;
+    std::vector<std::string> reports;   /* by the file's slot */
+    std::string text;
+    std::string notes;
+};
+
+static void AddNotes(std::string *notes, const std::string &lines)
+{
+    for (char c : lines) {
+        if (c == '\n')
+            notes->append(kLineEnd);
+        else
+            notes->push_back(c);
+    }
+}
+
+static bool AddReport(const FileOutcome *outcome, void *context)
+{
+    FolderReport *report = (FolderReport *)context;
+    if (outcome->code == SAV_OK)
+        report->text += report->reports[outcome->slot];
+    AddNotes(&report->notes, FileReportNotes(*outcome));
+    /* Asked with nothing read, so that the status bar shows no figures: a stopped job
+       ends the run here. */
+    return report->progress->advance(0, 0, report->progress->context);
+}
+
+/* On the worker: the folder's files listed, analysed and reported as the console tool
+   reports a folder given to it. */
+static void ReportFiles(const std::string &folder, bool recursive, const SavProgress *progress, JobOutcome *outcome)
+{
+    outcome->separated = true;
+    std::vector<std::string> files;
+    std::string error;
+    if (!ListFolderPaths(folder, recursive, &files, &error))
+        error += "\n";
+    else if (files.empty())
+        error = EmptyFolderMessage(folder, recursive);
+    if (files.empty()) {
+        std::string lines;
+        AddNotes(&lines, error);
+        outcome->warnings = WidenText(lines.c_str(), CP_UTF8);
+        return;
+    }
+    FolderReport report = {progress, std::vector<std::string>(AnalysisSlotCount(files.size())), {}, {}};
+    AnalysisSettings settings;
+    settings.check_data = true;
+    settings.also = [&report](const FileOutcome &analysed) {
+        if (analysed.code != SAV_OK)
+            return;
+        std::string path_part, rest;
+        MakeFileReport(analysed, &path_part, &rest);
+        report.reports[analysed.slot] = path_part + rest;
+    };
+    AnalyseFiles(files, settings, AddReport, &report);
+    outcome->text = WidenText(report.text.c_str(), CP_UTF8);
+    outcome->warnings = WidenText(report.notes.c_str(), CP_UTF8);
+}
+
+void ReportOnFolder(const WCHAR *folder, bool recursive)
+{
+    std::string path;
+    NarrowPath(folder, &path);
+    StartJob(std::wstring(kReadingFolder) + folder, [path, recursive](const SavProgress *progress, JobOutcome *outcome) {
+        ReportFiles(path, recursive, progress, outcome);
+    });
+}
+
+/* The system's folder picker, into PathBuffer; false when cancelled. */
+static bool AskForFolder(const WCHAR *title)
+{
+    BROWSEINFOW browse;
+    ZeroMemory(&browse, sizeof browse);
+    browse.hwndOwner = g_app.main_window;
+    browse.lpszTitle = title;
+    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&browse);
+    if (chosen == NULL)
+        return false;
+    memset(PathBuffer, 0, sizeof PathBuffer);
+    bool named = SHGetPathFromIDListW(chosen, PathBuffer) != 0;
+    CoTaskMemFree(chosen);
+    return named && PathBuffer[0] != L'\0';
+}
+
+void AskAndReportOnFolder(bool recursive)
+{
+    if (AskForFolder(recursive ? kTreeTitle : kFolderTitle))
+        ReportOnFolder(PathBuffer, recursive);
+}
