@@ -3,11 +3,13 @@
 #include <stdio.h>
 
 #include <atomic>
+#include <thread>
 
 #include <commctrl.h>
 
 #include "app_state.h"
 #include "commands.h"
+#include "platform/threads_at_once.h"
 #include "report_pane.h"
 #include "resource.h"
 #include "status_bar.h"
@@ -26,7 +28,7 @@ struct Job {
     std::atomic<uint64_t> done{0};
     std::atomic<uint64_t> size{0};
     std::atomic<bool> cancelled{false};
-    HANDLE thread = NULL;
+    std::thread thread;
 };
 
 /* Only the window's thread sets or clears it; the worker sees only its own job. */
@@ -40,13 +42,11 @@ static bool AdvanceJob(uint64_t done, uint64_t size, void *context)
     return !job->cancelled.load();
 }
 
-static DWORD WINAPI RunJob(LPVOID context)
+static void RunJob(Job *job)
 {
-    Job *job = (Job *)context;
     SavProgress progress = {AdvanceJob, job};
     job->work(&progress, &job->outcome);
     PostMessageW(g_app.main_window, WM_JOB_DONE, 0, 0);
-    return 0;
 }
 
 static void EnableJobCommands(bool enable)
@@ -87,8 +87,7 @@ bool StartJob(const std::wstring &status, JobWork work)
     ShowWindow(g_app.main_window, SW_SHOWNORMAL);
     UpdateWindow(g_app.main_window);
     SetStatusText(status.c_str());
-    job->thread = CreateThread(NULL, 0, RunJob, job, 0, NULL);
-    if (job->thread == NULL) {
+    if (!StartThread(&job->thread, [job]() { RunJob(job); })) {
         /* No thread to be had: the work runs here, as it always did. */
         RunJob(job);
     }
@@ -124,10 +123,8 @@ void FinishJob(void)
     Job *job = g_job;
     if (job == NULL)
         return;
-    if (job->thread != NULL) {
-        WaitForSingleObject(job->thread, INFINITE);
-        CloseHandle(job->thread);
-    }
+    if (job->thread.joinable())
+        job->thread.join();
     KillTimer(g_app.main_window, JOB_PROGRESS_TIMER);
     std::function<void(void)> next;
     /* The failures' boxes still belong to the job, so commands wait for them. */
