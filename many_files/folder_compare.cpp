@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "compare/compare_files.h"
@@ -218,4 +219,36 @@ std::string FolderCompareSummary(const std::vector<FolderCompareRow> &rows, cons
              (unsigned long)rows.size(), rows.size() == 1 ? "file" : "files", count[PAIR_EQUAL], count[PAIR_DIFFERENT], count[PAIR_ONLY_IN_A],
              count[PAIR_ONLY_IN_B], count[PAIR_FAILED]);
     return std::string(text) + line_end;
+}
+
+static const char kNothingCompared[] = "no file compared: neither folder holds a .sav or .zsav file";
+
+std::vector<std::string> SubfoldersOfBoth(const std::string &a, const std::string &b)
+{
+    std::vector<std::string> names = SubfolderNames(a), of_b = SubfolderNames(b);
+    names.insert(names.end(), of_b.begin(), of_b.end());
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+std::string FolderCompareNotes(const std::vector<FolderCompareRow> &rows, const std::vector<std::string> &left_out)
+{
+    std::string notes = rows.empty() ? std::string(kNothingCompared) + "\n" : "";
+    if (!left_out.empty())
+        notes += SubfoldersLeftOut(left_out, "compared") + "\n";
+    return notes;
+}
+
+std::string FolderCompareText(const std::vector<FolderCompareRow> &rows, const std::string &shown_a,
+                              const std::string &shown_b, bool content, const std::vector<std::string> &left_out,
+                              const char *line_end)
+{
+    std::string text = "A  " + shown_a + line_end + "B  " + shown_b + line_end;
+    for (const FolderCompareRow &row : rows)
+        text += FolderCompareLine(row, content, line_end);
+    text += FolderCompareSummary(rows, line_end);
+    for (char c : FolderCompareNotes(rows, left_out))
+        text += c == '\n' ? std::string(line_end) : std::string(1, c);
+    return text;
 }

@@ -62,4 +62,18 @@ std::string FolderCompareLine(const FolderCompareRow &row, bool content, const c
 /* "12 files: 9 equal, 1 differ, 1 only in A, 1 only in B, 0 failed" and line_end. */
 std::string FolderCompareSummary(const std::vector<FolderCompareRow> &rows, const char *line_end);
 
+/* The subfolders of either folder, each name once, sorted by their bytes: what a compare
+   without -r leaves out. */
+std::vector<std::string> SubfoldersOfBoth(const std::string &a, const std::string &b);
+
+/* The notes beside a compare, each line ending in "\n": that no file was compared, and
+   the subfolders left_out; "" when there is neither. */
+std::string FolderCompareNotes(const std::vector<FolderCompareRow> &rows, const std::vector<std::string> &left_out);
+
+/* The compare as text: the two folders as shown ("A  ...", "B  ..."), a line per row,
+   the summary and the notes, each line ending in line_end. */
+std::string FolderCompareText(const std::vector<FolderCompareRow> &rows, const std::string &shown_a,
+                              const std::string &shown_b, bool content, const std::vector<std::string> &left_out,
+                              const char *line_end);
+
 #endif

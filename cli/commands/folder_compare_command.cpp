@@ -1,7 +1,5 @@
 #include "commands/folder_compare_command.h"
 
-#include <algorithm>
-
 #include "compare/display_path.h"
 #include "output/console_output.h"
 #include "commands/exit_status.h"
@@ -16,26 +14,6 @@ static bool ListFolder(const std::string &folder, bool recursive, std::vector<Fo
         return false;
     }
     return true;
-}
-
-static const char kNothingCompared[] = "no file compared: neither folder holds a .sav or .zsav file";
-
-/* The subfolders of either folder, each name once, in order. */
-static std::vector<std::string> SubfoldersOfBoth(const std::string &a, const std::string &b)
-{
-    std::vector<std::string> names = SubfolderNames(a), of_b = SubfolderNames(b);
-    names.insert(names.end(), of_b.begin(), of_b.end());
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    return names;
-}
-
-static std::string ToLineEnds(const std::string &text, const char *line_end)
-{
-    std::string out;
-    for (char c : text)
-        out += c == '\n' ? std::string(line_end) : std::string(1, c);
-    return out;
 }
 
 int RunFolderCompareCommand(const FolderCompareRequest &request, const char *version, const char *line_end)
@@ -59,20 +37,12 @@ int RunFolderCompareCommand(const FolderCompareRequest &request, const char *ver
     } else if (request.format == FOLDER_COMPARE_JSON) {
         text = FolderCompareJson(rows, display_a, display_b, request.content, version, status, left_out);
     } else {
-        text = "A  " + display_a + line_end + "B  " + display_b + line_end;
-        for (const FolderCompareRow &row : rows)
-            text += FolderCompareLine(row, request.content, line_end);
-        text += FolderCompareSummary(rows, line_end);
+        text = FolderCompareText(rows, display_a, display_b, request.content, left_out, line_end);
     }
     WritePathText(text, "");
-    /* Nothing compared, or subfolders left out: said beside the data, in the text. */
-    std::string notes = rows.empty() ? std::string(kNothingCompared) + "\n" : "";
-    if (!left_out.empty())
-        notes += SubfoldersLeftOut(left_out, "compared") + "\n";
-    if (request.format == FOLDER_COMPARE_TEXT)
-        WritePathText(ToLineEnds(notes, line_end), "");
-    else
-        WriteErrorLine(notes);
+    /* Nothing compared, or subfolders left out: in the text, said beside the data. */
+    if (request.format != FOLDER_COMPARE_TEXT)
+        WriteErrorLine(FolderCompareNotes(rows, left_out));
     return status;
 }
 
