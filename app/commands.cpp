@@ -116,12 +116,12 @@ void ProcessFile(void)
         options.reading = SAV_READ_MAPPED;
         options.path = path.c_str();
         options.progress = progress;
+        DataCheck check;
+        options.data_check = &check;
         int code = named ? AnalyzeSav(&options, &analysis) : SAV_ERROR_OPEN;
         if (code == SAV_OK) {
             ReportPieces pieces = {0, &outcome->text};
             FormatReport(&analysis, report_path.c_str(), AppendReportPiece, &pieces);
-            DataCheck check;
-            CheckFileDataEnd(path.c_str(), &check);
             outcome->warnings += DataWarningLines(check);
         } else if (code != SAV_CANCELLED) {
             outcome->failures[outcome->failure_count++] = code;

@@ -716,3 +716,53 @@ TEST(AnalysisDoor, ProgressReportsEachStepAndStops)
         EXPECT_EQ(stopped.file_size, 0xEEEEEEEEu) << "nothing written, stop after " << stop_after;
     }
 }
+
+/* With the data check beside the CRCs: the figures are the bytes both have passed, they
+   never go back and end at the file's size, the check finds what it finds without a hook,
+   and a stop asked for stops both. */
+TEST(AnalysisDoor, ProgressWithTheDataCheckTellsBothAndStopsBoth)
+{
+    SavFixture fixture;
+    fixture.compression = 1;
+    fixture.records = std::vector<SavVariableRecord>(1);
+    /* Command 1 in every place: a case a byte, walked a step at a time. */
+    fixture.data.assign(SAV_PROGRESS_STEP * 5 / 2, 0x01);
+    fixture.case_count = (int32_t)fixture.data.size() + 1;
+    Bytes bytes = BuildSav(fixture);
+    std::string path = WriteTempFile("progress_checked.sav", bytes);
+    SavAnalysis plain;
+    DataCheck plain_check;
+    SavAnalysisOptions options = {};
+    options.reading = SAV_READ_MAPPED;
+    options.path = path.c_str();
+    options.data_check = &plain_check;
+    ASSERT_EQ(AnalyzeSav(&options, &plain), SAV_OK);
+    ASSERT_TRUE(plain_check.cut_short) << "the fixture says it holds one case more";
+
+    ProgressSeen seen;
+    SavProgress progress = {RecordProgress, &seen};
+    SavAnalysis reported;
+    DataCheck check;
+    options.progress = &progress;
+    options.data_check = &check;
+    ASSERT_EQ(AnalyzeSav(&options, &reported), SAV_OK);
+    EXPECT_EQ(memcmp(&plain, &reported, sizeof plain), 0) << "the same analysis with a progress hook";
+    EXPECT_TRUE(check.checked);
+    EXPECT_EQ(check.cut_short, plain_check.cut_short);
+    EXPECT_EQ(check.missing, plain_check.missing);
+    EXPECT_EQ(check.extra, plain_check.extra);
+    ASSERT_FALSE(seen.done.empty());
+    EXPECT_EQ(seen.done.back(), bytes.size()) << "the last figure: 0x" << std::hex << seen.done.back();
+    for (size_t i = 1; i < seen.done.size(); i++)
+        EXPECT_LE(seen.done[i - 1], seen.done[i]) << "step " << i << ": 0x" << std::hex << seen.done[i];
+
+    for (size_t stop_after : {0, 1}) {
+        ProgressSeen stopping;
+        stopping.stop_after = stop_after;
+        SavProgress asked = {RecordProgress, &stopping};
+        options.progress = &asked;
+        SavAnalysis stopped;
+        EXPECT_EQ(AnalyzeSav(&options, &stopped), SAV_CANCELLED) << stop_after;
+        EXPECT_EQ(stopping.done.size(), stop_after + 1) << "no step after the stop, stop after " << stop_after;
+    }
+}

@@ -77,6 +77,47 @@ TEST(DataCheck, WholeGroupsAreCountedWithTheirPaddingAndRawUnits)
     }
 }
 
+/* A check told how far it has come: through the whole file when let run, and nothing
+   checked when asked to stop before it walks; data that need no walk are checked all the
+   same. */
+TEST(DataCheck, ProgressCountsTheBytesPassedAndStopsTheWalk)
+{
+    Bytes bytecode = FileOf({false, true, 0}, CASES);
+    SavFixture plain;
+    plain.compression = 0;
+    plain.records = std::vector<SavVariableRecord>(VARIABLES);
+    plain.case_count = CASES;
+    plain.data.assign(CASES * VARIABLES * 8, 0);
+    Bytes uncompressed = BuildSav(plain);
+    struct Row {
+        const char *name;
+        const Bytes *file;
+        bool stop;
+        bool checked;
+    } rows[] = {
+        {"bytecode, let run", &bytecode, false, true},
+        {"bytecode, stopped", &bytecode, true, false},
+        {"uncompressed, stopped: nothing to walk", &uncompressed, true, true},
+    };
+    for (const Row &row : rows) {
+        for (bool mapped : {true, false}) {
+            DataCheckProgress progress;
+            progress.stop.store(row.stop);
+            DataCheck check;
+            if (mapped)
+                CheckDataEnd(row.file->data(), row.file->size(), &check, &progress);
+            else
+                CheckDataEndOfBytes(row.file->data(), row.file->size(), &check, &progress);
+            EXPECT_EQ(check.checked, row.checked) << row.name << (mapped ? ", mapped" : ", held");
+            EXPECT_FALSE(check.cut_short) << row.name;
+            if (!row.stop) {
+                EXPECT_EQ(progress.passed.load(), row.file->size())
+                    << row.name << ": 0x" << std::hex << progress.passed.load();
+            }
+        }
+    }
+}
+
 /* Eight bytes of bytecode: a group's commands, or a raw unit. */
 typedef std::array<unsigned char, 8> Word;
 

@@ -8,7 +8,6 @@
 #include "data/data_layout.h"
 #include "data/zlib_blocks.h"
 #include "platform/fault_guard.h"
-#include "platform/file_access.h"
 #include "platform/threads_at_once.h"
 #include "sav/byte_reader.h"
 #include "sav/layout_walk.h"
@@ -139,7 +138,13 @@ struct DataPart {
     uint64_t most_steps;
     uint64_t stepped;   /* the steps kept, in the order taken: their places increase */
     WalkPlace place;    /* at or past limit, or ended */
+    DataCheckProgress *progress;   /* NULL: none told, none stopping */
+    bool stopped;       /* left before limit, as progress asked */
 };
+
+/* A walk tells how far it has come, and learns whether to stop, once per so many bytes:
+   the figures move a few times a second on a slow disk, and the count costs nothing. */
+static const uint64_t kReportedBytes = SAV_PROGRESS_STEP;
 
 static void WalkPart(void *context)
 {
@@ -151,8 +156,20 @@ static void WalkPart(void *context)
         part->steps[stepped++] = step;
         WalkTo(part->view, part->size, place.at + 1, &place);
     }
-    if (!place.ended)
-        WalkTo(part->view, part->size, part->limit, &place);
+    DataCheckProgress *progress = part->progress;
+    /* Walked in steps that go on from where the last one ended, so the count is the
+       walk in one's. */
+    while (!place.ended && place.at < part->limit) {
+        if (progress != NULL && progress->stop.load()) {
+            part->stopped = true;
+            break;
+        }
+        uint64_t from = place.at;
+        uint64_t to = progress == NULL || part->limit - from <= kReportedBytes ? part->limit : from + kReportedBytes;
+        WalkTo(part->view, part->size, to, &place);
+        if (progress != NULL)
+            progress->passed.fetch_add((place.ended ? part->limit : place.at) - from);
+    }
     part->stepped = stepped;
     part->place = place;
 }
@@ -255,8 +272,10 @@ static bool WalkParts(const PartWalkers *walkers)
    them holds the raw code; few enough to be compared in microseconds. */
 static const uint64_t kMostStepsKept = 4096;
 
-bool CountBytecodeUnits(const unsigned char *view, uint64_t size, uint64_t start, const BytecodeWalkPlan *plan,
-                        BytecodeUnits *counted)
+/* The walk of CountBytecodeUnits, telling progress (NULL: nothing) how far it has come;
+   false too when progress stopped it. */
+static bool CountUnitsTelling(const unsigned char *view, uint64_t size, uint64_t start, const BytecodeWalkPlan *plan,
+                              DataCheckProgress *progress, BytecodeUnits *counted)
 {
     *counted = BytecodeUnits();
     if (start > size)
@@ -277,16 +296,21 @@ bool CountBytecodeUnits(const unsigned char *view, uint64_t size, uint64_t start
         part->steps = count > 1 ? &steps[(size_t)(i * most_steps)] : NULL;
         part->most_steps = i > 0 ? most_steps : 0;
         part->stepped = 0;
+        part->progress = progress;
+        part->stopped = false;
     }
     uint64_t threads = plan->threads < 1 ? 1 : plan->threads;
     PartWalkers walkers = {parts.data(), count, threads < count ? threads : count, plan->mapped};
     PartJoin join = {parts.data(), count, WalkPlace()};
-    if (!WalkParts(&walkers)) {
+    bool walked = WalkParts(&walkers);
+    if (progress != NULL && progress->stop.load())
+        return false;
+    if (!walked) {
         /* A guess may read past the end code, where the file may since have shrunk: the
            walk in one, which stops there, tells whether the data could be read. */
         PartWalkers whole = {parts.data(), 1, 1, plan->mapped};
         parts[0].limit = size;
-        if (!WalkParts(&whole))
+        if (!WalkParts(&whole) || parts[0].stopped)
             return false;
         join.count = 1;
     }
@@ -296,6 +320,12 @@ bool CountBytecodeUnits(const unsigned char *view, uint64_t size, uint64_t start
     counted->units = join.place.units;
     counted->cut = join.place.cut;
     return true;
+}
+
+bool CountBytecodeUnits(const unsigned char *view, uint64_t size, uint64_t start, const BytecodeWalkPlan *plan,
+                        BytecodeUnits *counted)
+{
+    return CountUnitsTelling(view, size, start, plan, NULL, counted);
 }
 
 /* Data shorter than this are walked in one: the walk of a couple of mebibytes takes about
@@ -393,13 +423,16 @@ static void ReadCaseLayout(void *context)
 
 /* Bytes of a mapping (mapped true) are read under the guard; bytes in the caller's own
    memory can't lose a page, and the guard's cost is left out. */
-static void CheckData(const unsigned char *view, uint64_t size, bool mapped, DataCheck *check)
+static void CheckData(const unsigned char *view, uint64_t size, bool mapped, DataCheckProgress *progress,
+                      DataCheck *check)
 {
     *check = DataCheck();
     CaseLayoutRun run = {view, size, false, DataLayout()};
     if (!RunGuarded(mapped, view, size, ReadCaseLayout, &run) || !run.readable || run.layout.case_units <= 0)
         return;
     const DataLayout &layout = run.layout;
+    if (progress != NULL)
+        progress->passed.fetch_add(layout.data_start);
     uint64_t units = 0;
     bool cut = false;
     if (layout.compression == DATA_UNCOMPRESSED) {
@@ -409,7 +442,7 @@ static void CheckData(const unsigned char *view, uint64_t size, bool mapped, Dat
     } else if (layout.compression == DATA_BYTECODE) {
         BytecodeWalkPlan plan = PlanFor(size - layout.data_start, mapped);
         BytecodeUnits counted;
-        if (!CountBytecodeUnits(view, size, layout.data_start, &plan, &counted))
+        if (!CountUnitsTelling(view, size, layout.data_start, &plan, progress, &counted))
             return;
         units = counted.units;
         cut = counted.cut;
@@ -439,22 +472,12 @@ static void CheckData(const unsigned char *view, uint64_t size, bool mapped, Dat
                    whole, (long long)layout.case_count);
 }
 
-void CheckDataEnd(const unsigned char *view, uint64_t size, DataCheck *check)
+void CheckDataEnd(const unsigned char *view, uint64_t size, DataCheck *check, DataCheckProgress *progress)
 {
-    CheckData(view, size, true, check);
+    CheckData(view, size, true, progress, check);
 }
 
-void CheckDataEndOfBytes(const unsigned char *bytes, uint64_t size, DataCheck *check)
+void CheckDataEndOfBytes(const unsigned char *bytes, uint64_t size, DataCheck *check, DataCheckProgress *progress)
 {
-    CheckData(bytes, size, false, check);
-}
-
-void CheckFileDataEnd(const char *path, DataCheck *check)
-{
-    *check = DataCheck();
-    SavFile file;
-    if (SavFileOpen(path, &file) == FILE_ACCESS_OK && SavFileGetSize(&file) == FILE_ACCESS_OK &&
-        SavFileMap(&file) == FILE_ACCESS_OK)
-        CheckDataEnd(file.view, file.size, check);
-    SavFileRelease(&file);
+    CheckData(bytes, size, false, progress, check);
 }

@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include <atomic>
 #include <string>
 
 #include "sav/sav_analysis.h"
@@ -22,11 +23,25 @@ struct DataCheck {
                               words: worth a warning, not a failure */
 };
 
-/* Checks the data of the size bytes at view (a mapping). */
-void CheckDataEnd(const unsigned char *view, uint64_t size, DataCheck *check);
+/*
+ * How far a check run beside other work has come, for that work to tell, and its way to
+ * stop the check. The check adds to passed the bytes it is through (the dictionary
+ * once it is read, then the data as they are walked, a step at a time, so it may come to
+ * somewhat more than the file's size), and once stop is set it gives up at its next step,
+ * leaving the file unchecked. Atomics alone: the walk that adds to them runs under the
+ * fault guard, which allows no lock.
+ */
+struct DataCheckProgress {
+    std::atomic<uint64_t> passed{0};
+    std::atomic<bool> stop{false};
+};
+
+/* Checks the data of the size bytes at view (a mapping); progress may be NULL. */
+void CheckDataEnd(const unsigned char *view, uint64_t size, DataCheck *check, DataCheckProgress *progress = NULL);
 
 /* The same check of size bytes in memory the caller holds (a buffer, never a mapping). */
-void CheckDataEndOfBytes(const unsigned char *bytes, uint64_t size, DataCheck *check);
+void CheckDataEndOfBytes(const unsigned char *bytes, uint64_t size, DataCheck *check,
+                         DataCheckProgress *progress = NULL);
 
 /* How the walk of bytecode is split: into parts of part_bytes (rounded down to whole
    units), walked by at most threads threads at once, the caller's among them. Bytes of a
@@ -49,9 +64,5 @@ struct BytecodeUnits {
    couldn't be read. */
 bool CountBytecodeUnits(const unsigned char *view, uint64_t size, uint64_t start, const BytecodeWalkPlan *plan,
                         BytecodeUnits *counted);
-
-/* The check of the file at path, mapped for it alone: for a caller whose analysis ran
-   apart. A file that can't be mapped is left unchecked. */
-void CheckFileDataEnd(const char *path, DataCheck *check);
 
 #endif

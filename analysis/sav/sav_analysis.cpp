@@ -2,6 +2,10 @@
 
 #include <string.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -339,19 +343,6 @@ static bool HasMagic(const unsigned char *header_copy)
     return memcmp(header_copy + SAV_OFFSET_MAGIC, SAV_MAGIC, SAV_MAGIC_SIZE) == 0 || HasZlibMagic(header_copy);
 }
 
-static int AnalyzeBytes(const unsigned char *bytes, uint64_t size, const SavAnalysisOptions *options,
-                        SavAnalysis *analysis)
-{
-    if (bytes == NULL || IsTooSmallOrLarge(size))
-        return SAV_ERROR_SIZE;
-    if (!HasMagic(bytes))
-        return SAV_ERROR_MAGIC;
-    int code = AnalyzeMapped(bytes, (uint32_t)size, bytes, false, options->progress, analysis);
-    if (code == SAV_OK && options->data_check != NULL)
-        CheckDataEndOfBytes(bytes, size, options->data_check);
-    return code;
-}
-
 int SavCodeOfFileAccess(int status)
 {
     switch (status) {
@@ -421,42 +412,127 @@ bool ReadSmallSavFile(const char *path, std::vector<unsigned char> *bytes, int *
    same thread, so that a folder of many small files isn't slowed down by the check. */
 static const uint64_t kSmallestFileCheckedBeside = 1u << 20;
 
-/* The data check of a mapping, beside the CRCs over the same view. */
+/* How often the caller hears how far a check has come that goes on after the CRCs. */
+static const int kCheckWaitMilliseconds = 100;
+
+/*
+ * The data check beside the CRCs over the same bytes. The caller's hook hears from the
+ * CRCs' thread alone, of the bytes both have passed, so it is told one call at a time
+ * and its figures never go back; when it asks to stop, the check stops at its next step.
+ */
 struct BesideCheck {
-    DataCheck *check;
-    const unsigned char *view;
-    uint64_t size;
+    DataCheck *check = NULL;
+    const unsigned char *view = NULL;
+    uint64_t size = 0;
+    bool mapped = false;
+    const SavProgress *progress = NULL;   /* the caller's */
+    SavProgress told = {NULL, NULL};      /* what the CRCs tell: the caller's, or TellBoth */
+    DataCheckProgress walk;
+    std::atomic<bool> finished{false};
+    bool stopped = false;                 /* the caller's hook asked to stop */
+    std::mutex lock;
+    std::condition_variable ended;
     std::thread thread;
 };
 
-static void StartCheck(const unsigned char *view, uint64_t size, DataCheck *check, BesideCheck *beside)
+static bool TellBoth(uint64_t done, uint64_t size, void *context)
+{
+    BesideCheck *beside = (BesideCheck *)context;
+    uint64_t checked = beside->finished.load() ? size : beside->walk.passed.load();
+    if (!beside->progress->advance(done < checked ? done : checked, size, beside->progress->context)) {
+        beside->stopped = true;
+        beside->walk.stop.store(true);
+    }
+    return !beside->stopped;
+}
+
+static void RunCheck(BesideCheck *beside, DataCheckProgress *progress)
+{
+    if (beside->mapped)
+        CheckDataEnd(beside->view, beside->size, beside->check, progress);
+    else
+        CheckDataEndOfBytes(beside->view, beside->size, beside->check, progress);
+}
+
+static void CheckBeside(BesideCheck *beside)
+{
+    RunCheck(beside, &beside->walk);
+    std::lock_guard<std::mutex> hold(beside->lock);
+    beside->finished.store(true);
+    beside->ended.notify_all();
+}
+
+static void StartCheck(const unsigned char *view, uint64_t size, bool mapped, DataCheck *check,
+                       const SavProgress *progress, BesideCheck *beside)
 {
     beside->check = check;
     beside->view = view;
     beside->size = size;
+    beside->mapped = mapped;
+    beside->progress = progress;
+    if (progress != NULL)
+        beside->told = *progress;
     if (check == NULL || size < kSmallestFileCheckedBeside)
         return;
-    if (!StartThread(&beside->thread, [view, size, check] { CheckDataEnd(view, size, check); })) {
+    if (!StartThread(&beside->thread, [beside] { CheckBeside(beside); })) {
         /* no thread to spare: the check is left out, the report is not */
+        return;
+    }
+    if (progress != NULL) {
+        beside->told.advance = TellBoth;
+        beside->told.context = beside;
     }
 }
 
-static void FinishCheck(BesideCheck *beside)
+/* The code of the analysis once the check has ended too: a check stopped by the caller's
+   hook stops the analysis; one that no longer matters is stopped. */
+static int FinishCheck(BesideCheck *beside, int code)
 {
     if (beside->check != NULL && beside->size < kSmallestFileCheckedBeside)
-        CheckDataEnd(beside->view, beside->size, beside->check);
-    if (beside->thread.joinable())
-        beside->thread.join();
+        RunCheck(beside, NULL);
+    if (!beside->thread.joinable())
+        return code;
+    if (code != SAV_OK)
+        beside->walk.stop.store(true);
+    std::unique_lock<std::mutex> hold(beside->lock);
+    while (!beside->finished.load()) {
+        beside->ended.wait_for(hold, std::chrono::milliseconds(kCheckWaitMilliseconds));
+        if (code == SAV_OK && beside->progress != NULL && !beside->stopped) {
+            hold.unlock();
+            TellBoth(beside->size, beside->size, beside);
+            hold.lock();
+        }
+    }
+    hold.unlock();
+    beside->thread.join();
+    return code == SAV_OK && beside->stopped ? SAV_CANCELLED : code;
+}
+
+static const SavProgress *ToldProgress(const BesideCheck *beside)
+{
+    return beside->told.advance != NULL ? &beside->told : NULL;
 }
 
 static int AnalyzeMappedFile(const SavFile *file, const unsigned char *header_copy, const SavAnalysisOptions *options,
                              SavAnalysis *analysis)
 {
     BesideCheck beside;
-    StartCheck(file->view, file->size, options->data_check, &beside);
-    int code = AnalyzeMapped(file->view, (uint32_t)file->size, header_copy, true, options->progress, analysis);
-    FinishCheck(&beside);
-    return code;
+    StartCheck(file->view, file->size, true, options->data_check, options->progress, &beside);
+    int code = AnalyzeMapped(file->view, (uint32_t)file->size, header_copy, true, ToldProgress(&beside), analysis);
+    return FinishCheck(&beside, code);
+}
+
+static int AnalyzeBytes(const unsigned char *bytes, uint64_t size, const SavAnalysisOptions *options,
+                        SavAnalysis *analysis)
+{
+    if (bytes == NULL || IsTooSmallOrLarge(size))
+        return SAV_ERROR_SIZE;
+    if (!HasMagic(bytes))
+        return SAV_ERROR_MAGIC;
+    BesideCheck beside;
+    StartCheck(bytes, size, false, options->data_check, options->progress, &beside);
+    int code = AnalyzeMapped(bytes, (uint32_t)size, bytes, false, ToldProgress(&beside), analysis);
+    return FinishCheck(&beside, code);
 }
 
 static int AnalyzeFile(const char *path, const SavAnalysisOptions *options, SavAnalysis *analysis)

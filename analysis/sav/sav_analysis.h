@@ -48,9 +48,12 @@ struct SavFile;
 struct DataCheck;
 
 /* How far the reading of a file has come, for a program that shows it and may stop
-   it. advance is called on the reading thread each time another SAV_PROGRESS_STEP
-   bytes have been read, with the bytes read so far and the file's size; when it
-   returns false the reading stops there and the analysis gives SAV_CANCELLED. */
+   it. advance is called on the thread that called AnalyzeSav, one call at a time, each
+   time another SAV_PROGRESS_STEP bytes have been read, with the bytes read so far and
+   the file's size; with the data check, the bytes that both the CRCs and the check have
+   passed, told a few times a second too while the check goes on after the CRCs. When it
+   returns false the reading and the check stop there and the analysis gives
+   SAV_CANCELLED. */
 struct SavProgress {
     bool (*advance)(uint64_t done, uint64_t size, void *context);
     void *context;
