@@ -52,13 +52,13 @@ void ProgressLine::BeforeOutput()
         ClearProgressLine();
 }
 
-void ProgressLine::Done(size_t index)
+void ProgressLine::Done(size_t index, uint64_t ahead)
 {
     if (!enabled_)
         return;
     done_files_++;
     done_bytes_ += sizes_[index];
-    Update();
+    Update(ahead);
 }
 
 /* "1.5 MB": decimal units, as file managers show them. */
@@ -86,7 +86,7 @@ static std::string Duration(double seconds)
     return text;
 }
 
-void ProgressLine::Update()
+void ProgressLine::Update(uint64_t ahead)
 {
     if (!enabled_)
         return;
@@ -98,7 +98,9 @@ void ProgressLine::Update()
     if (elapsed < kFirstEstimateSeconds)
         return;
     last_draw_ = now;
-    double share = total_bytes_ > 0 ? (double)done_bytes_ / (double)total_bytes_
+    /* A file may have grown since it was listed: the figure stays within the total. */
+    uint64_t read = done_bytes_ + ahead < total_bytes_ ? done_bytes_ + ahead : total_bytes_;
+    double share = total_bytes_ > 0 ? (double)read / (double)total_bytes_
                                     : (double)done_files_ / (double)(sizes_.empty() ? 1 : sizes_.size());
     /* Nothing done yet gives no estimate: a run that has gone on for a second by then
        has more than a second to go. */
@@ -109,8 +111,8 @@ void ProgressLine::Update()
     std::string time_left = known ? Duration(left) + " left" : "time left not yet known";
     char line[LINE_SIZE];
     snprintf(line, sizeof line, "%zu of %zu files, %s of %s, %s/s, %s", done_files_, sizes_.size(),
-             Amount((double)done_bytes_).c_str(), Amount((double)total_bytes_).c_str(),
-             Amount(elapsed > 0 ? (double)done_bytes_ / elapsed : 0).c_str(), time_left.c_str());
+             Amount((double)read).c_str(), Amount((double)total_bytes_).c_str(),
+             Amount(elapsed > 0 ? (double)read / elapsed : 0).c_str(), time_left.c_str());
     size_t length = strlen(line);
     /* Blanks over what is left of a longer line before. */
     int pad = g_shown_length > length ? (int)(g_shown_length - length) : 0;

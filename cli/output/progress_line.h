@@ -11,7 +11,8 @@
 
 /*
  * One line on standard error that updates in place while a run of many files goes on:
- * files done of total, bytes, rate and time left. Shown only when standard error is a
+ * files done of total, bytes (those of the files done, and those read so far of the files
+ * ahead, so that it moves within a large file), rate and time left. Shown only when standard error is a
  * terminal and the run has more than a second to go; cleared before any message on
  * standard error (ClearProgressLine) and at the end, so it never stays in the output.
  */
@@ -24,9 +25,9 @@ public:
        to goes, and comes back with the next update. */
     void BeforeOutput() override;
     /* The file at index is done; redraws when it is time. */
-    void Done(size_t index) override;
+    void Done(size_t index, uint64_t ahead) override;
     /* Redraws when it is time. */
-    void Update() override;
+    void Update(uint64_t ahead) override;
     void Clear() override;
 
 private:

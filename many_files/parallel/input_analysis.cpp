@@ -52,7 +52,8 @@ std::string ShownPath(const std::string &path)
     return IsStandardInput(path) ? path : DisplayPath(path.c_str());
 }
 
-int AnalyseInput(const std::string &path, SavAnalysis *analysis, DataCheck *check, std::vector<unsigned char> *room)
+int AnalyseInput(const std::string &path, SavAnalysis *analysis, DataCheck *check, std::vector<unsigned char> *room,
+                 const SavProgress *progress)
 {
     if (check != NULL)
         *check = DataCheck();
@@ -71,6 +72,7 @@ int AnalyseInput(const std::string &path, SavAnalysis *analysis, DataCheck *chec
         options.room = room;
     }
     options.data_check = check;
+    options.progress = progress;
     int code = AnalyzeSav(&options, analysis);
     if (code != SAV_OK && check != NULL)
         *check = DataCheck();

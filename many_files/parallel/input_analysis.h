@@ -28,8 +28,9 @@ std::string ShownPath(const std::string &path);
    With check, whether the data of a file analysed are whole is found beside the
    analysis (a DataCheck of nothing checked otherwise). A small file is read whole into
    *room, which a caller of many files keeps from one file to the next; without room,
-   into memory of the call's own. */
+   into memory of the call's own. progress, when given, hears how far the reading of a
+   file has come. */
 int AnalyseInput(const std::string &path, SavAnalysis *analysis, DataCheck *check = NULL,
-                 std::vector<unsigned char> *room = NULL);
+                 std::vector<unsigned char> *room = NULL, const SavProgress *progress = NULL);
 
 #endif

@@ -33,11 +33,15 @@ struct SharedRun {
     const AnalysisSettings *settings;
     std::vector<FileOutcome> outcomes;           /* by the file's slot */
     std::unique_ptr<std::atomic<size_t>[]> ready;   /* by slot: 1 + the index of the file whose outcome is there */
+    bool counting = false;                       /* something shows the progress: the bytes are counted */
+    std::vector<uint64_t> told;                  /* by slot: the bytes its file's readings told, in ahead */
     /* Taken by every job, and stored by the delivering thread after each file: each on
        a cache line of its own, apart from the facts only read. */
     alignas(kCacheLine) std::atomic<size_t> next_file{0};
     alignas(kCacheLine) std::atomic<size_t> delivered{0};
     alignas(kCacheLine) std::atomic<bool> stopped{false};
+    /* The bytes read of the files analysed or being analysed and not yet delivered. */
+    alignas(kCacheLine) std::atomic<uint64_t> ahead{0};
     std::atomic<size_t> awaited{kNobody};     /* the file the delivering thread sleeps for */
     std::atomic<size_t> resume_at{kNobody};   /* the least delivered count a sleeping job waits for */
     std::mutex lock;
@@ -60,9 +64,29 @@ static size_t SlotOf(const SharedRun *run, size_t index)
     return index % run->outcomes.size();
 }
 
+/* How far the readings of one file have come, added to the run's bytes as they grow; the
+   delivering thread's own reading updates what shows the progress as it goes. */
+struct FileBytes {
+    SharedRun *run;
+    uint64_t *told;
+    AnalysisProgress *shown;   /* NULL on a job's thread */
+};
+
+static bool TellFileBytes(uint64_t done, uint64_t, void *context)
+{
+    FileBytes *bytes = (FileBytes *)context;
+    if (done > *bytes->told) {
+        bytes->run->ahead.fetch_add(done - *bytes->told);
+        *bytes->told = done;
+    }
+    if (bytes->shown != NULL)
+        bytes->shown->Update(bytes->run->ahead.load());
+    return true;
+}
+
 /* Analyses the file into its slot, over what the file before it in that slot left;
    a small file is read into room, kept by the thread from one file to the next. */
-static void Analyse(SharedRun *run, size_t index, std::vector<unsigned char> *room)
+static void Analyse(SharedRun *run, size_t index, std::vector<unsigned char> *room, AnalysisProgress *shown)
 {
     size_t slot = SlotOf(run, index);
     FileOutcome *outcome = &run->outcomes[slot];
@@ -71,10 +95,15 @@ static void Analyse(SharedRun *run, size_t index, std::vector<unsigned char> *ro
     outcome->slot = slot;
     outcome->analysis = SavAnalysis();
     outcome->data = DataCheck();
-    outcome->code =
-        AnalyseInput(*outcome->path, &outcome->analysis, run->settings->check_data ? &outcome->data : NULL, room);
+    run->told[slot] = 0;
+    FileBytes bytes = {run, &run->told[slot], shown};
+    SavProgress told = {TellFileBytes, &bytes};
+    outcome->progress = run->counting ? &told : NULL;
+    outcome->code = AnalyseInput(*outcome->path, &outcome->analysis,
+                                 run->settings->check_data ? &outcome->data : NULL, room, outcome->progress);
     if (run->settings->also)
         run->settings->also(*outcome);
+    outcome->progress = NULL;
 }
 
 static bool IsReady(const SharedRun *run, size_t index)
@@ -131,7 +160,7 @@ static void Work(SharedRun *run)
             WaitForDelivery(run, index);
         if (run->stopped.load())
             return;
-        Analyse(run, index, &room);
+        Analyse(run, index, &room, NULL);
         run->ready[SlotOf(run, index)].store(index + 1);
         if (run->awaited.load() == index)
             WakeDelivery(run);
@@ -142,8 +171,8 @@ static void Work(SharedRun *run)
 class QuietProgress : public AnalysisProgress {
 public:
     void BeforeOutput() override {}
-    void Done(size_t) override {}
-    void Update() override {}
+    void Done(size_t, uint64_t) override {}
+    void Update(uint64_t) override {}
     void Clear() override {}
 };
 
@@ -154,7 +183,7 @@ static void Deliver(SharedRun *run, size_t working, AnalysisProgress *progress, 
     std::vector<unsigned char> room;
     for (size_t index = 0; index < files.size(); index++) {
         if (working == 0) {
-            Analyse(run, index, &room);
+            Analyse(run, index, &room, progress);
         } else if (!IsReady(run, index)) {
             std::unique_lock<std::mutex> hold(run->lock);
             run->awaited.store(index);
@@ -162,19 +191,21 @@ static void Deliver(SharedRun *run, size_t working, AnalysisProgress *progress, 
                 /* Wake up now and then to keep the progress line moving. */
                 run->file_ready.wait_for(hold, std::chrono::milliseconds(AnalysisProgress::kUpdateMilliseconds));
                 hold.unlock();
-                progress->Update();
+                progress->Update(run->ahead.load());
                 hold.lock();
             }
             run->awaited.store(kNobody);
         }
         progress->BeforeOutput();
         bool more = deliver(&run->outcomes[SlotOf(run, index)], context);
+        /* Before the slot is given to a file after it, whose job starts its count anew. */
+        run->ahead.fetch_sub(run->told[SlotOf(run, index)]);
         run->delivered.store(index + 1);
         if (!more)
             run->stopped.store(true);
         if (!more || index + 1 >= run->resume_at.load())
             WakeJobs(run);
-        progress->Done(index);
+        progress->Done(index, run->ahead.load());
         if (!more)
             break;
     }
@@ -195,9 +226,11 @@ void AnalyseFiles(const std::vector<std::string> &files, const AnalysisSettings 
     run.ready.reset(new std::atomic<size_t>[slots]);
     for (size_t i = 0; i < slots; i++)
         run.ready[i].store(0);
+    run.told.assign(slots, 0);
     std::unique_ptr<AnalysisProgress> progress;
     if (settings.progress)
         progress = settings.progress(files);
+    run.counting = progress != nullptr;
     if (!progress)
         progress.reset(new QuietProgress());
 

@@ -1,6 +1,8 @@
 #ifndef MORVANIK_MANY_FILES_PARALLEL_PARALLEL_ANALYSIS_H
 #define MORVANIK_MANY_FILES_PARALLEL_PARALLEL_ANALYSIS_H
 
+#include <stdint.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,13 +26,18 @@ struct FileOutcome {
     int code;
     SavAnalysis analysis;
     DataCheck data;             /* with check_data: whether its data are whole */
+    /* While settings.also runs, where a further reading of the file may tell how far it
+       has come (bytes of the file, from 0): the run's figure for the file is the most
+       told by any reading. NULL where nothing shows the progress. */
+    const SavProgress *progress;
 };
 
 /* Receives each outcome, in the order of the files, on the thread that called
    AnalyseFiles; returns false to stop the run (the files not yet delivered are left). */
 typedef bool (*DeliverOutcome)(const FileOutcome *outcome, void *context);
 
-/* Whoever shows how a run goes on, told on the delivering thread. */
+/* Whoever shows how a run goes on, told on the delivering thread. ahead is the bytes
+   read so far of the files not yet delivered, which a large file's reading moves. */
 class AnalysisProgress {
 public:
     /* How often, at least, Update is called while the run waits for a file. */
@@ -40,9 +47,10 @@ public:
     /* Before a file's outcome is delivered. */
     virtual void BeforeOutput() = 0;
     /* The file at index is delivered. */
-    virtual void Done(size_t index) = 0;
-    /* Time goes by while the run waits for a file. */
-    virtual void Update() = 0;
+    virtual void Done(size_t index, uint64_t ahead) = 0;
+    /* Time goes by while the run waits for a file, or the file read on the delivering
+       thread is read further. */
+    virtual void Update(uint64_t ahead) = 0;
     /* The run is over. */
     virtual void Clear() = 0;
 };

@@ -1,0 +1,96 @@
+// How far a run of many files has come, by bytes: the figure moves within a large file
+// read on the delivering thread, and nothing is left ahead once every file is delivered.
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "parallel/parallel_analysis.h"
+#include "sav_fixture.h"
+
+namespace {
+
+struct Seen {
+    std::vector<uint64_t> updates;   /* ahead, as each Update had it */
+    std::vector<uint64_t> after_done;   /* ahead, after each file's delivery */
+};
+
+class RecordedProgress : public AnalysisProgress {
+public:
+    explicit RecordedProgress(Seen *seen) : seen_(seen) {}
+    void BeforeOutput() override {}
+    void Done(size_t, uint64_t ahead) override { seen_->after_done.push_back(ahead); }
+    void Update(uint64_t ahead) override { seen_->updates.push_back(ahead); }
+    void Clear() override {}
+
+private:
+    Seen *seen_;
+};
+
+static bool DeliverAll(const FileOutcome *outcome, void *)
+{
+    EXPECT_EQ(outcome->code, SAV_OK) << *outcome->path;
+    return true;
+}
+
+/* The file's path; its size added to *total. */
+std::string WriteSav(const std::string &name, size_t data_bytes, uint64_t *total)
+{
+    SavFixture fixture;
+    fixture.compression = 1;
+    fixture.records = std::vector<SavVariableRecord>(1);
+    fixture.data.assign(data_bytes, 0x01);
+    Bytes bytes = BuildSav(fixture);
+    *total += bytes.size();
+    return WriteTempFile(name, bytes);
+}
+
+TEST(ParallelProgress, BytesMoveWithinAFileAndNoneStayAhead)
+{
+    /* The large file's data in three steps of the reading's figures. */
+    const uint64_t big_data = SAV_PROGRESS_STEP * 5 / 2;
+    uint64_t total = 0;
+    std::vector<std::string> files = {WriteSav("first.sav", 800, &total), WriteSav("big.sav", big_data, &total),
+                                      WriteSav("last.sav", 800, &total)};
+    struct Row {
+        const char *name;
+        int jobs;
+        bool within;   /* the big file is read on the delivering thread, so every step is seen */
+    } rows[] = {{"one job", 1, true}, {"three jobs", 3, false}};
+    for (const Row &row : rows) {
+        Seen seen;
+        bool hooks_given = true;
+        AnalysisSettings settings;
+        settings.jobs = row.jobs;
+        settings.check_data = true;
+        settings.progress = [&seen](const std::vector<std::string> &) {
+            return std::unique_ptr<AnalysisProgress>(new RecordedProgress(&seen));
+        };
+        settings.also = [&hooks_given](const FileOutcome &outcome) {
+            hooks_given = hooks_given && outcome.progress != NULL;
+        };
+        AnalyseFiles(files, settings, DeliverAll, NULL);
+        EXPECT_TRUE(hooks_given) << row.name << ": each file's further reading may tell its bytes";
+        ASSERT_EQ(seen.after_done.size(), files.size()) << row.name;
+        EXPECT_EQ(seen.after_done.back(), 0u) << row.name << ": 0x" << std::hex << seen.after_done.back();
+        bool within = false;
+        for (uint64_t ahead : seen.updates) {
+            EXPECT_LE(ahead, total) << row.name << ": 0x" << std::hex << ahead;
+            within = within || (ahead > 0 && ahead < big_data);
+        }
+        if (row.within) {
+            EXPECT_TRUE(within) << row.name << ": no figure inside the large file";
+        }
+    }
+
+    AnalysisSettings quiet;
+    bool hook_given = false;
+    quiet.also = [&hook_given](const FileOutcome &outcome) { hook_given = hook_given || outcome.progress != NULL; };
+    AnalyseFiles(files, quiet, DeliverAll, NULL);
+    EXPECT_FALSE(hook_given) << "nothing shows the progress: no bytes counted";
+}
+
+}  // namespace
