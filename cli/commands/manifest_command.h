@@ -4,23 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "manifest/record.h"
 #include "parallel/parallel_analysis.h"
 
-/* What --manifest records beside the files: where, whether with fingerprints, and the
-   roots the files came from (beside each file the argument it was found as or in). */
-struct ManifestRequest {
-    std::string path;
-    bool content;
-    std::vector<std::string> roots;
-    bool recursive;
-};
-
-/* --manifest: analyses files and records them in the manifest at request.path, by their
-   paths relative to its folder, each with its root; a file outside that folder is
-   refused; with content the values' fingerprints are recorded too. Then one line on
-   standard output. Returns EXIT_ALL_ANALYSED, EXIT_SOME_FAILED (a file failed, was cut
-   short or was refused; the others are recorded), or EXIT_NOT_ANALYSED when the manifest
-   can't be written. */
+/* --manifest: the files recorded in the manifest at request.path (RecordManifest), what
+   the recording meets on standard error as it comes, then one line on standard output.
+   Returns EXIT_ALL_ANALYSED, EXIT_SOME_FAILED (a file failed, was cut short or was
+   refused; the others are recorded), or EXIT_NOT_ANALYSED when the manifest can't be
+   written. */
 int RunManifestCommand(const std::vector<std::string> &files, const ManifestRequest &request,
                        const AnalysisSettings &settings, const char *line_end);
 

@@ -1,0 +1,216 @@
+#include "manifest/record.h"
+
+#include <stdio.h>
+
+#include <map>
+#include <utility>
+
+#include "content_fingerprint.h"
+#include "manifest/entry.h"
+#include "manifest/load_and_save.h"
+#include "manifest/relative_paths.h"
+#include "parallel/file_report.h"
+#include "parallel/input_analysis.h"
+#include "platform/file_system.h"
+#include "platform/threads_at_once.h"
+
+/* Where a file stands in the manifest, or why it can't stand there. */
+struct PlacedFile {
+    std::string relative;
+    const char *refusal;
+};
+
+/* Files placed by one thread: those from first to end. */
+struct PlacedPart {
+    const std::vector<std::string> *files;
+    const std::string *folder;
+    size_t first, end;
+    std::vector<PlacedFile> *placed;
+};
+
+static void PlacePart(PlacedPart part)
+{
+    for (size_t i = part.first; i < part.end; i++) {
+        const std::string &file = (*part.files)[i];
+        PlacedFile &placed = (*part.placed)[i];
+        /* Standard input has no name that a later check could find again. */
+        placed.refusal = IsStandardInput(file) ? "standard input has no path in the manifest's folder"
+                                               : RelativeManifestPath(FullPathOf(file), *part.folder, &placed.relative);
+    }
+}
+
+/* Each thread places this many files at least: fewer take less time than starting it. */
+static const size_t kFilesPerPart = 1024;
+
+/* Each file's place, in parts on up to jobs threads at once: one after another, the full
+   paths of 20,000 files held up the first of them for some 16 ms, a third of the time
+   their analysis takes. */
+static std::vector<PlacedFile> PlaceFiles(const std::vector<std::string> &files, const std::string &folder, int jobs)
+{
+    std::vector<PlacedFile> placed(files.size());
+    size_t parts = (files.size() + kFilesPerPart - 1) / kFilesPerPart;
+    size_t threads = (size_t)(jobs > 0 ? jobs : DefaultJobCount());
+    if (parts > threads)
+        parts = threads;
+    RunPartsAtOnce(parts, [&](size_t k, bool) {
+        size_t first = files.size() * k / parts, end = files.size() * (k + 1) / parts;
+        PlacePart(PlacedPart{&files, &folder, first, end, &placed});
+    });
+    return placed;
+}
+
+/* The root a file came from, in the manifest's form: a folder given; NULL for a file
+   given, which is its own root. */
+struct FileRoot {
+    const std::string *relative;
+    bool recursive;
+};
+
+/* A folder given, relative to the manifest's folder: "." for that folder itself. */
+static bool RelativeRoot(const std::string &given, const std::string &folder, std::string *relative)
+{
+    std::string full = FullPathOf(given);
+    if (full + kPathSeparator == folder || full == folder) {
+        *relative = ".";
+        return true;
+    }
+    /* A file name stands in for what the folder holds, so that the folder itself is judged. */
+    std::string child;
+    if (RelativeManifestPath(full + kPathSeparator + "x", folder, &child) != NULL)
+        return false;
+    *relative = child.substr(0, child.size() - 2);
+    return true;
+}
+
+/* The root of each file placed in the manifest, in the order of those placed; a folder's
+   relative path is made once, kept in *folder_roots. */
+static std::vector<FileRoot> RootsOfPlaced(const std::vector<std::string> &files,
+                                           const std::vector<PlacedFile> &placed, const ManifestRequest &request,
+                                           const std::string &folder,
+                                           std::map<std::string, std::string> *folder_roots)
+{
+    std::vector<FileRoot> roots;
+    for (size_t i = 0; i < files.size(); i++) {
+        if (placed[i].refusal != NULL)
+            continue;
+        FileRoot root = {NULL, request.recursive};
+        const std::string *given = i < request.roots.size() ? &request.roots[i] : NULL;
+        if (given != NULL && *given != files[i]) {
+            auto found = folder_roots->find(*given);
+            if (found == folder_roots->end()) {
+                std::string relative;
+                if (!RelativeRoot(*given, folder, &relative))
+                    relative.clear();
+                found = folder_roots->emplace(*given, relative).first;
+            }
+            if (!found->second.empty())
+                root.relative = &found->second;
+        }
+        roots.push_back(root);
+    }
+    return roots;
+}
+
+/* The row of a file analysed, with its fingerprints when they were taken: made by the job
+   that analysed it, so that the delivering thread, which runs one file after another,
+   only reports failures and gathers the rows. */
+static std::string RowOfOutcome(const std::string &relative, const FileOutcome &outcome, bool content,
+                                const FileRoot &root)
+{
+    ManifestEntry entry = MakeManifestEntry(relative, outcome.code, &outcome.analysis, &outcome.data);
+    entry.root = root.relative != NULL ? *root.relative : relative;
+    entry.recursive = root.recursive ? 1 : 0;
+    if (content && outcome.code == SAV_OK) {
+        ContentFingerprints fingerprints = TakeFingerprints(*outcome.path);
+        entry.dictionary_fingerprint = fingerprints.dictionary;
+        entry.values_fingerprint = fingerprints.values;
+    }
+    return ManifestRow(entry);
+}
+
+struct ManifestRun {
+    const ManifestRecording *recording;
+    std::vector<std::string> rows;   /* by the file's slot, until its delivery */
+    std::string text;                /* the rows delivered, one after another */
+    std::vector<size_t> row_ends;    /* where each ends in text */
+    ManifestRecord record;
+};
+
+/* The rows are joined here while the jobs analyse the files after them: joined after
+   the run, they held up the manifest's write. */
+static bool DeliverEntry(const FileOutcome *outcome, void *context)
+{
+    ManifestRun *run = (ManifestRun *)context;
+    std::string notes = FileReportNotes(*outcome);
+    if (!notes.empty())
+        run->recording->note(notes);
+    if (outcome->code != SAV_OK)
+        run->record.failed++;
+    else if (outcome->data.cut_short)
+        run->record.cut_short++;
+    run->text += run->rows[outcome->slot];
+    run->row_ends.push_back(run->text.size());
+    if (run->recording->goes_on && !run->recording->goes_on()) {
+        run->record.stopped = true;
+        return false;
+    }
+    return true;
+}
+
+ManifestRecord RecordManifest(const std::vector<std::string> &files, const ManifestRequest &request,
+                              const AnalysisSettings &settings, const ManifestRecording &recording)
+{
+    const std::string folder = FolderOf(FullPathOf(request.path));
+    std::vector<PlacedFile> placed = PlaceFiles(files, folder, settings.jobs);
+    std::vector<std::string> accepted, relative;
+    relative.reserve(files.size());
+    ManifestRun run;
+    run.recording = &recording;
+    for (size_t i = 0; i < files.size(); i++) {
+        if (placed[i].refusal != NULL) {
+            recording.note(files[i] + ": " + placed[i].refusal + " (" + folder + ")\n");
+            run.record.refused++;
+            continue;
+        }
+        relative.push_back(std::move(placed[i].relative));
+    }
+    /* Only a run that refused a file needs a list of its own of those analysed. */
+    if (run.record.refused > 0) {
+        for (size_t i = 0; i < files.size(); i++)
+            if (placed[i].refusal == NULL)
+                accepted.push_back(files[i]);
+    }
+    const std::vector<std::string> &analysed = run.record.refused == 0 ? files : accepted;
+    /* The fingerprints are taken by the job that analysed the file, so -j runs them in
+       parallel too. Even the definitions' alone opens and reads each file a second time,
+       which for an archive of small files nearly doubles the work: only --content takes
+       them. */
+    std::map<std::string, std::string> folder_roots;
+    std::vector<FileRoot> roots = RootsOfPlaced(files, placed, request, folder, &folder_roots);
+    run.rows.resize(AnalysisSlotCount(analysed.size()));
+    AnalysisSettings with_rows = settings;
+    with_rows.check_data = true;
+    const bool content = request.content;
+    with_rows.also = [&run, &relative, &roots, content](const FileOutcome &outcome) {
+        run.rows[outcome.slot] = RowOfOutcome(relative[outcome.index], outcome, content, roots[outcome.index]);
+    };
+    AnalyseFiles(analysed, with_rows, DeliverEntry, &run);
+    run.record.recorded = analysed.size();
+    if (run.record.stopped)
+        return run.record;
+    std::string error;
+    run.record.saved = SaveManifestRows(request.path, relative, run.text, run.row_ends, &error);
+    if (!run.record.saved)
+        recording.note(error + "\n");
+    return run.record;
+}
+
+std::string RecordedLine(const std::string &path, const ManifestRecord &record, const char *line_end)
+{
+    char counts[140], cut[40] = "";
+    if (record.cut_short > 0)
+        snprintf(cut, sizeof cut, " (%lu cut short)", (unsigned long)record.cut_short);
+    snprintf(counts, sizeof counts, ": %lu %s recorded, %lu of them failed%s", (unsigned long)record.recorded,
+             record.recorded == 1 ? "file" : "files", (unsigned long)(record.failed + record.cut_short), cut);
+    return path + counts + line_end;
+}
