@@ -14,11 +14,20 @@ void OpenSavFile(void);
    appends their comparison to the pane, or shows the message of each file that failed. */
 void CompareTwoFiles(void);
 
+/* Asks for two folders, A then B, and appends what the console tool's --compare [-r]
+   prints for them; recursive compares their subfolders' files too. */
+void CompareTwoFolders(bool recursive);
+
 /* The reports of a folder's SPSS files (recursive: its subfolders' too) made on a
    worker and appended to the pane as the console tool prints them for the folder, its
    lines on standard error after them; AskAndReportOnFolder asks for the folder first. */
 void ReportOnFolder(const WCHAR *folder, bool recursive);
 void AskAndReportOnFolder(bool recursive);
+
+/* Asks for a folder, then where to save its manifest, records its SPSS files
+   (recursive: its subfolders' too) on a worker and appends what the console tool's
+   --manifest prints for them, its lines on standard error after it. */
+void AskAndRecordManifest(bool recursive);
 
 /* A manifest's files checked on a worker, the verdicts that the console tool's --check
    prints appended to the pane; AskAndCheckManifest asks for the manifest first. */
@@ -51,8 +60,12 @@ void OpenUserGuide(void);
 
 /* What the commands that read SPSS files share. */
 
+/* g_file_dialog made ready for an open or save dialog into PathBuffer. */
+void PrepareFileDialog(const WCHAR *title, const WCHAR *filter, DWORD flags);
 /* The open dialog with that title and filter, into PathBuffer; false when cancelled. */
 bool AskForSavFile(const WCHAR *title, const WCHAR *filter);
+/* The system's folder picker with that title, into PathBuffer; false when cancelled. */
+bool AskForFolder(const WCHAR *title);
 /* The message box of an analysis result code, as opening a file shows it; which names
    the file of several it is about, after the message. */
 void ShowAnalysisFailure(int code, const WCHAR *which = NULL);

@@ -2,7 +2,6 @@
 #include <vector>
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include "app_state.h"
 #include "commands.h"
@@ -16,7 +15,6 @@
 static const WCHAR kFolderTitle[] = L"Report on the SPSS data files of a folder";
 static const WCHAR kTreeTitle[] = L"Report on the SPSS data files of a folder and its subfolders";
 static const WCHAR kReadingFolder[] = L"Reading folder ";
-static const char kLineEnd[] = "\r\n";
 
 /* The reports in the files' order, and the lines the console tool writes to standard
    error, each in the pane's line ends. */
@@ -27,22 +25,12 @@ struct FolderReport {
     std::string notes;
 };
 
-static void AddNotes(std::string *notes, const std::string &lines)
-{
-    for (char c : lines) {
-        if (c == '\n')
-            notes->append(kLineEnd);
-        else
-            notes->push_back(c);
-    }
-}
-
 static bool AddReport(const FileOutcome *outcome, void *context)
 {
     FolderReport *report = (FolderReport *)context;
     if (outcome->code == SAV_OK)
         report->text += report->reports[outcome->slot];
-    AddNotes(&report->notes, FileReportNotes(*outcome));
+    AppendPaneLines(&report->notes, FileReportNotes(*outcome));
     /* Asked with nothing read, so that the status bar shows no figures: a stopped job
        ends the run here. */
     return report->progress->advance(0, 0, report->progress->context);
@@ -61,7 +49,7 @@ static void ReportFiles(const std::string &folder, bool recursive, const SavProg
         error = EmptyFolderMessage(folder, recursive);
     if (files.empty()) {
         std::string lines;
-        AddNotes(&lines, error);
+        AppendPaneLines(&lines, error);
         outcome->warnings = WidenText(lines.c_str(), CP_UTF8);
         return;
     }
@@ -87,23 +75,6 @@ void ReportOnFolder(const WCHAR *folder, bool recursive)
     StartJob(std::wstring(kReadingFolder) + folder, [path, recursive](const SavProgress *progress, JobOutcome *outcome) {
         ReportFiles(path, recursive, progress, outcome);
     });
-}
-
-/* The system's folder picker, into PathBuffer; false when cancelled. */
-static bool AskForFolder(const WCHAR *title)
-{
-    BROWSEINFOW browse;
-    ZeroMemory(&browse, sizeof browse);
-    browse.hwndOwner = g_app.main_window;
-    browse.lpszTitle = title;
-    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
-    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&browse);
-    if (chosen == NULL)
-        return false;
-    memset(PathBuffer, 0, sizeof PathBuffer);
-    bool named = SHGetPathFromIDListW(chosen, PathBuffer) != 0;
-    CoTaskMemFree(chosen);
-    return named && PathBuffer[0] != L'\0';
 }
 
 void AskAndReportOnFolder(bool recursive)

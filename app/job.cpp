@@ -18,8 +18,9 @@
 enum { JOB_FIGURES_SIZE = 96 };
 
 /* The commands that start a job, disabled while one runs; the toolbar's Open too. */
-static const UINT kJobCommands[] = {ID_FILE_OPEN, ID_FILE_COMPARE, ID_FILE_REPORT_FOLDER,
-                                     ID_FILE_REPORT_TREE, ID_FILE_CHECK, ID_TB_OPEN};
+static const UINT kJobCommands[] = {ID_FILE_OPEN, ID_FILE_COMPARE, ID_FILE_COMPARE_FOLDERS, ID_FILE_COMPARE_TREES,
+                                     ID_FILE_REPORT_FOLDER, ID_FILE_REPORT_TREE, ID_FILE_RECORD,
+                                     ID_FILE_RECORD_TREE, ID_FILE_CHECK, ID_TB_OPEN};
 
 struct Job {
     JobWork work;

@@ -83,11 +83,23 @@ static void RunCommand(HWND window, WPARAM wParam, LPARAM lParam)
     case ID_FILE_COMPARE:
         CompareTwoFiles();
         break;
+    case ID_FILE_COMPARE_FOLDERS:
+        CompareTwoFolders(false);
+        break;
+    case ID_FILE_COMPARE_TREES:
+        CompareTwoFolders(true);
+        break;
     case ID_FILE_REPORT_FOLDER:
         AskAndReportOnFolder(false);
         break;
     case ID_FILE_REPORT_TREE:
         AskAndReportOnFolder(true);
+        break;
+    case ID_FILE_RECORD:
+        AskAndRecordManifest(false);
+        break;
+    case ID_FILE_RECORD_TREE:
+        AskAndRecordManifest(true);
         break;
     case ID_FILE_CHECK:
         AskAndCheckManifest();

@@ -14,6 +14,16 @@ std::wstring WidenText(const char *text, UINT code_page)
     return wide;
 }
 
+void AppendPaneLines(std::string *text, const std::string &lines)
+{
+    for (char c : lines) {
+        if (c == '\n')
+            text->append("\r\n");
+        else
+            text->push_back(c);
+    }
+}
+
 int ToAnsiExact(const WCHAR *text, int count, char *ansi, int size)
 {
     if (count == 0)

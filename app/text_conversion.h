@@ -15,6 +15,10 @@
    U+FFFD, so that nothing of the text is dropped. */
 std::wstring WidenText(const char *text, UINT code_page);
 
+/* lines ending in "\n", as the console tool writes them to standard error, appended to
+   *text in the pane's CR LF line ends. */
+void AppendPaneLines(std::string *text, const std::string &lines);
+
 /* The bytes of text (count UTF-16 units) in the ANSI code page, into ansi (size bytes;
    NULL and 0 to measure). Returns the byte count, or -1 when some character has no
    exact form there: a best fit or the default character would stand in for it. */

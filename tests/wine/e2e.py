@@ -22,8 +22,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from groups_commands import group_close, group_failed_write, group_open, group_save  # noqa: E402
 from groups_compare import group_compare, group_keep_text  # noqa: E402
 from groups_dpi import group_dpi_144, group_dpi_192  # noqa: E402
-from groups_folders import group_folders  # noqa: E402
-from groups_manifest import group_manifest  # noqa: E402
+from groups_folders import group_folder_compare, group_folders  # noqa: E402
+from groups_manifest import group_manifest, group_manifest_record  # noqa: E402
 from groups_jobs import group_long_read  # noqa: E402
 from groups_key import group_compare_key  # noqa: E402
 from groups_input import group_drop, group_keys  # noqa: E402
@@ -53,6 +53,8 @@ GROUPS = {
     "long_read": (group_long_read, (1024, 768)),
     "manifest": (group_manifest, (1024, 768)),
     "folders": (group_folders, (1024, 768)),
+    "folder_compare": (group_folder_compare, (1024, 768)),
+    "manifest_record": (group_manifest_record, (1024, 768)),
     # With the system's DPI (Wine's LogPixels) as well.
     "dpi_144": (group_dpi_144, (1600, 1000), 144),
     "dpi_192": (group_dpi_192, (1920, 1200), 192),

@@ -1,14 +1,21 @@
-"""End-to-end group on manifests in the window: File > Check against a manifest, and a
-manifest dropped on the window, each appending what morvanik-cli.exe --check prints."""
+"""End-to-end groups on manifests in the window: File > Record a manifest (of a folder
+and its subfolders), appending what morvanik-cli.exe --manifest prints and writing the
+manifest it writes; File > Check against a manifest, and a manifest dropped on the
+window, each appending what morvanik-cli.exe --check prints."""
 
 import os
 
 import sav_files
 import xdnd
-from program import BLANK_LINE, ERROR_4, IDOK, ID_FILE_CHECK
-from steps import no_dialog_for_a_while
+from groups_folders import cli_streams
+from program import BLANK_LINE, ERROR_4, FILE_NAME_ID, IDNO, IDOK, ID_FILE_CHECK, ID_FILE_RECORD, ID_FILE_RECORD_TREE
+from session import DIALOG_LIMIT_MS, hex_bytes
+from steps import no_dialog_for_a_while, read_saved, saved_exists
 
 CHECK_TITLE = "Check against a manifest"
+RECORD_TITLE = "Record a manifest of a folder"
+RECORD_TREE_TITLE = "Record a manifest of a folder and its subfolders"
+RECORD_SAVE_TITLE = "Record a manifest: save it as"
 
 
 def crlf(text):
@@ -54,4 +61,75 @@ def group_manifest(s):
     s.press(IDOK)
     no_dialog_for_a_while(s, "no further box")
     s.check_bytes("the table: pane unchanged", s.pane(), expected)
+    s.quit_program()
+
+
+def record_by_console(s, manifest, *arguments):
+    """What morvanik-cli.exe --manifest prints, standard error after standard output, and
+    the manifest it writes; the manifest is taken away again for the window to write."""
+    out, err = cli_streams(s, "--manifest", manifest, *arguments)
+    written = read_saved(s, manifest)
+    os.remove(s.unix_path(manifest[3:].replace("\\", "/")))
+    return out + err, written
+
+
+def group_manifest_record(s):
+    """A folder recorded through the window as the console records it: the same lines,
+    the same manifest, byte for byte; an existing manifest replaced only after a Yes."""
+    uncompressed = sav_files.uncompressed()
+    s.write("delivery/first.sav", uncompressed)
+    s.write("delivery/broken.sav", sav_files.not_spss())
+    s.write("delivery/cut short.sav", uncompressed[:-5])
+    s.write("delivery/sub/second.sav", sav_files.compressed())
+    folder = s.windows_path("delivery")
+    manifest = s.windows_path("delivery/manifest.csv")
+    plain, plain_manifest = record_by_console(s, manifest, folder)
+    tree, tree_manifest = record_by_console(s, manifest, "-r", folder)
+    s.check("the console's recording names the broken and the cut-short file",
+            ERROR_4 in plain and b"cut short" in plain, repr(plain))
+
+    s.launch()
+    s.ask("command", ID_FILE_RECORD)
+    s.file_dialog(RECORD_TITLE, folder, "record: the folder typed into the picker")
+    owned = s.ask("dialog", RECORD_SAVE_TITLE, DIALOG_LIMIT_MS, limit_ms=DIALOG_LIMIT_MS)
+    s.check("record: the save dialog owned by the main window", owned[1] == "1")
+    name = s.ask("dialog-text", RECORD_SAVE_TITLE, FILE_NAME_ID)
+    s.check_bytes("record: the save dialog suggests a manifest's name", hex_bytes(name[1]), b"manifest.csv")
+    # OK as it comes: the manifest goes into the folder recorded.
+    s.press(IDOK, RECORD_SAVE_TITLE)
+    expected = plain
+    s.wait_pane(expected, "record: as --manifest prints it, standard error after")
+    s.check_bytes("record: the manifest as the console writes it", read_saved(s, manifest), plain_manifest)
+    s.check("record: modified", s.modified() == 1)
+    s.wait_status(b"", "record: status empty afterwards")
+
+    # Onto the manifest just written: No keeps it, and the save dialog is cancelled.
+    s.ask("command", ID_FILE_RECORD_TREE)
+    s.file_dialog(RECORD_TREE_TITLE, folder, "again, No: the folder")
+    s.ask("dialog", RECORD_SAVE_TITLE, DIALOG_LIMIT_MS, limit_ms=DIALOG_LIMIT_MS)
+    s.ask("fill", RECORD_SAVE_TITLE, manifest)
+    s.replace_prompt(RECORD_SAVE_TITLE, "again, No", IDNO)
+    s.file_dialog(RECORD_SAVE_TITLE, None, "again, No: save dialog cancelled")
+    no_dialog_for_a_while(s, "again, No: nothing follows")
+    s.check_bytes("again, No: pane unchanged", s.pane(), expected)
+    s.check_bytes("again, No: the manifest kept", read_saved(s, manifest), plain_manifest)
+
+    # Yes stands for --force.
+    s.ask("command", ID_FILE_RECORD_TREE)
+    s.file_dialog(RECORD_TREE_TITLE, folder, "again, Yes: the folder")
+    s.file_dialog(RECORD_SAVE_TITLE, manifest, "again, Yes", replace=True)
+    expected += BLANK_LINE + tree
+    s.wait_pane(expected, "again, Yes: as --manifest --force -r prints it, after a blank line")
+    s.check_bytes("again, Yes: the manifest as -r writes it", read_saved(s, manifest), tree_manifest)
+
+    s.ask("command", ID_FILE_RECORD)
+    s.file_dialog(RECORD_TITLE, None, "cancelled at the folder")
+    no_dialog_for_a_while(s, "cancelled at the folder: nothing follows")
+    s.ask("command", ID_FILE_RECORD)
+    s.file_dialog(RECORD_TITLE, folder, "cancelled at the save: the folder")
+    s.file_dialog(RECORD_SAVE_TITLE, None, "cancelled at the save")
+    no_dialog_for_a_while(s, "cancelled at the save: nothing follows")
+    s.check_bytes("cancelled: pane unchanged", s.pane(), expected)
+    s.check_bytes("cancelled: the manifest kept", read_saved(s, manifest), tree_manifest)
+    s.check("no other manifest written", not saved_exists(s, s.windows_path("delivery/manifest.csv.csv")))
     s.quit_program()
