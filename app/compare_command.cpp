@@ -24,19 +24,19 @@ static const WCHAR *const kFileNames[2] = {L" (file A)", L" (file B)"};
 /* As morvanik-cli --compare [--key KEY] A B, with the defaults otherwise. */
 static void StartCompare(const std::string &path_a, const std::string &path_b, const std::string &key)
 {
-    StartJob(kComparing, [path_a, path_b, key](const SavProgress *, JobOutcome *outcome) {
+    StartJob(kComparing, [path_a, path_b, key](const SavProgress *progress, JobOutcome *outcome) {
         ValuesOptions values;
         if (!key.empty())
             values.key.push_back(key);
         std::string text;
         FileComparison comparison;
-        CompareSavFilesWith(path_a.c_str(), path_b.c_str(), &values, kLineEnd, &text, &comparison);
+        CompareSavFilesWith(path_a.c_str(), path_b.c_str(), &values, kLineEnd, &text, &comparison, progress);
         if (comparison.result[0] == SAV_OK && comparison.result[1] == SAV_OK) {
             outcome->text = WidenText(text.c_str(), CP_UTF8);
             outcome->separated = true;
         } else {
             for (int i = 0; i < 2; i++)
-                if (comparison.result[i] != SAV_OK) {
+                if (comparison.result[i] != SAV_OK && comparison.result[i] != SAV_CANCELLED) {
                     outcome->failure_files[outcome->failure_count] = kFileNames[i];
                     outcome->failures[outcome->failure_count++] = comparison.result[i];
                 }

@@ -1,5 +1,8 @@
 // The comparison text as the window takes it: every line ends in the line end asked for.
+#include <stdint.h>
+
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +56,68 @@ TEST(CompareFiles, AFileThatFailsGivesItsResultAndNoText)
     EXPECT_EQ(comparison.result[0], SAV_OK);
     EXPECT_EQ(comparison.result[1], SAV_ERROR_MAGIC);
     EXPECT_EQ(text, "");
+}
+
+/* The figures a compare tells, and when it asks to stop. */
+struct Told {
+    std::vector<uint64_t> done;
+    uint64_t size = 0;
+    bool stop = false;
+};
+
+static bool RecordTold(uint64_t done, uint64_t size, void *context)
+{
+    Told *told = (Told *)context;
+    told->done.push_back(done);
+    told->size = size;
+    return !told->stop;
+}
+
+/* Told of both files' bytes together, never going back; stopped, it gives no text and
+   says so in A's result. */
+TEST(CompareFiles, ProgressTellsBothFilesAndStops)
+{
+    SavFixture fixture;
+    fixture.records = {SavVariableRecord()};
+    fixture.data = {1, 2, 3, 252};
+    fixture.case_count = 3;
+    Bytes bytes_a = BuildSav(fixture);
+    std::string a = WriteTempFile("compare-told-a.sav", bytes_a);
+    fixture.data = {1, 2, 3, 4, 5, 6, 7, 8, 9, 252};
+    fixture.case_count = 9;
+    Bytes bytes_b = BuildSav(fixture);
+    std::string b = WriteTempFile("compare-told-b.sav", bytes_b);
+    std::string plain_text;
+    FileComparison plain;
+    ValuesOptions values;
+    CompareSavFilesWith(a.c_str(), b.c_str(), &values, "\n", &plain_text, &plain);
+    ASSERT_EQ(plain.result[0], SAV_OK);
+
+    Told told;
+    SavProgress progress = {RecordTold, &told};
+    std::string text;
+    FileComparison comparison;
+    CompareSavFilesWith(a.c_str(), b.c_str(), &values, "\n", &text, &comparison, &progress);
+    EXPECT_EQ(comparison.result[0], SAV_OK);
+    EXPECT_EQ(text, plain_text) << "the same text with a progress hook";
+    ASSERT_FALSE(told.done.empty());
+    EXPECT_EQ(told.size, bytes_a.size() + bytes_b.size());
+    for (size_t i = 0; i < told.done.size(); i++) {
+        EXPECT_LE(told.done[i], told.size) << "figure " << i << ": 0x" << std::hex << told.done[i];
+        if (i > 0) {
+            EXPECT_LE(told.done[i - 1], told.done[i]) << "figure " << i << ": 0x" << std::hex << told.done[i];
+        }
+    }
+
+    Told stopping;
+    stopping.stop = true;
+    SavProgress asked = {RecordTold, &stopping};
+    std::string stopped_text;
+    FileComparison stopped;
+    CompareSavFilesWith(a.c_str(), b.c_str(), &values, "\n", &stopped_text, &stopped, &asked);
+    EXPECT_EQ(stopped.result[0], SAV_CANCELLED);
+    EXPECT_EQ(stopped_text, "");
+    EXPECT_EQ(stopping.done.size(), 1u) << "nothing told after the stop";
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <stdint.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <system_error>
 
@@ -33,12 +35,97 @@ static void CompareDefinitions(const ValuesSource sources[2], const char *line_e
 }
 
 /* The analysis over the mapping the values source holds. */
-static int AnalyzeRegions(const ValuesSource *source, SavAnalysis *analysis)
+static int AnalyzeRegions(const ValuesSource *source, const SavProgress *progress, SavAnalysis *analysis)
 {
     SavAnalysisOptions options = {};
     options.reading = SAV_READ_MAPPING;
     options.mapping = &source->file;
+    options.progress = progress;
     return AnalyzeSav(&options, analysis);
+}
+
+/* How often the caller hears how far the compare has come while it waits for B's CRCs
+   and the values. */
+static const int kTellMilliseconds = 100;
+
+/*
+ * How far a compare has come: each file has passed what both its CRCs and the values have,
+ * the values' bytes reckoned from the cases read of the cases the file says it holds (a
+ * file that doesn't say, and a compare by key, count by their CRCs alone). The caller is
+ * told from the calling thread alone; B's CRCs, on a thread of their own, only store.
+ */
+struct CompareTelling {
+    const SavProgress *progress = NULL;   /* the caller's */
+    const ValuesSource *sources[2] = {NULL, NULL};
+    std::atomic<uint64_t> crc[2] = {{0}, {0}};
+    std::atomic<bool> values_ended{false};
+    ValuesProgress values;
+    bool stopped = false;
+    bool values_counted = false;          /* by position: the values tell their cases */
+    SavProgress told[2] = {{NULL, NULL}, {NULL, NULL}};   /* each file's CRCs tell it here */
+};
+
+static uint64_t PassedOf(const CompareTelling *telling, int i)
+{
+    const DataLayout &layout = telling->sources[i]->layout;
+    uint64_t size = telling->sources[i]->file.size;
+    uint64_t crc = telling->crc[i].load();
+    if (!telling->values_counted || telling->values_ended.load() || !telling->sources[i]->readable ||
+        layout.case_count <= 0 || layout.data_start > size)
+        return crc;
+    uint64_t cases = (uint64_t)telling->values.cases[i].load();
+    double share = cases >= (uint64_t)layout.case_count ? 1.0 : (double)cases / (double)layout.case_count;
+    uint64_t values = layout.data_start + (uint64_t)(share * (double)(size - layout.data_start));
+    return values < crc ? values : crc;
+}
+
+/* False once the caller has asked to stop. */
+static bool TellCaller(CompareTelling *telling)
+{
+    if (telling->stopped || telling->progress == NULL)
+        return !telling->stopped;
+    uint64_t size = telling->sources[0]->file.size + telling->sources[1]->file.size;
+    if (!telling->progress->advance(PassedOf(telling, 0) + PassedOf(telling, 1), size, telling->progress->context)) {
+        telling->stopped = true;
+        telling->values.stop.store(true);
+    }
+    return !telling->stopped;
+}
+
+static bool TellCrcOfA(uint64_t done, uint64_t, void *context)
+{
+    CompareTelling *telling = (CompareTelling *)context;
+    telling->crc[0].store(done);
+    return TellCaller(telling);
+}
+
+static bool StoreCrcOfB(uint64_t done, uint64_t, void *context)
+{
+    CompareTelling *telling = (CompareTelling *)context;
+    telling->crc[1].store(done);
+    return !telling->values.stop.load();
+}
+
+static void PrepareTelling(const SavProgress *progress, const ValuesOptions *options, const ValuesSource sources[2],
+                           CompareTelling *telling)
+{
+    telling->progress = progress;
+    telling->values_counted = options->key.empty();
+    telling->sources[0] = &sources[0];
+    telling->sources[1] = &sources[1];
+    telling->told[0] = {TellCrcOfA, telling};
+    telling->told[1] = {StoreCrcOfB, telling};
+}
+
+/* Waits for work beside, telling the caller meanwhile. */
+static void WaitTelling(std::future<void> *work, CompareTelling *telling)
+{
+    if (!work->valid())
+        return;
+    while (telling->progress != NULL &&
+           work->wait_for(std::chrono::milliseconds(kTellMilliseconds)) != std::future_status::ready)
+        TellCaller(telling);
+    work->get();
 }
 
 /* work on a thread of its own, or here and now when no thread can be had. */
@@ -60,7 +147,7 @@ void CompareSavFiles(const char *path_a, const char *path_b, const char *line_en
 }
 
 void CompareSavFilesWith(const char *path_a, const char *path_b, const ValuesOptions *options, const char *line_end,
-                         std::string *text, FileComparison *comparison)
+                         std::string *text, FileComparison *comparison, const SavProgress *progress)
 {
     *comparison = FileComparison();
     const char *paths[2] = {path_a, path_b};
@@ -77,18 +164,28 @@ void CompareSavFilesWith(const char *path_a, const char *path_b, const ValuesOpt
             open_b.get();
     }
     bool both_open = comparison->result[0] == SAV_OK && comparison->result[1] == SAV_OK;
+    CompareTelling telling;
+    PrepareTelling(progress, options, sources, &telling);
+    ValuesOptions told_values = *options;
+    if (progress != NULL)
+        told_values.progress = &telling.values;
+    const SavProgress *told[2] = {progress != NULL ? &telling.told[0] : NULL, progress != NULL ? &telling.told[1] : NULL};
     std::future<void> values;
     if (both_open)
-        values = RunBeside([&] { CompareValuesWith(&sources[0], &sources[1], options, &comparison->values); });
+        values = RunBeside([&] {
+            CompareValuesWith(&sources[0], &sources[1], &told_values, &comparison->values);
+            telling.values_ended.store(true);
+        });
     std::future<void> region_b;
     if (comparison->result[1] == SAV_OK)
-        region_b = RunBeside([&] { comparison->result[1] = AnalyzeRegions(&sources[1], &comparison->analysis[1]); });
+        region_b = RunBeside(
+            [&] { comparison->result[1] = AnalyzeRegions(&sources[1], told[1], &comparison->analysis[1]); });
     if (comparison->result[0] == SAV_OK)
-        comparison->result[0] = AnalyzeRegions(&sources[0], &comparison->analysis[0]);
-    if (region_b.valid())
-        region_b.get();
-    if (values.valid())
-        values.get();
+        comparison->result[0] = AnalyzeRegions(&sources[0], told[0], &comparison->analysis[0]);
+    WaitTelling(&region_b, &telling);
+    WaitTelling(&values, &telling);
+    if (telling.stopped && comparison->result[0] == SAV_OK)
+        comparison->result[0] = SAV_CANCELLED;
     if (comparison->result[0] != SAV_OK || comparison->result[1] != SAV_OK) {
         for (int i = 0; i < 2; i++)
             CloseValuesSource(&sources[i]);

@@ -31,8 +31,11 @@ void CompareSavFiles(const char *path_a, const char *path_b, const char *line_en
                      FileComparison *comparison);
 
 /* The same with the values compared as values asks: by key, within tolerances, every
-   difference to its sink. */
+   difference to its sink. progress, when given, hears the bytes of both files passed so
+   far of their sizes together (each file's by its CRCs and, by position, by the cases
+   read), on the calling thread, one call at a time; when it returns false the compare
+   stops and A's result is SAV_CANCELLED. */
 void CompareSavFilesWith(const char *path_a, const char *path_b, const ValuesOptions *values, const char *line_end,
-                         std::string *text, FileComparison *comparison);
+                         std::string *text, FileComparison *comparison, const SavProgress *progress = NULL);
 
 #endif

@@ -73,7 +73,18 @@ static void CountRest(BatchCursor *cursor)
     }
 }
 
-static void CompareByPosition(CompareRun *run, ValuesComparison *comparison)
+/* The cases each file's batch has come to; false when the compare is to stop. */
+static bool Tell(const BatchCursor cursor[2], ValuesProgress *progress)
+{
+    if (progress == NULL)
+        return true;
+    for (int i = 0; i < 2; i++)
+        progress->cases[i].store(cursor[i].rows.first_case + cursor[i].rows.count);
+    return !progress->stop.load();
+}
+
+/* False when stopped as progress asked. */
+static bool CompareByPosition(CompareRun *run, ValuesProgress *progress, ValuesComparison *comparison)
 {
     for (BatchCursor &file : run->cursor) {
         StartBatchRing(&file.batch, &file.ring);
@@ -84,6 +95,8 @@ static void CompareByPosition(CompareRun *run, ValuesComparison *comparison)
         Advance(&run->cursor[1]);
         if (run->cursor[0].ended || run->cursor[1].ended)
             break;
+        if (!Tell(run->cursor, progress))
+            return false;
         int64_t count = run->cursor[0].rows.count - run->cursor[0].position;
         int64_t left_b = run->cursor[1].rows.count - run->cursor[1].position;
         if (left_b < count)
@@ -99,6 +112,7 @@ static void CompareByPosition(CompareRun *run, ValuesComparison *comparison)
         comparison->cases[i] = file->batch.first_case + file->batch.count;
         comparison->fault[i] = file->batch.fault;
     }
+    return true;
 }
 
 void CompareValuesWith(const ValuesSource *a, const ValuesSource *b, const ValuesOptions *options,
@@ -130,8 +144,8 @@ void CompareValuesWith(const ValuesSource *a, const ValuesSource *b, const Value
     if (comparison->by_key) {
         if (!CompareByKey(&run->cases, &run->cursor[0].batch, &run->cursor[1].batch))
             return;
-    } else {
-        CompareByPosition(run.get(), comparison);
+    } else if (!CompareByPosition(run.get(), options->progress, comparison)) {
+        return;
     }
     comparison->compared = true;
     FinishCaseCompare(&run->cases);

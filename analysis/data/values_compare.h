@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,14 @@ struct VariableTolerance {
     Tolerance tolerance;
 };
 
+/* How far a compare by position has come, for whoever shows it beside, and its way to stop
+   it: the cases read so far of each file; once stop is set the compare ends at its next
+   batch, with nothing compared. A compare by key tells nothing and isn't stopped. */
+struct ValuesProgress {
+    std::atomic<int64_t> cases[2] = {{0}, {0}};
+    std::atomic<bool> stop{false};
+};
+
 /* What a compare by value is asked for; the defaults are the compare by position. */
 struct ValuesOptions {
     std::vector<std::string> key;                /* cases matched by these variables; empty: by position */
@@ -51,6 +60,7 @@ struct ValuesOptions {
     std::vector<VariableTolerance> tolerances;   /* one variable's each, in place of the one above */
     int64_t max_differences = VALUES_DIFFERENCE_CAP;   /* listed; 0 for every one */
     DifferenceSink *sink = NULL;                 /* every difference, as found */
+    ValuesProgress *progress = NULL;             /* NULL: nothing told */
 };
 
 /* A variable both files hold whose values differ, with the count of cases and, for
