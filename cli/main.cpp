@@ -48,6 +48,7 @@ static int RunCompare(const CliOptions &options)
         request.recursive = options.recursive;
         request.content = options.content;
         request.jobs = options.jobs;
+        request.quiet = options.quiet;
         request.format = options.csv ? FOLDER_COMPARE_CSV : options.json ? FOLDER_COMPARE_JSON : FOLDER_COMPARE_TEXT;
         return RunFolderCompareCommand(request, MORVANIK_VERSION, OutputLineEnd());
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #include "compare/compare_files.h"
 #include "data/zlib_prefetch.h"
@@ -53,14 +54,31 @@ static bool SameRegion(uint32_t crc_a, uint32_t length_a, uint32_t crc_b, uint32
     return crc_a == crc_b && length_a == length_b;
 }
 
-static void AnalyseRegions(const FolderPairing &pairing, FileComparison *comparison)
+/* The bytes of A and then of B, for a hook that hears both files together. */
+struct PairReading {
+    const SavProgress *progress;
+    uint64_t before;   /* A's size, once B is read */
+};
+
+static bool TellPairReading(uint64_t done, uint64_t size, void *context)
+{
+    PairReading *reading = (PairReading *)context;
+    return reading->progress->advance(reading->before + done, reading->before + size, reading->progress->context);
+}
+
+static void AnalyseRegions(const FolderPairing &pairing, const SavProgress *progress, FileComparison *comparison)
 {
     const std::string *paths[2] = {&pairing.path_a, &pairing.path_b};
+    PairReading reading = {progress, 0};
+    SavProgress told = {TellPairReading, &reading};
     for (int i = 0; i < 2; i++) {
         SavAnalysisOptions options = {};
         options.reading = SAV_READ_MAPPED;
         options.path = paths[i]->c_str();
+        options.progress = progress != NULL ? &told : NULL;
         comparison->result[i] = AnalyzeSav(&options, &comparison->analysis[i]);
+        if (comparison->result[i] == SAV_OK)
+            reading.before = comparison->analysis[i].file_size;
     }
     if (comparison->result[0] != SAV_OK || comparison->result[1] != SAV_OK)
         return;
@@ -71,7 +89,7 @@ static void AnalyseRegions(const FolderPairing &pairing, FileComparison *compari
     comparison->data_equal = SameRegion(a.crc_data, a.data_length, b.crc_data, b.data_length);
 }
 
-FolderCompareRow CompareFolderPairing(const FolderPairing &pairing, bool content)
+FolderCompareRow CompareFolderPairing(const FolderPairing &pairing, bool content, const SavProgress *progress)
 {
     FolderCompareRow row;
     row.relative = pairing.relative;
@@ -83,9 +101,11 @@ FolderCompareRow CompareFolderPairing(const FolderPairing &pairing, bool content
     FileComparison comparison;
     if (content) {
         std::string text;
-        CompareSavFiles(pairing.path_a.c_str(), pairing.path_b.c_str(), "\n", &text, &comparison);
+        ValuesOptions values;
+        CompareSavFilesWith(pairing.path_a.c_str(), pairing.path_b.c_str(), &values, "\n", &text, &comparison,
+                            progress);
     } else {
-        AnalyseRegions(pairing, &comparison);
+        AnalyseRegions(pairing, progress, &comparison);
     }
     if (comparison.result[0] != SAV_OK || comparison.result[1] != SAV_OK) {
         row.status = PAIR_FAILED;
@@ -105,18 +125,73 @@ FolderCompareRow CompareFolderPairing(const FolderPairing &pairing, bool content
     return row;
 }
 
+std::vector<std::string> FolderPairFiles(const std::vector<FolderPairing> &pairings)
+{
+    std::vector<std::string> files;
+    for (const FolderPairing &pairing : pairings) {
+        if (pairing.path_a.empty() || pairing.path_b.empty())
+            continue;
+        files.push_back(pairing.path_a);
+        files.push_back(pairing.path_b);
+    }
+    return files;
+}
+
 /* The pairings handed out one at a time to the threads that compare them. */
 struct PairingRun {
     const std::vector<FolderPairing> *pairings;
     bool content;
     std::vector<FolderCompareRow> *rows;
     std::atomic<size_t> next{0};
+    AnalysisProgress *progress = NULL;
+    std::vector<size_t> first_file;   /* by pairing: its A's place among FolderPairFiles */
+    std::atomic<uint64_t> ahead{0};   /* the bytes read of the pairs being compared */
+    std::mutex shown;                 /* what shows the progress, one thread at a time */
 };
+
+/* How far one pair's reading has come, in the run's bytes as it grows. */
+struct PairBytes {
+    PairingRun *run;
+    uint64_t told;
+};
+
+/* The thread that finds what shows the progress taken leaves it: it is told again soon
+   enough. The lock is never held while a file's bytes are read, so the fault guard
+   around the reading never abandons it. */
+static bool TellPairBytes(uint64_t done, uint64_t, void *context)
+{
+    PairBytes *bytes = (PairBytes *)context;
+    PairingRun *run = bytes->run;
+    if (done > bytes->told) {
+        run->ahead.fetch_add(done - bytes->told);
+        bytes->told = done;
+    }
+    std::unique_lock<std::mutex> hold(run->shown, std::try_to_lock);
+    if (hold.owns_lock())
+        run->progress->Update(run->ahead.load());
+    return true;
+}
+
+static void ComparePairing(PairingRun *run, size_t index)
+{
+    const FolderPairing &pairing = (*run->pairings)[index];
+    if (run->progress == NULL || pairing.path_a.empty() || pairing.path_b.empty()) {
+        (*run->rows)[index] = CompareFolderPairing(pairing, run->content);
+        return;
+    }
+    PairBytes bytes = {run, 0};
+    SavProgress told = {TellPairBytes, &bytes};
+    (*run->rows)[index] = CompareFolderPairing(pairing, run->content, &told);
+    std::lock_guard<std::mutex> hold(run->shown);
+    run->ahead.fetch_sub(bytes.told);
+    run->progress->Done(run->first_file[index], run->ahead.load());
+    run->progress->Done(run->first_file[index] + 1, run->ahead.load());
+}
 
 static void CompareInTurn(PairingRun *run)
 {
     for (size_t index = run->next.fetch_add(1); index < run->pairings->size(); index = run->next.fetch_add(1))
-        (*run->rows)[index] = CompareFolderPairing((*run->pairings)[index], run->content);
+        ComparePairing(run, index);
 }
 
 static size_t PairsToCompare(const std::vector<FolderPairing> &pairings)
@@ -150,7 +225,7 @@ static size_t ShareJobs(const std::vector<FolderPairing> &pairings, bool content
 }
 
 std::vector<FolderCompareRow> CompareFolderPairings(const std::vector<FolderPairing> &pairings, bool content,
-                                                    int jobs)
+                                                    int jobs, AnalysisProgress *progress)
 {
     std::vector<FolderCompareRow> rows(pairings.size());
     size_t at_once = ShareJobs(pairings, content, jobs);
@@ -158,6 +233,12 @@ std::vector<FolderCompareRow> CompareFolderPairings(const std::vector<FolderPair
     run.pairings = &pairings;
     run.content = content;
     run.rows = &rows;
+    run.progress = progress;
+    size_t files = 0;
+    for (const FolderPairing &pairing : pairings) {
+        run.first_file.push_back(files);
+        files += !pairing.path_a.empty() && !pairing.path_b.empty() ? 2 : 0;
+    }
     /* This thread compares too; where no more threads can be had, it compares the rest. */
     RunPartsAtOnce(at_once, [&run](size_t, bool own_thread) {
         if (own_thread)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "parallel/parallel_analysis.h"
 #include "walk/folder_walk.h"
 
 /*
@@ -42,13 +43,21 @@ struct FolderCompareRow {
     std::string message_b;
 };
 
-/* Compares the two files of a pairing, or notes the one that is missing. */
-FolderCompareRow CompareFolderPairing(const FolderPairing &pairing, bool content);
+/* Compares the two files of a pairing, or notes the one that is missing. progress, when
+   given, hears the bytes of both files read so far (of the files' sizes together, as far
+   as they are known). */
+FolderCompareRow CompareFolderPairing(const FolderPairing &pairing, bool content, const SavProgress *progress = NULL);
+
+/* The files a compare of the pairings reads, A's then B's of each pairing that has both:
+   what shows its progress counts them in this order. */
+std::vector<std::string> FolderPairFiles(const std::vector<FolderPairing> &pairings);
 
 /* Compares every pairing, up to jobs of them at once (0: one per core); a row per
-   pairing, in the pairings' order. */
+   pairing, in the pairings' order. progress, when given (made of FolderPairFiles), is
+   told of each file done and of the bytes read of the pairs being compared, from any of
+   the comparing threads, one at a time. */
 std::vector<FolderCompareRow> CompareFolderPairings(const std::vector<FolderPairing> &pairings, bool content,
-                                                    int jobs);
+                                                    int jobs, AnalysisProgress *progress = NULL);
 
 /* "equal", "differs", "only in A", "only in B", "failed". */
 const char *PairStatusName(PairStatus status);

@@ -4,6 +4,7 @@
 #include "output/console_output.h"
 #include "commands/exit_status.h"
 #include "output/folder_compare_output.h"
+#include "output/progress_line.h"
 #include "walk/folder_walk.h"
 
 static bool ListFolder(const std::string &folder, bool recursive, std::vector<FolderFile> *files)
@@ -22,8 +23,12 @@ int RunFolderCompareCommand(const FolderCompareRequest &request, const char *ver
     if (!ListFolder(request.folder_a, request.recursive, &files_a) ||
         !ListFolder(request.folder_b, request.recursive, &files_b))
         return EXIT_NOT_ANALYSED;
-    std::vector<FolderCompareRow> rows =
-        CompareFolderPairings(MatchFolderFiles(files_a, files_b), request.content, request.jobs);
+    std::vector<FolderPairing> pairings = MatchFolderFiles(files_a, files_b);
+    std::vector<FolderCompareRow> rows;
+    {
+        ProgressLine line(FolderPairFiles(pairings), !request.quiet);
+        rows = CompareFolderPairings(pairings, request.content, request.jobs, &line);
+    }
 
     int status = FolderCompareStatus(rows, request.content);
     std::vector<std::string> left_out;

@@ -13,6 +13,7 @@ struct FolderCompareRequest {
     bool recursive = false;
     bool content = false;
     int jobs = 0;             /* pairs compared at once; 0: one per core */
+    bool quiet = false;       /* no progress line */
     FolderCompareFormat format = FOLDER_COMPARE_TEXT;
 };
 
