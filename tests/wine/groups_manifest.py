@@ -8,6 +8,7 @@ import os
 import sav_files
 import xdnd
 from groups_folders import cli_streams
+from groups_jobs import write_big
 from program import BLANK_LINE, ERROR_4, FILE_NAME_ID, IDNO, IDOK, ID_FILE_CHECK, ID_FILE_RECORD, ID_FILE_RECORD_TREE
 from session import DIALOG_LIMIT_MS, hex_bytes
 from steps import no_dialog_for_a_while, read_saved, saved_exists
@@ -132,4 +133,18 @@ def group_manifest_record(s):
     s.check_bytes("cancelled: pane unchanged", s.pane(), expected)
     s.check_bytes("cancelled: the manifest kept", read_saved(s, manifest), tree_manifest)
     s.check("no other manifest written", not saved_exists(s, s.windows_path("delivery/manifest.csv.csv")))
+
+    # Replaced after a Yes, then stopped with Esc while the big file is read: the
+    # manifest that was there keeps its bytes, and the pane adds nothing.
+    big_folder = s.windows_path("big")
+    write_big(s, "recorded")
+    big_manifest = s.write("big/manifest.csv", b"kept\r\n")
+    s.ask("command", ID_FILE_RECORD)
+    s.file_dialog(RECORD_TITLE, big_folder, "stopped: the folder")
+    s.file_dialog(RECORD_SAVE_TITLE, big_manifest, "stopped: onto a manifest", replace=True)
+    s.wait_until("the recording to start", lambda: s.status() == b"Recording a manifest of " + big_folder.encode())
+    s.keys("Escape")
+    s.wait_status(b"", "stopped: the status cleared")
+    s.check_bytes("stopped: pane unchanged", s.pane(), expected)
+    s.check_bytes("stopped: the manifest there before kept", read_saved(s, big_manifest), b"kept\r\n")
     s.quit_program()
