@@ -3,12 +3,15 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "data/case_keys.h"
+#include "data/data_layout.h"
 #include "data/values_compare.h"
 #include "data_fixture.h"
 #include "sav_fixture.h"
@@ -21,21 +24,32 @@ struct Case {
     const char *text;
 };
 
-Bytes FileOf(const std::vector<Case> &cases, int32_t compression)
+/* zlib's blocks this small, so that a few thousand cases span many of them. */
+const uint32_t kZlibBlock = 4096;
+
+/* The cases with V2 of width text_width (8 or 16), uncompressed, bytecode or zlib. */
+Bytes FileOf(const std::vector<Case> &cases, int32_t compression, int32_t text_width = 8)
 {
     SavFixture fixture;
     fixture.compression = compression;
     fixture.records = {SavVariableRecord(), SavVariableRecord()};
-    for (const SavVariableRecord &record : StringVariable(8))
+    for (const SavVariableRecord &record : StringVariable(text_width))
         fixture.records.push_back(record);
     std::vector<FixtureUnit> units;
     for (const Case &c : cases) {
         units.push_back(c.key == -1 ? Sysmis() : Number(c.key));
         units.push_back(c.value == -1 ? Sysmis() : Number(c.value));
-        std::string text = c.text + std::string(8 - strlen(c.text), ' ');
-        units.push_back(Text(text));
+        std::string text = c.text + std::string((size_t)text_width - strlen(c.text), ' ');
+        for (size_t at = 0; at < text.size(); at += 8)
+            units.push_back(Text(text.substr(at, 8)));
     }
-    fixture.data = compression == 0 ? EncodeUncompressed(units) : EncodeBytecode(units, 0, true).bytes;
+    if (compression != DATA_ZLIB) {
+        fixture.data = compression == 0 ? EncodeUncompressed(units) : EncodeBytecode(units, 0, true).bytes;
+        return BuildSav(fixture);
+    }
+    fixture.magic = SAV_MAGIC_ZLIB;
+    uint64_t data_start = BuildSav(fixture).size();
+    fixture.data = EncodeZlib(EncodeBytecode(units, 0, true).bytes, data_start, kZlibBlock, 0).bytes;
     return BuildSav(fixture);
 }
 
@@ -84,10 +98,10 @@ TEST(KeyedCompare, CasesMatchWhereverTheyStand)
     } rows[] = {
         {"the same order", kSorted, true, 5, 0, 0, "", "", false, ""},
         {"shuffled", {{4, 40, "d"}, {2, 20, "b"}, {5, 50, "e"}, {1, 10, "a"}, {3, 30, "c"}}, true, 5, 0, 0, "", "",
-         true, ""},
+         false, ""},
         {"one dropped, two added, one changed",
          {{5, 50, "e"}, {9, 90, "i"}, {1, 10, "a"}, {3, 31, "c"}, {2, 20, "b"}, {8, 80, "h"}}, false, 4, 1, 2, "4",
-         "9; 8", true, "3 V1 3/4: 30 / 31\n"},
+         "9; 8", false, "3 V1 3/4: 30 / 31\n"},
         {"none in common", {{7, 10, "a"}, {8, 20, "b"}}, false, 0, 5, 2, "1; 2; 3; 4; 5", "7; 8", false, ""},
         {"B empty", {}, false, 0, 5, 0, "1; 2; 3; 4; 5", "", false, ""},
     };
@@ -258,6 +272,208 @@ TEST(CaseKeys, PairsPerKeyInOrderOfAppearance)
         EXPECT_EQ(got, rows[i].b_of_a) << "row " << i;
         EXPECT_EQ(match.in_order, rows[i].in_order) << "row " << i;
     }
+}
+
+/* A delivery of many batches: A sorted by its key, B the same cases in another order
+   (case j of B holds key (j * 7919) mod kMany + 1), some of them changed. */
+const int64_t kMany = 200000;
+
+std::vector<Case> SortedMany()
+{
+    std::vector<Case> cases;
+    for (int64_t key = 1; key <= kMany; key++)
+        cases.push_back({(double)key, (double)(2 * key), key % 2 == 0 ? "even" : "odd"});
+    return cases;
+}
+
+std::vector<Case> ShuffledMany()
+{
+    std::vector<Case> sorted = SortedMany(), cases;
+    for (int64_t j = 0; j < kMany; j++)
+        cases.push_back(sorted[(size_t)(j * 7919 % kMany)]);
+    return cases;
+}
+
+/* The 1-based case of B holding key. */
+std::string CaseOfB(const std::vector<Case> &b, double key)
+{
+    for (size_t j = 0; j < b.size(); j++)
+        if (b[j].key == key)
+            return std::to_string(j + 1);
+    return "none";
+}
+
+/* However B's cases are held (the pairs at once, a window of one at a time) and however
+   B is stored, the few changed cases of a reshuffled delivery are the differences. */
+TEST(KeyedCompare, AFewChangedCasesOfALargeShuffledFileAreFoundHoweverBIsHeld)
+{
+    std::vector<Case> b = ShuffledMany();
+    size_t changed_value = 0, changed_text = 0, missing = 0, dropped = 0;
+    for (size_t j = 0; j < b.size(); j++) {
+        changed_value = b[j].key == 17 ? j : changed_value;
+        changed_text = b[j].key == 150001 ? j : changed_text;
+        missing = b[j].key == 199999 ? j : missing;
+        dropped = b[j].key == 5 ? j : dropped;
+    }
+    b[changed_value].value = 35;
+    b[changed_text].text = "changed";
+    b[missing].value = -1;
+    b.erase(b.begin() + (long)dropped);
+    b.push_back({300000, 1, "added"});
+    std::string listed = "17 V1 17/" + CaseOfB(b, 17) + ": 34 / 35\n" + "150001 V2 150001/" + CaseOfB(b, 150001) +
+                         ": \"odd\" / \"changed\"\n" + "199999 V1 199999/" + CaseOfB(b, 199999) +
+                         ": 399998 / system-missing\n";
+    Bytes a = FileOf(SortedMany(), 1);
+    struct Row {
+        const char *name;
+        int32_t compression;
+        uint64_t cache_bytes;
+    } rows[] = {
+        {"bytecode, the pairs at once", 1, VALUES_KEY_CACHE_BYTES},
+        {"bytecode, one at a time", 1, 1},
+        {"uncompressed, one at a time", 0, 1},
+        {"zlib, the pairs at once", DATA_ZLIB, VALUES_KEY_CACHE_BYTES},
+        {"zlib, one at a time", DATA_ZLIB, 1},
+    };
+    for (const Row &row : rows) {
+        ValuesOptions options;
+        options.key = {"V0"};
+        options.key_cache_bytes = row.cache_bytes;
+        ValuesComparison c = Compare(a, FileOf(b, row.compression), options);
+        ASSERT_TRUE(c.compared) << row.name << ": " << c.refusal;
+        EXPECT_EQ(Listed(c), listed) << row.name;
+        EXPECT_EQ(c.differing_cases, 3) << row.name;
+        EXPECT_EQ(c.keys.matched, kMany - 1) << row.name;
+        EXPECT_EQ(Joined(c.keys.only_keys[0]), "5") << row.name;
+        EXPECT_EQ(Joined(c.keys.only_keys[1]), "300000") << row.name;
+        EXPECT_FALSE(c.keys.spilled) << row.name;
+    }
+}
+
+/* Every case differing, B's far from A's order: held a window at a time, B would be
+   decoded over and over, so it goes through a temporary file once; with room for all
+   the pairs at once it doesn't. The verdict is the same either way. */
+TEST(KeyedCompare, EveryCaseOfAShuffledFileDifferingGoesThroughATemporaryFile)
+{
+    std::vector<Case> b = ShuffledMany();
+    for (Case &c : b)
+        c.value += 1;
+    std::string listed;
+    for (int key = 1; key <= 3; key++)
+        listed += std::to_string(key) + " V1 " + std::to_string(key) + "/" + CaseOfB(b, key) + ": " +
+                  std::to_string(2 * key) + " / " + std::to_string(2 * key + 1) + "\n";
+    Bytes a = FileOf(SortedMany(), 1);
+    struct Row {
+        const char *name;
+        int32_t compression;
+        uint64_t cache_bytes;
+        bool spilled;
+    } rows[] = {
+        {"bytecode, a window of 100 cases", 1, 100 * 24, true},
+        {"zlib, a window of 100 cases", DATA_ZLIB, 100 * 24, true},
+        {"bytecode, room for every pair", 1, (uint64_t)kMany * 24, false},
+    };
+    for (const Row &row : rows) {
+        ValuesOptions options;
+        options.key = {"V0"};
+        options.key_cache_bytes = row.cache_bytes;
+        options.max_differences = 3;
+        ValuesComparison c = Compare(a, FileOf(b, row.compression), options);
+        ASSERT_TRUE(c.compared) << row.name << ": " << c.refusal;
+        EXPECT_EQ(Listed(c), listed) << row.name;
+        EXPECT_EQ(c.difference_count, kMany) << row.name;
+        EXPECT_EQ(c.keys.spilled, row.spilled) << row.name;
+        ASSERT_EQ(c.variables.size(), 1u) << row.name;
+        EXPECT_EQ(c.variables[0].largest_case, 1) << row.name;   /* all differ by 1: the first in A's order */
+    }
+}
+
+/* By key, a pair whose cases agree in every value is left out before its values are
+   looked at: what counts as equal must stay what the compare by position calls equal. */
+TEST(KeyedCompare, ValuesEqualByPositionAreEqualByKey)
+{
+    struct Row {
+        double a, b;
+        const char *text_a, *text_b;
+        int32_t width_b;     /* of V2 in B: 16 lays out B's cases otherwise */
+        Tolerance tolerance;
+        bool equal;
+    } rows[] = {
+        {5, 5, "same", "same", 8, {}, true},
+        {0.0, -0.0, "x", "x", 8, {}, true},
+        {-1, -1, "x", "x", 8, {}, true},                  /* system-missing both */
+        {-1, 0, "x", "x", 8, {}, false},
+        {1, 1.0000000000000002, "x", "x", 8, {}, false},   /* the next double */
+        {1, 1, "x", "y", 8, {}, false},
+        {10, 10.4, "x", "x", 8, {0.5, 0}, true},
+        {10, 10.6, "x", "x", 8, {0.5, 0}, false},
+        {5, 5, "same", "same", 16, {}, true},
+        {0.0, -0.0, "x", "x", 16, {}, true},
+        {1, 1, "x", "x ", 16, {}, true},
+        {1, 1, "x", "xx", 16, {}, false},
+        {10, 10.4, "x", "x", 16, {0.5, 0}, true},
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++) {
+        const Row &row = rows[i];
+        /* a second case in each, in the other order, so that B isn't in A's order */
+        std::vector<Case> a = {{1, row.a, row.text_a}, {2, 7, "other"}};
+        std::vector<Case> b = {{2, 7, "other"}, {1, row.b, row.text_b}};
+        ValuesOptions by_position, by_key;
+        by_position.tolerance = by_key.tolerance = row.tolerance;
+        by_key.key = {"V0"};
+        std::swap(b[0], b[1]);
+        ValuesComparison position = Compare(FileOf(a, 1), FileOf(b, 1, row.width_b), by_position);
+        std::swap(b[0], b[1]);
+        ValuesComparison keyed = Compare(FileOf(a, 1), FileOf(b, 1, row.width_b), by_key);
+        ASSERT_TRUE(keyed.compared) << "row " << i << ": " << keyed.refusal;
+        EXPECT_EQ(position.equal, row.equal) << "row " << i << " by position";
+        EXPECT_EQ(keyed.equal, row.equal) << "row " << i << " by key";
+        EXPECT_EQ(keyed.difference_count, position.difference_count) << "row " << i;
+    }
+}
+
+/* Shuffled tables long enough to be sorted in parts pair as the order of appearance says,
+   negative keys, -0 and repeated keys among them. */
+TEST(CaseKeys, ALargeShuffledTablePairsInOrderOfAppearance)
+{
+    const uint64_t count = 300000;
+    std::vector<double> values[2];
+    for (uint64_t i = 0; i < count; i++) {
+        /* A: keys -75000 .. 74999.5 in steps of a half, each twice; B: A's from the middle on, every
+           7th left out; both in an order of their own */
+        double key = (double)((int64_t)((i * 7919) % count) / 2 - 75000) / 2;
+        values[0].push_back(key == 0 ? -0.0 : key);
+        if (i % 7 != 3)
+            values[1].push_back((double)((int64_t)((i * 104729 + 11) % count) / 2 - 75000) / 2);
+    }
+    CaseKeys keys[2];
+    std::map<double, std::vector<KeyCase> > holders[2];
+    for (int file = 0; file < 2; file++) {
+        keys[file].width = sizeof(double);
+        for (double value : values[file]) {
+            std::string key;
+            AppendNumberKey(value, &key);
+            holders[file][value == 0 ? 0.0 : value].push_back((KeyCase)keys[file].count);
+            AddCaseKey(key, &keys[file]);
+        }
+    }
+    KeyMatch match;
+    MatchCaseKeys(&keys[0], &keys[1], 10, &match);
+    size_t wrong = 0, first_wrong = 0;
+    int64_t matched = 0;
+    for (const auto &entry : holders[0]) {
+        auto other = holders[1].find(entry.first);
+        for (size_t k = 0; k < entry.second.size(); k++) {
+            bool paired = other != holders[1].end() && k < other->second.size();
+            KeyCase expected = paired ? other->second[k] : KEY_CASE_NONE;
+            matched += paired;
+            if (match.b_of_a[entry.second[k]] != expected && wrong++ == 0)
+                first_wrong = entry.second[k];
+        }
+    }
+    EXPECT_EQ(wrong, 0u) << "first at case " << first_wrong << " of A";
+    EXPECT_EQ(match.matched, matched);
+    EXPECT_FALSE(match.in_order);
 }
 
 }  // namespace

@@ -51,14 +51,7 @@ static void Fail(BatchRing *ring)
 /* The batch of a walked start, read afresh from there by a worker's own batch. */
 static void DecodeFrom(CaseBatch *batch, const GroupStart *start)
 {
-    const ValuesSource *source = batch->source;
-    CloseUnitStream(&batch->stream);
-    batch->first_case = start->cases_read;
-    batch->count = 0;
-    batch->finished = false;
-    memset(&batch->fault, 0, sizeof batch->fault);
-    if (!OpenUnitStreamAt(source->file.view, source->file.size, &source->layout, start, &batch->stream))
-        batch->fault = batch->stream.fault;
+    SeekCaseBatch(batch, start);
     NextCaseBatch(batch);
 }
 
@@ -136,6 +129,7 @@ static void Lead(BatchRing *ring)
         uint64_t batch_units = (uint64_t)ring->batch->capacity * (uint64_t)source->layout.case_units;
         GroupStart start = FirstGroupStart(&source->layout);
         for (int64_t index = 0;; index++) {
+            ring->walked.push_back(start);
             GroupStart next;
             if (!SkipUnits(source->file.view, source->file.size, &source->layout, &start, batch_units, &next)) {
                 DecodeInOrder(ring, index, &start);
@@ -193,6 +187,7 @@ void StartBatchRing(CaseBatch *batch, BatchRing *ring)
     ring->ended = false;
     ring->has_end = false;
     ring->failure = std::exception_ptr();
+    ring->walked.clear();
     for (RingWorker &worker : ring->workers)
         worker.opened = false;
     try {

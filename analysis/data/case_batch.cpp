@@ -124,6 +124,21 @@ static void ReportWrongKind(CaseBatch *batch, int64_t unit_in_batch)
                  is_string ? "a numeric command in a string unit" : "compressed blanks in a numeric unit", position);
 }
 
+void SeekCaseBatch(CaseBatch *batch, const GroupStart *start)
+{
+    const ValuesSource *source = batch->source;
+    CloseUnitStream(&batch->stream);
+    batch->first_case = start != NULL ? start->cases_read : 0;
+    batch->count = 0;
+    batch->finished = false;
+    memset(&batch->fault, 0, sizeof batch->fault);
+    bool opened = start != NULL
+                      ? OpenUnitStreamAt(source->file.view, source->file.size, &source->layout, start, &batch->stream)
+                      : OpenUnitStream(source->file.view, source->file.size, &source->layout, &batch->stream);
+    if (!opened)
+        batch->fault = batch->stream.fault;
+}
+
 int64_t NextCaseBatch(CaseBatch *batch)
 {
     batch->first_case += batch->count;

@@ -33,6 +33,11 @@ struct CaseBatch {
    the data can't be read at all. */
 bool OpenCaseBatch(const ValuesSource *source, CaseBatch *batch);
 
+/* Goes on from a place where the decoding can start afresh (unit_stream.h), or from the
+   first case when start is NULL, as a batch that had read up to there would: the next
+   batch read is the one from there on. */
+void SeekCaseBatch(CaseBatch *batch, const GroupStart *start);
+
 /* Reads the next batch; returns its count, 0 at the end (finished) or on damage (fault). */
 int64_t NextCaseBatch(CaseBatch *batch);
 

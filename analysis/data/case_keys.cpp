@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/threads_at_once.h"
+
 enum { STRING_LENGTH_BYTES = 4 };
 
 void AppendNumberKey(double value, std::string *key)
@@ -51,14 +53,75 @@ std::string CaseKeyBytes(const CaseKeys *keys, uint64_t i)
     return std::string(bytes, length);
 }
 
+/* A number's word of a key as an unsigned number in the numbers' own order (-0 was made
+   +0 already), so that a file sorted by a numeric key is found sorted. */
+static uint64_t OrderedWord(const char *bytes)
+{
+    uint64_t bits;
+    memcpy(&bits, bytes, sizeof bits);
+    return bits >> 63 ? ~bits : bits | (1ull << 63);
+}
+
+static int CompareNumberKeys(const char *x, const char *y, size_t width)
+{
+    for (size_t at = 0; at < width; at += sizeof(uint64_t)) {
+        uint64_t wx = OrderedWord(x + at), wy = OrderedWord(y + at);
+        if (wx != wy)
+            return wx < wy ? -1 : 1;
+    }
+    return 0;
+}
+
 static int CompareKeys(const CaseKeys *x, uint64_t i, const CaseKeys *y, uint64_t j)
 {
     size_t lx, ly;
     const char *bx = KeyAt(x, i, &lx), *by = KeyAt(y, j, &ly);
+    if (x->width != 0 && x->width == y->width)
+        return CompareNumberKeys(bx, by, x->width);
     int order = memcmp(bx, by, lx < ly ? lx : ly);
     if (order != 0)
         return order;
     return lx < ly ? -1 : lx > ly ? 1 : 0;
+}
+
+/* Keys of one number, in their order, the case number deciding between equal keys. */
+struct NumberKeyOrder {
+    const char *bytes;
+    bool operator()(KeyCase x, KeyCase y) const
+    {
+        uint64_t wx = OrderedWord(bytes + (uint64_t)x * sizeof wx), wy = OrderedWord(bytes + (uint64_t)y * sizeof wy);
+        return wx < wy || (wx == wy && x < y);
+    }
+};
+
+/* Sorted in parts side by side, the parts merged in pairs side by side, as the shuffled
+   keys of a large file take longer to sort than the file takes to read. */
+static void SortInParts(std::vector<KeyCase> *order, NumberKeyOrder less)
+{
+    enum { MOST_PARTS = 8, LEAST_PER_PART = 1 << 16 };
+    size_t count = order->size();
+    size_t parts = ProcessorCount();
+    if (parts > MOST_PARTS)
+        parts = MOST_PARTS;
+    if (parts > count / LEAST_PER_PART)
+        parts = count / LEAST_PER_PART;
+    if (parts < 2) {
+        std::sort(order->begin(), order->end(), less);
+        return;
+    }
+    auto bound = [count, parts](size_t k) { return count * k / parts; };
+    KeyCase *cases = order->data();
+    RunPartsAtOnce(parts, [&](size_t k, bool) { std::sort(cases + bound(k), cases + bound(k + 1), less); });
+    for (size_t width = 1; width < parts; width *= 2) {
+        size_t merges = (parts + 2 * width - 1) / (2 * width);
+        RunPartsAtOnce(merges, [&](size_t m, bool) {
+            size_t first = 2 * width * m, middle = first + width, last = middle + width;
+            if (middle >= parts)
+                return;
+            std::inplace_merge(cases + bound(first), cases + bound(middle),
+                               cases + bound(last < parts ? last : parts), less);
+        });
+    }
 }
 
 /* The cases in key order, those of one key in case order. */
@@ -70,9 +133,14 @@ static std::vector<KeyCase> SortedCases(const CaseKeys *keys)
     bool sorted = true;
     for (uint64_t i = 1; i < keys->count && sorted; i++)
         sorted = CompareKeys(keys, i - 1, keys, i) <= 0;
-    if (!sorted)
-        std::stable_sort(order.begin(), order.end(),
-                         [keys](KeyCase x, KeyCase y) { return CompareKeys(keys, x, keys, y) < 0; });
+    if (sorted)
+        return order;
+    if (keys->width == sizeof(uint64_t)) {
+        SortInParts(&order, NumberKeyOrder{keys->bytes.data()});
+        return order;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [keys](KeyCase x, KeyCase y) { return CompareKeys(keys, x, keys, y) < 0; });
     return order;
 }
 
@@ -100,7 +168,8 @@ void MatchCaseKeys(const CaseKeys *a, const CaseKeys *b, size_t list_cap, KeyMat
     *match = KeyMatch();
     match->b_of_a.assign((size_t)a->count, KEY_CASE_NONE);
     match->a_of_b.assign((size_t)b->count, KEY_CASE_NONE);
-    std::vector<KeyCase> order_a = SortedCases(a), order_b = SortedCases(b);
+    std::vector<KeyCase> order_a, order_b;
+    RunPartsAtOnce(2, [&](size_t file, bool) { (file == 0 ? order_a : order_b) = SortedCases(file == 0 ? a : b); });
     size_t i = 0, j = 0;
     while (i < order_a.size() || j < order_b.size()) {
         int order = i == order_a.size()   ? 1

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "data/batch_ring.h"
+#include "data/case_digest.h"
+#include "data/case_fetch.h"
 #include "data/case_keys.h"
 #include "data/value_text.h"
 #include "dictionary/text_encoding.h"
@@ -76,28 +78,38 @@ static void MakeKey(CaseCompare *run, int file, const std::vector<const Dictiona
     }
 }
 
-static bool WriteRows(const CaseRows *rows, FILE *file)
+/* What the first pass over a file keeps: each case's key and digest, and where its
+   batches start. */
+struct FirstPass {
+    CaseKeys keys;
+    std::vector<uint64_t> digests;
+    std::vector<GroupStart> starts;
+};
+
+/* Room for count items of size bytes as the header's count asks, but never more than the
+   file's own size: the count is the file's word, not yet the cases read. */
+static size_t Room(const DataLayout *layout, uint64_t size)
 {
-    size_t bytes = (size_t)((uint64_t)rows->count * (uint64_t)rows->source->layout.case_units * UNIT_SIZE);
-    return fwrite(rows->units, 1, bytes, file) == bytes;
+    if (layout->case_count <= 0 || layout->case_count >= KEY_CASE_NONE)
+        return 0;
+    uint64_t room = (uint64_t)layout->case_count * size;
+    return (size_t)((room < layout->file_size ? room : layout->file_size) / size);
 }
 
-/* The first pass over a file: its keys, and where its cases end; with spill, each batch
-   also goes to the temporary file as it comes (*spilled false once a write fails). */
-static bool ReadKeys(CaseCompare *run, int file, const KeyVariables *variables, CaseBatch *batch, CaseKeys *keys,
-                     FILE *spill, bool *spilled)
+/* The first pass over a file: its keys and digests, where its batches start, and where its
+   cases end. */
+static bool ReadKeys(CaseCompare *run, int file, const KeyVariables *variables, CaseBatch *batch, uint64_t seed,
+                     FirstPass *first)
 {
     bool numbers = true;
     for (const DictionaryVariable *variable : variables->of[file])
         numbers = numbers && variable->type != VARIABLE_STRING;
+    CaseKeys *keys = &first->keys;
     keys->width = numbers ? variables->of[file].size() * sizeof(double) : 0;
-    /* The room the header's count asks for, but never more than the file's own size: the
-       count is the file's word, not yet the cases read. */
     const DataLayout *layout = &batch->source->layout;
-    if (numbers && layout->case_count > 0 && layout->case_count < KEY_CASE_NONE) {
-        uint64_t room = (uint64_t)layout->case_count * keys->width;
-        keys->bytes.reserve((size_t)(room < layout->file_size ? room : layout->file_size));
-    }
+    if (numbers)
+        keys->bytes.reserve(Room(layout, keys->width) * keys->width);
+    first->digests.reserve(Room(layout, sizeof(uint64_t)));
     std::string key;
     {
         RingPass pass(batch);
@@ -108,57 +120,27 @@ static bool ReadKeys(CaseCompare *run, int file, const KeyVariables *variables, 
             for (int64_t i = 0; i < rows.count; i++) {
                 MakeKey(run, file, variables->of[file], &rows, i, &key);
                 AddCaseKey(key, keys);
+                first->digests.push_back(DigestCase(run, file, &rows, i, seed));
             }
-            if (spill != NULL && *spilled)
-                *spilled = WriteRows(&rows, spill);
         }
-        if (spill != NULL && *spilled)
-            *spilled = fflush(spill) == 0;
+        StopBatchRing(&pass.ring);
+        first->starts.swap(pass.ring.walked);
     }
     run->comparison->cases[file] = batch->first_case + batch->count;
     run->comparison->fault[file] = batch->fault;
     return true;
 }
 
-/* The keys of a file's first batch. */
-static std::vector<std::string> FirstKeys(CaseCompare *run, int file, const KeyVariables *variables)
-{
-    std::vector<std::string> keys;
-    CaseBatch batch;
-    if (!OpenCaseBatch(run->sources[file], &batch))
-        return keys;
-    if (NextCaseBatch(&batch) > 0) {
-        CaseRows rows = BatchRows(&batch);
-        keys.resize((size_t)rows.count);
-        for (int64_t i = 0; i < rows.count; i++)
-            MakeKey(run, file, variables->of[file], &rows, i, &keys[(size_t)i]);
-    }
-    CloseCaseBatch(&batch);
-    return keys;
-}
-
-/* Whether B looks to hold its cases in A's order, by the first batch of each: where it
-   doesn't, B's cases go to the temporary file in the first pass already, rather than in
-   a pass of their own once the keys tell. */
-static bool LooksInOrder(CaseCompare *run, const KeyVariables *variables)
-{
-    std::vector<std::string> first[2] = {FirstKeys(run, 0, variables), FirstKeys(run, 1, variables)};
-    size_t count = first[0].size() < first[1].size() ? first[0].size() : first[1].size();
-    return std::equal(first[0].begin(), first[0].begin() + (std::ptrdiff_t)count, first[1].begin());
-}
-
-/* The two first passes side by side, each on a thread of its own where one can be had;
-   B's cases go to spill as they are read, where spill is given. */
-static bool ReadBothKeys(CaseCompare *run, const KeyVariables *variables, CaseBatch *a, CaseBatch *b,
-                         CaseKeys keys[2], FILE *spill, bool *spilled)
+/* The two first passes side by side, each on a thread of its own where one can be had. */
+static bool ReadBothKeys(CaseCompare *run, const KeyVariables *variables, CaseBatch *a, CaseBatch *b, uint64_t seed,
+                         FirstPass first[2])
 {
     CaseBatch *batches[2] = {a, b};
     bool read[2] = {false, false};
     std::exception_ptr failure[2];
     RunPartsAtOnce(2, [&](size_t file, bool) {
         try {
-            read[file] = ReadKeys(run, (int)file, variables, batches[file], &keys[file], file == 1 ? spill : NULL,
-                                  spilled);
+            read[file] = ReadKeys(run, (int)file, variables, batches[file], seed, &first[file]);
         } catch (...) {
             failure[file] = std::current_exception();
         }
@@ -195,7 +177,7 @@ static std::string KeyBytesText(const std::string &bytes, const std::vector<cons
     return text;
 }
 
-static void ListMatching(const CaseKeys keys[2], const KeyVariables *variables, const KeyMatch *match,
+static void ListMatching(const FirstPass first[2], const KeyVariables *variables, const KeyMatch *match,
                          KeyMatching *listed)
 {
     const std::vector<KeyCase> *partners[2] = {&match->b_of_a, &match->a_of_b};
@@ -204,181 +186,228 @@ static void ListMatching(const CaseKeys keys[2], const KeyVariables *variables, 
         listed->duplicate_count[file] = match->duplicate_count[file];
         for (size_t i = 0; i < partners[file]->size() && listed->only_keys[file].size() < VALUES_KEY_LIST_CAP; i++)
             if ((*partners[file])[i] == KEY_CASE_NONE)
-                listed->only_keys[file].push_back(KeyBytesText(CaseKeyBytes(&keys[file], i), variables->of[file]));
+                listed->only_keys[file].push_back(KeyBytesText(CaseKeyBytes(&first[file].keys, i), variables->of[file]));
         for (const auto &duplicate : match->duplicates[file])
             listed->duplicate_keys[file].push_back(
-                KeyBytesText(CaseKeyBytes(&keys[file], duplicate.first), variables->of[file]) + " (" +
+                KeyBytesText(CaseKeyBytes(&first[file].keys, duplicate.first), variables->of[file]) + " (" +
                 std::to_string(duplicate.second) + " cases)");
     }
     listed->matched = match->matched;
 }
 
-/* The case matched with case i, none for a case past those the first pass read. */
-static KeyCase PartnerOf(const std::vector<KeyCase> &partners, int64_t i)
-{
-    return i >= 0 && (uint64_t)i < partners.size() ? partners[(size_t)i] : KEY_CASE_NONE;
-}
+/* A matched pair whose values are to be compared: A's case, then B's. */
+typedef std::pair<KeyCase, KeyCase> CasePair;
 
-/* B's matched cases in A's order, where B holds them in its own order. */
-static void CompareInOrder(CaseCompare *run, CaseBatch *a, CaseBatch *b, const KeyMatch *match)
+/* The matched pairs, in A's order, whose digests differ: the others hold equal values. */
+static std::vector<CasePair> PairsToCompare(const CaseCompare *run, const KeyMatch *match, const FirstPass first[2])
 {
-    RingPass pass_a(a), pass_b(b);
-    CaseRows rows_a, rows_b = CaseRows();
-    bool more_b = NextRingRows(&pass_b.ring, &rows_b);
-    while (NextRingRows(&pass_a.ring, &rows_a)) {
-        for (int64_t i = 0; i < rows_a.count; i++) {
-            KeyCase partner = PartnerOf(match->b_of_a, rows_a.first_case + i);
-            if (partner == KEY_CASE_NONE)
-                continue;
-            while (more_b && rows_b.first_case + rows_b.count <= (int64_t)partner)
-                more_b = NextRingRows(&pass_b.ring, &rows_b);
-            if (!more_b)
-                return;
-            CompareCase(run, &rows_a, i, &rows_b, (int64_t)partner - rows_b.first_case);
-        }
+    bool decide = DigestsDecide(run);
+    std::vector<CasePair> pairs;
+    for (size_t i = 0; i < match->b_of_a.size(); i++) {
+        KeyCase partner = match->b_of_a[i];
+        if (partner != KEY_CASE_NONE && (!decide || first[0].digests[i] != first[1].digests[partner]))
+            pairs.push_back(CasePair((KeyCase)i, partner));
     }
+    return pairs;
 }
 
-/* The batches go out whole and the cases come back one by one: a buffer would only copy
-   them once more, and read far more than a case at each seek. */
-static FILE *Unbuffered(FILE *file)
+/* Closes the fetches however the compare ends. */
+struct Fetches {
+    CaseFetch of[2];
+    ~Fetches()
+    {
+        for (CaseFetch &fetch : of)
+            CloseCaseFetch(&fetch);
+    }
+};
+
+static uint64_t StrideOf(const ValuesSource *source)
 {
-    if (file != NULL)
-        setvbuf(file, NULL, _IONBF, 0);
-    return file;
+    return (uint64_t)source->layout.case_units * UNIT_SIZE;
 }
 
-/* Closes the temporary file however the compare ends. */
+/* The pairs from pairs on, count of them, in the order of B's cases: indexes among them. */
+static std::vector<uint32_t> InOrderOfB(const CasePair *pairs, size_t count)
+{
+    std::vector<uint32_t> order(count);
+    for (size_t i = 0; i < count; i++)
+        order[i] = (uint32_t)i;
+    std::sort(order.begin(), order.end(), [pairs](uint32_t x, uint32_t y) { return pairs[x].second < pairs[y].second; });
+    return order;
+}
+
+/* Where B's cases are held for the compare: in memory, in the view of the temporary file,
+   or read back from it case by case where the system gives no view. */
+struct HeldRows {
+    const unsigned char *bytes = NULL;
+    FILE *file = NULL;
+    uint64_t stride = 0;
+    std::vector<unsigned char> row;
+
+    const unsigned char *Row(uint32_t slot)
+    {
+        if (bytes != NULL)
+            return bytes + (uint64_t)slot * stride;
+        row.resize((size_t)stride);
+        if (!SeekFile(file, (uint64_t)slot * stride) || fread(row.data(), 1, (size_t)stride, file) != stride)
+            return NULL;
+        return row.data();
+    }
+};
+
+/* B's cases of the pairs, in B's order, each handed to put with its place among them;
+   slot gets each pair's place. */
+template <typename Put>
+static bool HoldB(CaseFetch *fetch, const CasePair *pairs, size_t count, uint64_t stride, std::vector<uint32_t> *slot,
+                  Put put)
+{
+    std::vector<uint32_t> order = InOrderOfB(pairs, count);
+    slot->resize(count);
+    for (size_t place = 0; place < count; place++) {
+        CaseRows rows;
+        int64_t at;
+        if (!FetchCase(fetch, (int64_t)pairs[order[place]].second, &rows, &at) ||
+            !put(rows.units + (uint64_t)at * stride))
+            return false;
+        (*slot)[order[place]] = (uint32_t)place;
+    }
+    return true;
+}
+
+/* Each pair's case of A, in A's order, beside its case of B where it is held. */
+static int CompareHeld(CaseCompare *run, CaseFetch *a, const CasePair *pairs, size_t count,
+                       const std::vector<uint32_t> &slot, HeldRows *held)
+{
+    for (size_t i = 0; i < count; i++) {
+        CaseRows rows_a;
+        int64_t at;
+        if (!FetchCase(a, (int64_t)pairs[i].first, &rows_a, &at))
+            return 1;
+        const unsigned char *row_b = held->Row(slot[i]);
+        if (row_b == NULL)
+            return 2;
+        CaseRows rows_b = {run->sources[1], row_b, 1, (int64_t)pairs[i].second};
+        CompareCase(run, &rows_a, at, &rows_b, 0);
+    }
+    return 0;
+}
+
+static const char kNotReadAgain[] = "the cases could not be read again";
+static const char kNoTemporaryFile[] = "B's cases could not be written to a temporary file and read back";
+
+/* The pairs from pairs on, count of them, with their cases of B held in memory. */
+static bool CompareWindow(CaseCompare *run, Fetches *fetches, const CasePair *pairs, size_t count,
+                          std::vector<unsigned char> *cache)
+{
+    uint64_t stride = StrideOf(run->sources[1]);
+    cache->resize((size_t)((uint64_t)count * stride));
+    unsigned char *into = cache->data();
+    std::vector<uint32_t> slot;
+    bool held = HoldB(&fetches->of[1], pairs, count, stride, &slot, [&into, stride](const unsigned char *row) {
+        memcpy(into, row, (size_t)stride);
+        into += stride;
+        return true;
+    });
+    HeldRows rows;
+    rows.bytes = cache->data();
+    rows.stride = stride;
+    if (!held || CompareHeld(run, &fetches->of[0], pairs, count, slot, &rows) != 0) {
+        run->comparison->refusal = kNotReadAgain;
+        return false;
+    }
+    return true;
+}
+
+/* Closes the temporary file and its view however the compare ends. */
 struct SpillFile {
     FILE *file = NULL;
-    void Open()
-    {
-        file = Unbuffered(OpenTemporaryFile());
-    }
-    /* Empty again, after a write that failed part of the way. */
-    void Restart()
-    {
-        fclose(file);
-        Open();
-    }
+    StreamView view;
     ~SpillFile()
     {
+        UnmapStream(&view);
         if (file != NULL)
             fclose(file);
     }
 };
 
-/* B's cases as they come, so that case j stands at j times the case's size. */
-static bool SpillB(CaseBatch *b, FILE *file)
+/* Every pair's case of B written to a temporary file in B's order, then read back in A's
+   order: where B's cases lie so far from A's order that holding a window of them at a
+   time would decode B's batches over and over. */
+static bool CompareThroughFile(CaseCompare *run, Fetches *fetches, const std::vector<CasePair> &pairs)
 {
-    RingPass pass(b);
-    CaseRows rows;
-    while (NextRingRows(&pass.ring, &rows))
-        if (!WriteRows(&rows, file))
-            return false;
-    return fflush(file) == 0;
-}
-
-/* A batch of A's cases, and its partners in B read from the temporary file: in the order
-   they stand there, each into its case's place. */
-struct SpilledRows {
-    std::vector<unsigned char> units;
-    std::vector<std::pair<KeyCase, int64_t> > wanted;   /* B's case, A's case in the batch */
-};
-
-static bool ReadPartners(const CaseRows *rows_a, const KeyMatch *match, uint64_t stride, FILE *file,
-                         SpilledRows *spilled)
-{
-    spilled->units.resize((size_t)((uint64_t)rows_a->count * stride));
-    spilled->wanted.clear();
-    for (int64_t i = 0; i < rows_a->count; i++) {
-        KeyCase partner = PartnerOf(match->b_of_a, rows_a->first_case + i);
-        if (partner != KEY_CASE_NONE)
-            spilled->wanted.push_back(std::make_pair(partner, i));
-    }
-    std::sort(spilled->wanted.begin(), spilled->wanted.end());
-    for (const auto &want : spilled->wanted)
-        if (!SeekFile(file, (uint64_t)want.first * stride) ||
-            fread(spilled->units.data() + (uint64_t)want.second * stride, 1, (size_t)stride, file) != stride)
-            return false;
-    return true;
-}
-
-/* The temporary file mapped, unmapped however the compare ends. */
-struct MappedSpill {
-    StreamView view;
-    ~MappedSpill() { UnmapStream(&view); }
-};
-
-/* Each of A's cases beside its partner where it stands in the mapped temporary file. */
-static bool CompareFromView(CaseCompare *run, CaseBatch *a, const KeyMatch *match, uint64_t stride,
-                            const StreamView *view)
-{
-    RingPass pass(a);
-    CaseRows rows_a;
-    while (NextRingRows(&pass.ring, &rows_a))
-        for (int64_t i = 0; i < rows_a.count; i++) {
-            KeyCase partner = PartnerOf(match->b_of_a, rows_a.first_case + i);
-            if (partner == KEY_CASE_NONE)
-                continue;
-            if (((uint64_t)partner + 1) * stride > view->size)
-                return false;
-            CaseRows rows_b = {run->sources[1], view->bytes + (uint64_t)partner * stride, 1, (int64_t)partner};
-            CompareCase(run, &rows_a, i, &rows_b, 0);
-        }
-    return true;
-}
-
-/* Read from a view of the temporary file where the system gives one: a seek and a read
-   for each case cost more than the compare of the case. */
-static bool CompareFromSpill(CaseCompare *run, CaseBatch *a, const KeyMatch *match, uint64_t stride, FILE *file)
-{
-    MappedSpill mapped;
-    if (MapStream(file, (uint64_t)run->comparison->cases[1] * stride, &mapped.view))
-        return CompareFromView(run, a, match, stride, &mapped.view);
-    RingPass pass(a);
-    CaseRows rows_a;
-    SpilledRows spilled;
-    while (NextRingRows(&pass.ring, &rows_a)) {
-        if (!ReadPartners(&rows_a, match, stride, file, &spilled))
-            return false;
-        for (int64_t i = 0; i < rows_a.count; i++) {
-            KeyCase partner = PartnerOf(match->b_of_a, rows_a.first_case + i);
-            if (partner == KEY_CASE_NONE)
-                continue;
-            CaseRows rows_b = {run->sources[1], spilled.units.data() + (uint64_t)i * stride, 1, (int64_t)partner};
-            CompareCase(run, &rows_a, i, &rows_b, 0);
-        }
-    }
-    return true;
-}
-
-static bool Reopen(CaseBatch *batch)
-{
-    const ValuesSource *source = batch->source;
-    CloseCaseBatch(batch);
-    return OpenCaseBatch(source, batch);
-}
-
-static bool CompareMatched(CaseCompare *run, CaseBatch *a, CaseBatch *b, const KeyMatch *match, SpillFile *spill,
-                           bool spilled)
-{
-    if (!Reopen(a) || !Reopen(b)) {
-        run->comparison->refusal = "the cases could not be read again";
-        return false;
-    }
-    if (match->in_order) {
-        CompareInOrder(run, a, b, match);
-        return true;
-    }
     run->comparison->keys.spilled = true;
-    uint64_t stride = (uint64_t)run->sources[1]->layout.case_units * UNIT_SIZE;
-    if (!spilled && spill->file != NULL)
-        spill->Restart();
-    if (spill->file == NULL || (!spilled && !SpillB(b, spill->file)) ||
-        !CompareFromSpill(run, a, match, stride, spill->file)) {
-        run->comparison->refusal = "B's cases could not be written to a temporary file and read back";
+    uint64_t stride = StrideOf(run->sources[1]);
+    SpillFile spill;
+    spill.file = OpenTemporaryFile();
+    std::vector<uint32_t> slot;
+    bool write_failed = false;
+    bool fetched = spill.file != NULL && HoldB(&fetches->of[1], pairs.data(), pairs.size(), stride, &slot,
+                                               [&spill, &write_failed, stride](const unsigned char *row) {
+                                                   write_failed = fwrite(row, 1, (size_t)stride, spill.file) != stride;
+                                                   return !write_failed;
+                                               });
+    if (spill.file == NULL || write_failed || fflush(spill.file) != 0) {
+        run->comparison->refusal = kNoTemporaryFile;
         return false;
+    }
+    if (!fetched) {
+        run->comparison->refusal = kNotReadAgain;
+        return false;
+    }
+    HeldRows held;
+    held.stride = stride;
+    held.file = spill.file;
+    if (MapStream(spill.file, (uint64_t)pairs.size() * stride, &spill.view))
+        held.bytes = spill.view.bytes;
+    int stop = CompareHeld(run, &fetches->of[0], pairs.data(), pairs.size(), slot, &held);
+    if (stop != 0)
+        run->comparison->refusal = stop == 1 ? kNotReadAgain : kNoTemporaryFile;
+    return stop == 0;
+}
+
+/* Whether holding the pairs' cases of B a window at a time would decode more than twice
+   as many batches as B holds. */
+static bool FarOutOfOrder(const CaseFetch *b, const std::vector<CasePair> &pairs, size_t window, int64_t cases_b)
+{
+    enum { DECODES_BEFORE_FILE = 2 };
+    if (pairs.size() <= window || cases_b <= 0)
+        return false;
+    int64_t held = -1, cost = 0;
+    std::vector<KeyCase> wanted;
+    for (size_t begin = 0; begin < pairs.size(); begin += window) {
+        size_t end = begin + window < pairs.size() ? begin + window : pairs.size();
+        wanted.clear();
+        for (size_t i = begin; i < end; i++)
+            wanted.push_back(pairs[i].second);
+        std::sort(wanted.begin(), wanted.end());
+        for (KeyCase c : wanted)
+            cost += FetchCost(b, &held, (int64_t)c);
+    }
+    return cost > DECODES_BEFORE_FILE * (FetchBatchOf(b, cases_b - 1) + 1);
+}
+
+/* The pairs' values compared in A's order: each case of A fetched in turn, its partners in
+   B a window at a time, held in memory, or all at once through a temporary file. */
+static bool ComparePairs(CaseCompare *run, const std::vector<CasePair> &pairs, const std::vector<GroupStart> starts[2])
+{
+    if (pairs.empty())
+        return true;
+    Fetches fetches;
+    for (int file = 0; file < 2; file++)
+        if (!OpenCaseFetch(run->sources[file], starts[file], &fetches.of[file])) {
+            run->comparison->refusal = kNotReadAgain;
+            return false;
+        }
+    uint64_t stride = StrideOf(run->sources[1]);
+    uint64_t room = run->options->key_cache_bytes / stride;
+    size_t window = room == 0 ? 1 : room < pairs.size() ? (size_t)room : pairs.size();
+    if (FarOutOfOrder(&fetches.of[1], pairs, window, run->comparison->cases[1]))
+        return CompareThroughFile(run, &fetches, pairs);
+    std::vector<unsigned char> cache;
+    for (size_t begin = 0; begin < pairs.size(); begin += window) {
+        size_t count = begin + window < pairs.size() ? window : pairs.size() - begin;
+        if (!CompareWindow(run, &fetches, pairs.data() + begin, count, &cache))
+            return false;
     }
     return true;
 }
@@ -388,21 +417,21 @@ bool CompareByKey(CaseCompare *run, CaseBatch *a, CaseBatch *b)
     KeyVariables variables;
     if (!ResolveKeys(run, &variables))
         return false;
-    SpillFile spill;
-    bool spilled = false;
-    if (!LooksInOrder(run, &variables)) {
-        spill.Open();
-        spilled = spill.file != NULL;
-    }
-    KeyMatch match;
+    std::vector<CasePair> pairs;
+    std::vector<GroupStart> starts[2];
     {
-        CaseKeys keys[2];
-        if (!ReadBothKeys(run, &variables, a, b, keys, spill.file, &spilled))
+        FirstPass first[2];
+        if (!ReadBothKeys(run, &variables, a, b, DigestSeed(), first))
             return false;
-        MatchCaseKeys(&keys[0], &keys[1], VALUES_KEY_LIST_CAP, &match);
-        ListMatching(keys, &variables, &match, &run->comparison->keys);
+        KeyMatch match;
+        MatchCaseKeys(&first[0].keys, &first[1].keys, VALUES_KEY_LIST_CAP, &match);
+        ListMatching(first, &variables, &match, &run->comparison->keys);
+        for (int file = 0; file < 2; file++) {
+            first[file].keys = CaseKeys();
+            starts[file].swap(first[file].starts);
+        }
+        std::vector<KeyCase>().swap(match.a_of_b);
+        pairs = PairsToCompare(run, &match, first);
     }
-    if (!match.in_order && spill.file == NULL)
-        spill.Open();
-    return CompareMatched(run, a, b, &match, &spill, spilled);
+    return ComparePairs(run, pairs, starts);
 }

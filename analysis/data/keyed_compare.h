@@ -6,12 +6,14 @@
 
 /*
  * The cases of two opened batches matched by the key variables of run's options and
- * compared pair by pair, in A's order. A first pass reads each file's keys alone; the
- * cases are then matched, and a second pass reads A in order beside B: in order too where
- * B's matched cases come in A's order, else from a view of a temporary file into which
- * B's cases were written as they came. False, with the comparison's refusal set, where the
- * key can't be used (a name a file lacks, a number in one file and a string in the other,
- * more cases than the tables hold, no temporary file).
+ * compared pair by pair, in A's order. A first pass reads each file's keys, a digest of
+ * each case's values (case_digest.h) and where each batch starts; the cases are then
+ * matched, and only the pairs whose digests differ have their values compared: their cases
+ * fetched from the batches' starts (case_fetch.h), B's a window at a time held in memory,
+ * or, where B's cases lie so far from A's order that the windows would decode B over and
+ * over, written once to a temporary file and read back from a view of it. False, with the
+ * comparison's refusal set, where the key can't be used (a name a file lacks, a number in
+ * one file and a string in the other, more cases than the tables hold, no temporary file).
  */
 bool CompareByKey(CaseCompare *run, CaseBatch *a, CaseBatch *b);
 
