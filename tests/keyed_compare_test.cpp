@@ -238,20 +238,28 @@ TEST(Tolerance, OneForAVariableNoneOfBothHoldsIsRefused)
     }
 }
 
+/* The partner in B of each case of A as the matcher hands the pairs out; none for none. */
+std::vector<KeyCase> PartnersOfA(const CaseKeys keys[2], KeyMatch *match)
+{
+    std::vector<KeyCase> b_of_a((size_t)keys[0].count, KEY_CASE_NONE);
+    MatchCaseKeys(&keys[0], &keys[1], 10, match, [&b_of_a](KeyCase a, KeyCase b) { b_of_a[a] = b; });
+    return b_of_a;
+}
+
 /* The matcher alone: A's and B's cases paired per key, in order of appearance. */
 TEST(CaseKeys, PairsPerKeyInOrderOfAppearance)
 {
     struct Row {
         std::vector<double> a, b;
         std::vector<uint32_t> b_of_a;     /* 9 for none */
-        bool in_order;
     } rows[] = {
-        {{1, 2, 3}, {1, 2, 3}, {0, 1, 2}, true},
-        {{1, 2, 3}, {3, 2, 1}, {2, 1, 0}, false},
-        {{5, 5, 1}, {1, 5}, {1, 9, 0}, false},
-        {{0.0}, {-0.0}, {0}, true},
-        {{}, {1}, {}, true},
-        {{4, 4}, {4, 4, 4}, {0, 1}, true},
+        {{1, 2, 3}, {1, 2, 3}, {0, 1, 2}},
+        {{1, 2, 3}, {3, 2, 1}, {2, 1, 0}},
+        {{5, 5, 1}, {1, 5}, {1, 9, 0}},
+        {{0.0}, {-0.0}, {0}},
+        {{}, {1}, {}},
+        {{4, 4}, {4, 4, 4}, {0, 1}},
+        {{-2, 3, -1e300, 7}, {7, -1e300, 3, -2}, {3, 2, 1, 0}},
     };
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++) {
         CaseKeys keys[2];
@@ -265,12 +273,10 @@ TEST(CaseKeys, PairsPerKeyInOrderOfAppearance)
             }
         }
         KeyMatch match;
-        MatchCaseKeys(&keys[0], &keys[1], 10, &match);
         std::vector<uint32_t> got;
-        for (KeyCase partner : match.b_of_a)
+        for (KeyCase partner : PartnersOfA(keys, &match))
             got.push_back(partner == KEY_CASE_NONE ? 9 : partner);
         EXPECT_EQ(got, rows[i].b_of_a) << "row " << i;
-        EXPECT_EQ(match.in_order, rows[i].in_order) << "row " << i;
     }
 }
 
@@ -458,7 +464,7 @@ TEST(CaseKeys, ALargeShuffledTablePairsInOrderOfAppearance)
         }
     }
     KeyMatch match;
-    MatchCaseKeys(&keys[0], &keys[1], 10, &match);
+    std::vector<KeyCase> b_of_a = PartnersOfA(keys, &match);
     size_t wrong = 0, first_wrong = 0;
     int64_t matched = 0;
     for (const auto &entry : holders[0]) {
@@ -467,13 +473,12 @@ TEST(CaseKeys, ALargeShuffledTablePairsInOrderOfAppearance)
             bool paired = other != holders[1].end() && k < other->second.size();
             KeyCase expected = paired ? other->second[k] : KEY_CASE_NONE;
             matched += paired;
-            if (match.b_of_a[entry.second[k]] != expected && wrong++ == 0)
+            if (b_of_a[entry.second[k]] != expected && wrong++ == 0)
                 first_wrong = entry.second[k];
         }
     }
     EXPECT_EQ(wrong, 0u) << "first at case " << first_wrong << " of A";
     EXPECT_EQ(match.matched, matched);
-    EXPECT_FALSE(match.in_order);
 }
 
 }  // namespace

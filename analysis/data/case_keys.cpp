@@ -124,79 +124,79 @@ static void SortInParts(std::vector<KeyCase> *order, NumberKeyOrder less)
     }
 }
 
-/* The cases in key order, those of one key in case order. */
-static std::vector<KeyCase> SortedCases(const CaseKeys *keys)
+/* The cases in key order, those of one key in case order: no table where the file holds
+   them in that order already. */
+struct KeyOrder {
+    std::vector<KeyCase> cases;
+    size_t count = 0;
+    KeyCase At(size_t rank) const { return cases.empty() ? (KeyCase)rank : cases[rank]; }
+};
+
+static KeyOrder SortedCases(const CaseKeys *keys)
 {
-    std::vector<KeyCase> order((size_t)keys->count);
-    for (uint64_t i = 0; i < keys->count; i++)
-        order[(size_t)i] = (KeyCase)i;
+    KeyOrder order;
+    order.count = (size_t)keys->count;
     bool sorted = true;
     for (uint64_t i = 1; i < keys->count && sorted; i++)
         sorted = CompareKeys(keys, i - 1, keys, i) <= 0;
     if (sorted)
         return order;
+    order.cases.resize(order.count);
+    for (size_t i = 0; i < order.count; i++)
+        order.cases[i] = (KeyCase)i;
     if (keys->width == sizeof(uint64_t)) {
-        SortInParts(&order, NumberKeyOrder{keys->bytes.data()});
+        SortInParts(&order.cases, NumberKeyOrder{keys->bytes.data()});
         return order;
     }
-    std::stable_sort(order.begin(), order.end(),
+    std::stable_sort(order.cases.begin(), order.cases.end(),
                      [keys](KeyCase x, KeyCase y) { return CompareKeys(keys, x, keys, y) < 0; });
     return order;
 }
 
-/* The end of the run of cases holding the key of order[from]. */
-static size_t RunEnd(const CaseKeys *keys, const std::vector<KeyCase> &order, size_t from)
+/* The end of the run of cases holding the key of the case at rank from. */
+static size_t RunEnd(const CaseKeys *keys, const KeyOrder &order, size_t from)
 {
     size_t end = from + 1;
-    while (end < order.size() && CompareKeys(keys, order[from], keys, order[end]) == 0)
+    while (end < order.count && CompareKeys(keys, order.At(from), keys, order.At(end)) == 0)
         end++;
     return end;
 }
 
-static void NoteRun(const std::vector<KeyCase> &order, size_t from, size_t end, size_t list_cap, int file,
-                    KeyMatch *match)
+static void NoteRun(const KeyOrder &order, size_t from, size_t end, size_t list_cap, int file, KeyMatch *match)
 {
     if (end - from < 2)
         return;
     match->duplicate_count[file]++;
     if (match->duplicates[file].size() < list_cap)
-        match->duplicates[file].push_back(std::make_pair(order[from], (int64_t)(end - from)));
+        match->duplicates[file].push_back(std::make_pair(order.At(from), (int64_t)(end - from)));
 }
 
-void MatchCaseKeys(const CaseKeys *a, const CaseKeys *b, size_t list_cap, KeyMatch *match)
+void MatchCaseKeys(const CaseKeys *a, const CaseKeys *b, size_t list_cap, KeyMatch *match,
+                   const std::function<void(KeyCase, KeyCase)> &pair)
 {
     *match = KeyMatch();
-    match->b_of_a.assign((size_t)a->count, KEY_CASE_NONE);
-    match->a_of_b.assign((size_t)b->count, KEY_CASE_NONE);
-    std::vector<KeyCase> order_a, order_b;
+    match->paired[0].assign((size_t)a->count, false);
+    match->paired[1].assign((size_t)b->count, false);
+    KeyOrder order_a, order_b;
     RunPartsAtOnce(2, [&](size_t file, bool) { (file == 0 ? order_a : order_b) = SortedCases(file == 0 ? a : b); });
     size_t i = 0, j = 0;
-    while (i < order_a.size() || j < order_b.size()) {
-        int order = i == order_a.size()   ? 1
-                    : j == order_b.size() ? -1
-                                          : CompareKeys(a, order_a[i], b, order_b[j]);
+    while (i < order_a.count || j < order_b.count) {
+        int order = i == order_a.count   ? 1
+                    : j == order_b.count ? -1
+                                         : CompareKeys(a, order_a.At(i), b, order_b.At(j));
         size_t end_a = order <= 0 ? RunEnd(a, order_a, i) : i;
         size_t end_b = order >= 0 ? RunEnd(b, order_b, j) : j;
         NoteRun(order_a, i, end_a, list_cap, 0, match);
         NoteRun(order_b, j, end_b, list_cap, 1, match);
         for (; i < end_a && j < end_b; i++, j++) {
-            match->b_of_a[order_a[i]] = order_b[j];
-            match->a_of_b[order_b[j]] = order_a[i];
+            match->paired[0][order_a.At(i)] = true;
+            match->paired[1][order_b.At(j)] = true;
             match->matched++;
+            pair(order_a.At(i), order_b.At(j));
         }
         match->only_count[0] += (int64_t)(end_a - i);
         match->only_count[1] += (int64_t)(end_b - j);
         i = end_a;
         j = end_b;
-    }
-    KeyCase last = 0;
-    bool first = true;
-    for (KeyCase partner : match->b_of_a) {
-        if (partner == KEY_CASE_NONE)
-            continue;
-        if (!first && partner <= last)
-            match->in_order = false;
-        last = partner;
-        first = false;
     }
 }

@@ -4,6 +4,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,18 +36,19 @@ std::string CaseKeyBytes(const CaseKeys *keys, uint64_t i);
 /* The cases of A and B matched by key: each pair of cases holding the same key, the first
    of A's with the first of B's, and so on, in order of appearance. */
 struct KeyMatch {
-    std::vector<KeyCase> b_of_a;     /* for each case of A, its case in B or KEY_CASE_NONE */
-    std::vector<KeyCase> a_of_b;     /* the same the other way */
+    std::vector<bool> paired[2];     /* for each case of each file, whether it has a partner */
     int64_t only_count[2] = {0, 0};
     int64_t duplicate_count[2] = {0, 0};
     /* the first duplicate keys of each file, in key order: the first case holding it and how many do */
     std::vector<std::pair<KeyCase, int64_t> > duplicates[2];
     int64_t matched = 0;
-    bool in_order = true;            /* B's matched cases come in A's order */
 };
 
 /* Matches the cases of a and b by their keys, listing up to list_cap duplicate keys a
-   file. The keys must be in the same form (the same key variables' types). */
-void MatchCaseKeys(const CaseKeys *a, const CaseKeys *b, size_t list_cap, KeyMatch *match);
+   file, and hands each pair to pair (A's case, B's case) in key order: A's order where A
+   holds its cases sorted by the key. The keys must be in the same form (the same key
+   variables' types). */
+void MatchCaseKeys(const CaseKeys *a, const CaseKeys *b, size_t list_cap, KeyMatch *match,
+                   const std::function<void(KeyCase, KeyCase)> &pair);
 
 #endif

@@ -177,16 +177,25 @@ static std::string KeyBytesText(const std::string &bytes, const std::vector<cons
     return text;
 }
 
+/* The first cases of a file that the other lacks, by their keys, in file order. */
+template <typename Unmatched>
+static void ListOnly(const CaseKeys *keys, const std::vector<const DictionaryVariable *> &variables,
+                     Unmatched unmatched, std::vector<std::string> *listed)
+{
+    for (uint64_t i = 0; i < keys->count && listed->size() < VALUES_KEY_LIST_CAP; i++)
+        if (unmatched(i))
+            listed->push_back(KeyBytesText(CaseKeyBytes(keys, i), variables));
+}
+
 static void ListMatching(const FirstPass first[2], const KeyVariables *variables, const KeyMatch *match,
                          KeyMatching *listed)
 {
-    const std::vector<KeyCase> *partners[2] = {&match->b_of_a, &match->a_of_b};
     for (int file = 0; file < 2; file++) {
+        const std::vector<bool> *paired = &match->paired[file];
+        ListOnly(&first[file].keys, variables->of[file], [paired](uint64_t i) { return !(*paired)[i]; },
+                 &listed->only_keys[file]);
         listed->only_count[file] = match->only_count[file];
         listed->duplicate_count[file] = match->duplicate_count[file];
-        for (size_t i = 0; i < partners[file]->size() && listed->only_keys[file].size() < VALUES_KEY_LIST_CAP; i++)
-            if ((*partners[file])[i] == KEY_CASE_NONE)
-                listed->only_keys[file].push_back(KeyBytesText(CaseKeyBytes(&first[file].keys, i), variables->of[file]));
         for (const auto &duplicate : match->duplicates[file])
             listed->duplicate_keys[file].push_back(
                 KeyBytesText(CaseKeyBytes(&first[file].keys, duplicate.first), variables->of[file]) + " (" +
@@ -197,19 +206,6 @@ static void ListMatching(const FirstPass first[2], const KeyVariables *variables
 
 /* A matched pair whose values are to be compared: A's case, then B's. */
 typedef std::pair<KeyCase, KeyCase> CasePair;
-
-/* The matched pairs, in A's order, whose digests differ: the others hold equal values. */
-static std::vector<CasePair> PairsToCompare(const CaseCompare *run, const KeyMatch *match, const FirstPass first[2])
-{
-    bool decide = DigestsDecide(run);
-    std::vector<CasePair> pairs;
-    for (size_t i = 0; i < match->b_of_a.size(); i++) {
-        KeyCase partner = match->b_of_a[i];
-        if (partner != KEY_CASE_NONE && (!decide || first[0].digests[i] != first[1].digests[partner]))
-            pairs.push_back(CasePair((KeyCase)i, partner));
-    }
-    return pairs;
-}
 
 /* Closes the fetches however the compare ends. */
 struct Fetches {
@@ -423,15 +419,20 @@ bool CompareByKey(CaseCompare *run, CaseBatch *a, CaseBatch *b)
         FirstPass first[2];
         if (!ReadBothKeys(run, &variables, a, b, DigestSeed(), first))
             return false;
+        /* Only the pairs whose digests differ are kept: the others hold equal values. */
+        bool decide = DigestsDecide(run);
+        const std::vector<uint64_t> *digests[2] = {&first[0].digests, &first[1].digests};
         KeyMatch match;
-        MatchCaseKeys(&first[0].keys, &first[1].keys, VALUES_KEY_LIST_CAP, &match);
+        MatchCaseKeys(&first[0].keys, &first[1].keys, VALUES_KEY_LIST_CAP, &match, [&](KeyCase x, KeyCase y) {
+            if (!decide || (*digests[0])[x] != (*digests[1])[y])
+                pairs.push_back(CasePair(x, y));
+        });
         ListMatching(first, &variables, &match, &run->comparison->keys);
-        for (int file = 0; file < 2; file++) {
-            first[file].keys = CaseKeys();
+        for (int file = 0; file < 2; file++)
             starts[file].swap(first[file].starts);
-        }
-        std::vector<KeyCase>().swap(match.a_of_b);
-        pairs = PairsToCompare(run, &match, first);
     }
+    /* in key order, which is A's where A is sorted by the key */
+    if (!std::is_sorted(pairs.begin(), pairs.end()))
+        std::sort(pairs.begin(), pairs.end());
     return ComparePairs(run, pairs, starts);
 }

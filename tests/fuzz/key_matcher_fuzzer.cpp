@@ -2,8 +2,8 @@
    form of the keys (even: numbers, odd: strings of up to 7 bytes); the bytes after it are
    the cases of A up to a byte 0xFF, then those of B, each byte a case whose key it makes.
    Every key must pair the first of A's cases holding it with the first of B's, and so on,
-   the rest left in one file only, and the counts, duplicates and order must agree with a
-   count made case by case here. */
+   each case once, the rest left in one file only, and the counts and duplicates must agree
+   with a count made case by case here. */
 #include <string.h>
 
 #include <algorithm>
@@ -41,7 +41,13 @@ static std::string KeyOf(uint8_t byte, bool strings)
 /* Every key's cases in each file, in order of appearance. */
 typedef std::map<std::string, std::vector<KeyCase> > Holders;
 
-static void CheckAgainstHolders(const Holders holders[2], const KeyMatch *match, uint64_t counts[2])
+/* The pairs as the matcher hands them out: each case's partner, for each file. */
+struct Partners {
+    std::vector<KeyCase> of[2];
+};
+
+static void CheckAgainstHolders(const Holders holders[2], const KeyMatch *match, const Partners *partners,
+                                uint64_t counts[2])
 {
     int64_t matched = 0, only[2] = {0, 0}, duplicates[2] = {0, 0};
     for (int file = 0; file < 2; file++)
@@ -50,10 +56,10 @@ static void CheckAgainstHolders(const Holders holders[2], const KeyMatch *match,
             size_t paired = other == holders[1 - file].end() ? 0 : other->second.size();
             if (paired > entry.second.size())
                 paired = entry.second.size();
-            const std::vector<KeyCase> &partners = file == 0 ? match->b_of_a : match->a_of_b;
             for (size_t k = 0; k < entry.second.size(); k++) {
                 KeyCase expected = k < paired ? other->second[k] : KEY_CASE_NONE;
-                Expect(partners[entry.second[k]] == expected, "a case paired out of its order of appearance");
+                Expect(partners->of[file][entry.second[k]] == expected, "a case paired out of its order of appearance");
+                Expect(match->paired[file][entry.second[k]] == (k < paired), "a case said paired, or not, wrongly");
             }
             only[file] += (int64_t)(entry.second.size() - paired);
             duplicates[file] += entry.second.size() > 1;
@@ -66,23 +72,8 @@ static void CheckAgainstHolders(const Holders holders[2], const KeyMatch *match,
         Expect(match->duplicate_count[file] == duplicates[file], "the duplicate keys miscounted");
         Expect(match->duplicates[file].size() == (size_t)std::min<int64_t>(duplicates[file], LIST_CAP),
                "the duplicates listed past the cap, or short of it");
-        Expect((file == 0 ? match->b_of_a : match->a_of_b).size() == counts[file], "a table of the wrong size");
+        Expect(match->paired[file].size() == counts[file], "a table of the wrong size");
     }
-}
-
-static bool InOrder(const KeyMatch *match)
-{
-    bool first = true;
-    KeyCase last = 0;
-    for (KeyCase partner : match->b_of_a) {
-        if (partner == KEY_CASE_NONE)
-            continue;
-        if (!first && partner <= last)
-            return false;
-        first = false;
-        last = partner;
-    }
-    return true;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -107,10 +98,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int side = 0; side < 2; side++)
         if (!strings)
             keys[side].width = sizeof(double);
+    Partners partners;
+    for (int side = 0; side < 2; side++)
+        partners.of[side].assign((size_t)keys[side].count, KEY_CASE_NONE);
     KeyMatch match;
-    MatchCaseKeys(&keys[0], &keys[1], LIST_CAP, &match);
+    MatchCaseKeys(&keys[0], &keys[1], LIST_CAP, &match, [&partners](KeyCase a, KeyCase b) {
+        Expect(partners.of[0][a] == KEY_CASE_NONE && partners.of[1][b] == KEY_CASE_NONE, "a case paired twice");
+        partners.of[0][a] = b;
+        partners.of[1][b] = a;
+    });
     uint64_t counts[2] = {keys[0].count, keys[1].count};
-    CheckAgainstHolders(holders, &match, counts);
-    Expect(match.in_order == InOrder(&match), "in order said of pairs out of order, or the other way");
+    CheckAgainstHolders(holders, &match, &partners, counts);
     return 0;
 }
