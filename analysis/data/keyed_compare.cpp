@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -408,31 +409,43 @@ static bool ComparePairs(CaseCompare *run, const std::vector<CasePair> &pairs, c
     return true;
 }
 
-bool CompareByKey(CaseCompare *run, CaseBatch *a, CaseBatch *b)
+/* The first passes and the matching: the pairs whose values are to be compared, in A's
+   order, and where each file's batches start. */
+static bool MatchByKey(CaseCompare *run, CaseBatch *a, CaseBatch *b, std::vector<CasePair> *pairs,
+                       std::vector<GroupStart> starts[2])
 {
     KeyVariables variables;
     if (!ResolveKeys(run, &variables))
         return false;
-    std::vector<CasePair> pairs;
-    std::vector<GroupStart> starts[2];
-    {
-        FirstPass first[2];
-        if (!ReadBothKeys(run, &variables, a, b, DigestSeed(), first))
-            return false;
-        /* Only the pairs whose digests differ are kept: the others hold equal values. */
-        bool decide = DigestsDecide(run);
-        const std::vector<uint64_t> *digests[2] = {&first[0].digests, &first[1].digests};
-        KeyMatch match;
-        MatchCaseKeys(&first[0].keys, &first[1].keys, VALUES_KEY_LIST_CAP, &match, [&](KeyCase x, KeyCase y) {
-            if (!decide || (*digests[0])[x] != (*digests[1])[y])
-                pairs.push_back(CasePair(x, y));
-        });
-        ListMatching(first, &variables, &match, &run->comparison->keys);
-        for (int file = 0; file < 2; file++)
-            starts[file].swap(first[file].starts);
-    }
+    FirstPass first[2];
+    if (!ReadBothKeys(run, &variables, a, b, DigestSeed(), first))
+        return false;
+    /* Only the pairs whose digests differ are kept: the others hold equal values. */
+    bool decide = DigestsDecide(run);
+    const std::vector<uint64_t> *digests[2] = {&first[0].digests, &first[1].digests};
+    KeyMatch match;
+    MatchCaseKeys(&first[0].keys, &first[1].keys, VALUES_KEY_LIST_CAP, &match, [&](KeyCase x, KeyCase y) {
+        if (!decide || (*digests[0])[x] != (*digests[1])[y])
+            pairs->push_back(CasePair(x, y));
+    });
+    ListMatching(first, &variables, &match, &run->comparison->keys);
+    for (int file = 0; file < 2; file++)
+        starts[file].swap(first[file].starts);
     /* in key order, which is A's where A is sorted by the key */
-    if (!std::is_sorted(pairs.begin(), pairs.end()))
-        std::sort(pairs.begin(), pairs.end());
-    return ComparePairs(run, pairs, starts);
+    if (!std::is_sorted(pairs->begin(), pairs->end()))
+        std::sort(pairs->begin(), pairs->end());
+    return true;
+}
+
+bool CompareByKey(CaseCompare *run, CaseBatch *a, CaseBatch *b)
+{
+    try {
+        std::vector<CasePair> pairs;
+        std::vector<GroupStart> starts[2];
+        return MatchByKey(run, a, b, &pairs, starts) && ComparePairs(run, pairs, starts);
+    } catch (const std::bad_alloc &) {
+        /* the keys of very many cases, or the pairs of as many differing ones */
+        run->comparison->refusal = "there is no memory for the keys of so many cases";
+        return false;
+    }
 }
