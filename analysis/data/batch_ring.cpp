@@ -102,10 +102,13 @@ static bool ClaimSlot(BatchRing *ring, int64_t index)
 static void DecodeInOrder(BatchRing *ring, int64_t index, const GroupStart *start)
 {
     CaseBatch *batch = ring->batch;
+    bool zlib = batch->source->layout.compression == DATA_ZLIB;
     for (bool first = true;; first = false, index++) {
         if (!ClaimSlot(ring, index))
             return;
         RingSlot *slot = &ring->slots[index % BATCH_RING_SLOTS];
+        if (zlib && (int64_t)ring->walked.size() == index)
+            ring->walked.push_back(StreamPlace(&batch->stream));
         if (first && start != NULL)
             DecodeFrom(batch, start);
         else

@@ -11,9 +11,8 @@
  * The cases of a file brought in any order, a batch at a time, from the places where a
  * first pass found its batches to start: batch k (case k times the batch's capacity on)
  * is decoded afresh from its start, rather than every case before it decoded again. An
- * uncompressed file's batches start where their cases' bytes do; bytecode's where the
- * walk of a batch ring found them; without such a place (zlib), the decoding goes on from
- * the latest place before the case, else from the first case.
+ * uncompressed file's batches start where their cases' bytes do; bytecode's and zlib's
+ * where a batch ring found them; past the last place known, the decoding goes on from it.
  */
 struct CaseFetch {
     std::vector<GroupStart> starts;   /* starts[k]: where batch k begins */

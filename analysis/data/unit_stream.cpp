@@ -743,12 +743,49 @@ bool SkipUnits(const unsigned char *view, uint64_t size, const DataLayout *layou
     return true;
 }
 
+/* The zlib data from start on: the block that holds it inflated, the stream standing at
+   it, its group's commands taken where it starts inside one. Inflated here, not ahead:
+   such a start is for a batch or two. */
+static void SeekZlib(UnitStream *stream, const GroupStart *start)
+{
+    StopZlibPrefetch(stream->prefetch);
+    stream->prefetch = NULL;
+    uint64_t block = start->group_offset / stream->zlib.block_size;
+    stream->next_source_offset = block;
+    stream->buffer_stream_offset = block * stream->zlib.block_size;
+    if (!Refill(stream))
+        return;
+    if (start->group_offset - stream->buffer_stream_offset > stream->end) {
+        /* a place past the block's end: no data, so the stream ends short, as said */
+        stream->begin = stream->end;
+        stream->source_done = true;
+        return;
+    }
+    stream->begin = start->group_offset - stream->buffer_stream_offset;
+    if (start->index == 0 || !EnsureBytes(stream, GROUP_SIZE))
+        return;
+    memcpy(stream->commands, stream->buffer.data() + stream->begin, GROUP_SIZE);
+    uint64_t taken = 0;
+    for (int i = 0; i < start->index; i++)
+        taken += stream->commands[i] == COMMAND_RAW;
+    stream->begin += GROUP_SIZE;
+    if (!EnsureBytes(stream, taken * UNIT_SIZE))
+        return;
+    stream->begin += taken * UNIT_SIZE;
+    stream->command_index = start->index;
+    stream->command_offset = start->group_offset;
+}
+
 bool OpenUnitStreamAt(const unsigned char *view, uint64_t size, const DataLayout *layout, const GroupStart *start,
                       UnitStream *stream)
 {
     if (!OpenUnitStream(view, size, layout, stream))
         return false;
     stream->cases_read = start->cases_read;
+    if (layout->compression == DATA_ZLIB) {
+        SeekZlib(stream, start);
+        return true;
+    }
     stream->next_source_offset = start->group_offset;
     stream->buffer_stream_offset = start->group_offset;
     if (start->index == 0)
@@ -767,6 +804,16 @@ bool OpenUnitStreamAt(const unsigned char *view, uint64_t size, const DataLayout
     stream->next_source_offset = start->group_offset + GROUP_SIZE + taken * UNIT_SIZE;
     stream->buffer_stream_offset = stream->next_source_offset;
     return true;
+}
+
+GroupStart StreamPlace(const UnitStream *stream)
+{
+    GroupStart place;
+    bool in_group = stream->command_index != NO_GROUP;
+    place.group_offset = in_group ? stream->command_offset : StreamPosition(stream);
+    place.index = in_group ? stream->command_index : 0;
+    place.cases_read = stream->cases_read;
+    return place;
 }
 
 void CloseUnitStream(UnitStream *stream)

@@ -77,7 +77,7 @@ int64_t ReadCases(UnitStream *stream, unsigned char *units, unsigned char *kinds
 /* A place where the decoding of bytecode can start afresh: a group that the data hold
    whole, the index among its commands of the next unit's, and the cases before it. */
 struct GroupStart {
-    uint64_t group_offset;   /* file offset of the group's commands */
+    uint64_t group_offset;   /* file offset of the group's commands; for zlib data, in the inflated stream */
     int index;
     int64_t cases_read;
 };
@@ -96,9 +96,14 @@ bool SkipUnits(const unsigned char *view, uint64_t size, const DataLayout *layou
                uint64_t units, GroupStart *next);
 
 /* As OpenUnitStream, for the stream to go on from start as a stream that had read up to
-   there would: the same units, faults and end. */
+   there would: the same units, faults and end. For zlib data the blocks are inflated as
+   the stream reads them, none ahead. */
 bool OpenUnitStreamAt(const unsigned char *view, uint64_t size, const DataLayout *layout, const GroupStart *start,
                       UnitStream *stream);
+
+/* Where a stream of zlib data stands, between two reads of whole cases, as a place to
+   open another stream at. */
+GroupStart StreamPlace(const UnitStream *stream);
 
 /* Releases the stream's buffers and zlib's state; safe on any opened stream. */
 void CloseUnitStream(UnitStream *stream);
