@@ -111,7 +111,13 @@ void FileLabel(SavDictionary *b) { b->facts.file_label = "Survey"; }
 void Document(SavDictionary *b) { b->facts.documents = {"added"}; }
 void Encoding(SavDictionary *b) { b->facts.encoding = "windows-1252"; }
 void UndecodedEncoding(SavDictionary *b) { b->facts.encoding = "EBCDIC-US"; }
-void Attribute(SavDictionary *b) { b->variables[0].attributes.push_back({"Question", {"How old?"}}); }
+/* Gives a variable its attributes as 7.18 states them. */
+void StateAttributes(SavDictionary *dictionary, size_t variable, const std::string &text)
+{
+    dictionary->variables[variable].attributes = {dictionary->attribute_text.size(), text.size()};
+    dictionary->attribute_text += text;
+}
+void Attribute(SavDictionary *b) { StateAttributes(b, 0, "Question('How old?'\n)"); }
 
 void NewMeasure(SavDictionary *b) { b->variables[3].display.measure = 2; }
 void NewAlignment(SavDictionary *b) { b->variables[3].display.alignment = 0; }
@@ -127,7 +133,7 @@ void NewMissingRange(SavDictionary *b)
     b->variables[2].missing.values.clear();
 }
 void NewWriteFormat(SavDictionary *b) { b->variables[0].write_format = {5, 10, 2}; }
-void NewRole(SavDictionary *b) { b->variables[0].attributes.push_back({"$@Role", {"1"}}); }
+void NewRole(SavDictionary *b) { StateAttributes(b, 0, "$@Role('1'\n)"); }
 void NewDocumentLine(SavDictionary *b) { b->facts.documents[0] = "changed"; }
 void FileAttribute(SavDictionary *b) { b->facts.attributes.push_back({"Wave", {"2"}}); }
 void MultipleResponse(SavDictionary *b) { b->facts.multiple_response = "$set=C 1 x id score"; }
@@ -223,7 +229,7 @@ TEST(DictionaryVerdict, EachStatedPropertyChangedIsNamed)
 }
 
 /* What one writer states at its default and another leaves out. */
-void RoleInput(SavDictionary *b) { b->variables[0].attributes.push_back({"$@Role", {"0"}}); }
+void RoleInput(SavDictionary *b) { StateAttributes(b, 0, "$@Role('0'\n)"); }
 void NoEncodingRecord(SavDictionary *b) { b->facts.encoding = ""; }
 void UnknownMeasure(SavDictionary *b)
 {

@@ -327,7 +327,7 @@ TEST(RecordReader, RecordsNamingVariablesFindTheFirstOfTheirFolding)
         ASSERT_EQ(dictionary.variables.size(), 3u) << row.attributes;
         for (size_t i = 0; i < 3; i++) {
             std::string names;
-            for (const Attribute &attribute : dictionary.variables[i].attributes)
+            for (const Attribute &attribute : VariableAttributes(&dictionary, &dictionary.variables[i]))
                 names += attribute.name;
             EXPECT_EQ(names, row.expected[i]) << row.attributes << ", variable " << i + 1;
         }

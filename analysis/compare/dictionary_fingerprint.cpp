@@ -64,7 +64,7 @@ static void AppendVariable(std::string *out, const DictionarySide &side, const D
     AppendText(out, FormatText(variable.write_format));
     AppendKeyed(out, LabelsByValue(side, variable));
     AppendDisplay(out, variable.display);
-    AppendKeyed(out, AttributesByName(side, variable.attributes));
+    AppendKeyed(out, AttributesByName(side, VariableAttributes(side.dictionary, &variable)));
 }
 
 static void AppendFileFacts(std::string *out, const DictionarySide &side)

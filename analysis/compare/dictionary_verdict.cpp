@@ -81,8 +81,8 @@ static void CompareVariable(DictionaryVerdict *verdict, const DictionarySide &a_
     CompareProperty(verdict, owner, "write format", FormatText(a.write_format), FormatText(b.write_format));
     CompareKeyed(verdict, owner, "value label", LabelsByValue(a_side, a), LabelsByValue(b_side, b));
     CompareDisplay(verdict, owner, a.display, b.display);
-    CompareKeyed(verdict, owner, "attribute", AttributesByName(a_side, a.attributes),
-                 AttributesByName(b_side, b.attributes));
+    CompareKeyed(verdict, owner, "attribute", AttributesByName(a_side, VariableAttributes(a_side.dictionary, &a)),
+                 AttributesByName(b_side, VariableAttributes(b_side.dictionary, &b)));
 }
 
 static bool SameDouble(double a, double b)
@@ -133,16 +133,6 @@ static bool SameLabels(const SavDictionary *da, const DictionaryVariable &a, con
     return true;
 }
 
-static bool SameAttribute(const Attribute &a, const Attribute &b)
-{
-    return a.name == b.name && a.values == b.values;
-}
-
-static bool SameAttributes(const std::vector<Attribute> &a, const std::vector<Attribute> &b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameAttribute);
-}
-
 /* The same bytes in every property: nothing to tell between them in texts of the same
    encoding, so the property texts, costly for many variables, need not be made. */
 static bool SameDefinition(const SavDictionary *da, const DictionaryVariable &a, const SavDictionary *db,
@@ -152,7 +142,8 @@ static bool SameDefinition(const SavDictionary *da, const DictionaryVariable &a,
            SameFormat(a.print_format, b.print_format) && SameFormat(a.write_format, b.write_format) &&
            SameLabels(da, a, db, b) && a.display.present == b.display.present &&
            a.display.measure == b.display.measure && a.display.width == b.display.width &&
-           a.display.alignment == b.display.alignment && SameAttributes(a.attributes, b.attributes);
+           a.display.alignment == b.display.alignment &&
+           VariableAttributeText(da, &a) == VariableAttributeText(db, &b);
 }
 
 static void CompareVariables(DictionaryVerdict *verdict, const DictionarySide &a, const DictionarySide &b)

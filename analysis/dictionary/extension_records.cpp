@@ -1,5 +1,8 @@
 #include <string.h>
 
+#include <string_view>
+#include <utility>
+
 #include "dictionary/walk_state.h"
 #include "sav/byte_reader.h"
 
@@ -95,7 +98,7 @@ void ReadExtension(WalkState *walk, int32_t subtype, int32_t size, int32_t count
         facts->multiple_response += TextOf(data, length);
         break;
     case EXTENSION_FILE_ATTRIBUTES:
-        ParseAttributes(TextOf(data, length), 0, &facts->attributes);
+        ParseAttributes(std::string_view((const char *)data, (size_t)length), 0, &facts->attributes);
         break;
     case EXTENSION_LONG_NAMES:
         walk->long_names += TextOf(data, length);
@@ -119,33 +122,36 @@ void ReadExtension(WalkState *walk, int32_t subtype, int32_t size, int32_t count
 
 /* One value in quotes and its line end: 'text'\n. Writers quote with apostrophes and
    don't escape inside, so the value ends at the last apostrophe before the newline. */
-static std::string AttributeValue(const std::string &line)
+static std::string_view AttributeValue(std::string_view line)
 {
     size_t first = line.find('\'');
     size_t last = line.rfind('\'');
-    if (first == std::string::npos || last <= first)
+    if (first == std::string_view::npos || last <= first)
         return line;
     return line.substr(first + 1, last - first - 1);
 }
 
-size_t ParseAttributes(const std::string &text, size_t at, std::vector<Attribute> *attributes)
+size_t ParseAttributes(std::string_view text, size_t at, std::vector<Attribute> *attributes)
 {
     while (at < text.size() && text[at] != '/') {
         size_t open = text.find('(', at);
-        if (open == std::string::npos)
+        if (open == std::string_view::npos)
             return text.size();
         Attribute attribute;
-        attribute.name = text.substr(at, open - at);
+        if (attributes != NULL)
+            attribute.name = std::string(text.substr(at, open - at));
         at = open + 1;
         while (at < text.size() && text[at] != ')') {
             size_t newline = text.find('\n', at);
-            if (newline == std::string::npos)
+            if (newline == std::string_view::npos)
                 newline = text.size();
-            attribute.values.push_back(AttributeValue(text.substr(at, newline - at)));
+            if (attributes != NULL)
+                attribute.values.push_back(std::string(AttributeValue(text.substr(at, newline - at))));
             at = newline + 1;
         }
         at++;
-        attributes->push_back(attribute);
+        if (attributes != NULL)
+            attributes->push_back(std::move(attribute));
     }
     return at;
 }

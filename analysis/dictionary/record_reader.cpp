@@ -106,3 +106,19 @@ std::vector<ValueLabel> VariableValueLabels(const SavDictionary *dictionary, con
     }
     return labels;
 }
+
+std::string_view VariableAttributeText(const SavDictionary *dictionary, const DictionaryVariable *variable)
+{
+    const std::string &text = dictionary->attribute_text;
+    const TextSpan &span = variable->attributes;
+    if (span.offset > text.size() || span.length > text.size() - span.offset)
+        return std::string_view();
+    return std::string_view(text).substr(span.offset, span.length);
+}
+
+std::vector<Attribute> VariableAttributes(const SavDictionary *dictionary, const DictionaryVariable *variable)
+{
+    std::vector<Attribute> attributes;
+    ParseAttributes(VariableAttributeText(dictionary, variable), 0, &attributes);
+    return attributes;
+}

@@ -1,9 +1,11 @@
 #ifndef MORVANIK_DICTIONARY_RECORD_READER_H
 #define MORVANIK_DICTIONARY_RECORD_READER_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -76,6 +78,12 @@ struct Attribute {
     std::vector<std::string> values;
 };
 
+/* Where a text lies in a text the dictionary keeps: its first byte and its length. */
+struct TextSpan {
+    size_t offset;
+    size_t length;
+};
+
 struct DictionaryVariable {
     int32_t position;         /* 0-based among the variables */
     int32_t first_unit;       /* 0-based index of its first 8-byte unit in a case */
@@ -93,7 +101,10 @@ struct DictionaryVariable {
     VariableFormat write_format;
     std::vector<int32_t> value_label_sets;  /* indexes into the dictionary's sets, in file order */
     DisplayParameters display;
-    std::vector<Attribute> attributes;
+    /* Its attributes as 7.18 states them, "name('value'\n...)" repeated, in the
+       dictionary's attribute_text: thousands of variables each with a role need no
+       list of their own (VariableAttributes reads them). */
+    TextSpan attributes;
 };
 
 /* What the header and the machine records (7.3, 7.4, 7.16) say of the file. */
@@ -155,6 +166,8 @@ struct SavDictionary {
     uint64_t structural_end;      /* just past the termination record: where the data start */
     bool scan_found;              /* the termination scan of the report found a 999, 0 */
     uint64_t scan_end;            /* just past the scan's 999, 0 */
+    /* The text of the variables' attributes (7.18, the records joined). */
+    std::string attribute_text;
     /* Each matching name and the position of its first holder, for FindVariable. */
     std::unordered_map<std::string, int32_t> folded_names;
 };
@@ -176,6 +189,12 @@ int ReadDictionaryFile(const char *path, SavDictionary *dictionary);
 /* The value labels of a variable, its sets joined in order: the numbers of a numeric
    variable, the texts of a string at its width. */
 std::vector<ValueLabel> VariableValueLabels(const SavDictionary *dictionary, const DictionaryVariable *variable);
+
+/* The attributes of a variable, in the order the file gives them. */
+std::vector<Attribute> VariableAttributes(const SavDictionary *dictionary, const DictionaryVariable *variable);
+
+/* Its attributes' text as the file holds it: equal texts state equal attributes. */
+std::string_view VariableAttributeText(const SavDictionary *dictionary, const DictionaryVariable *variable);
 
 /* The variable whose name matches the matching name (MatchingName in
    dictionary/text_encoding.h), the first of two that share it; NULL when none does. */

@@ -215,13 +215,13 @@ struct NameLookup {
     size_t next;
 };
 
-static DictionaryVariable *VariableNamed(WalkState *walk, NameLookup *lookup, const std::string &name)
+static DictionaryVariable *VariableNamed(WalkState *walk, NameLookup *lookup, std::string_view name)
 {
     std::vector<DictionaryVariable> &variables = walk->dictionary->variables;
     if (lookup->next < variables.size() && variables[lookup->next].name == name)
         return &variables[(size_t)lookup->found_by_own_name[lookup->next++]];
     std::unordered_map<std::string, int32_t>::const_iterator found =
-        lookup->by_name->find(MatchingName(name, walk->text_encoding));
+        lookup->by_name->find(MatchingName(std::string(name), walk->text_encoding));
     if (found == lookup->by_name->end())
         return NULL;
     lookup->next = (size_t)found->second + 1;
@@ -298,20 +298,39 @@ static void ApplyLongStringMissing(WalkState *walk, NameLookup *lookup)
     }
 }
 
-/* 7.18: "name:attributes" per variable, the variables separated by '/'. */
+/* For a variable that 7.18 names twice: both its texts joined at the text's end, read
+   as one just as they were read in turn. */
+static TextSpan JoinedSpan(std::string *text, TextSpan first, TextSpan second)
+{
+    if (first.length == 0)
+        return second;
+    std::string joined = text->substr(first.offset, first.length) + text->substr(second.offset, second.length);
+    TextSpan span = {text->size(), joined.size()};
+    text->append(joined);
+    return span;
+}
+
+/* 7.18: "name:attributes" per variable, the variables separated by '/'. The text is
+   kept whole and each variable given the span of its own part, so that a role stated
+   for every variable costs no list per variable. */
 static void ApplyVariableAttributes(WalkState *walk, NameLookup *lookup)
 {
-    const std::string &text = walk->variable_attributes;
+    std::string &text = walk->dictionary->attribute_text;
+    text = std::move(walk->variable_attributes);
+    const size_t records_end = text.size();
     size_t at = 0;
-    while (at < text.size()) {
-        size_t colon = text.find(':', at);
-        if (colon == std::string::npos)
+    while (at < records_end) {
+        /* Joined spans go after the records' text, which may move it: looked at anew. */
+        std::string_view records(text.data(), records_end);
+        size_t colon = records.find(':', at);
+        if (colon == std::string_view::npos)
             return;
-        DictionaryVariable *variable = VariableNamed(walk, lookup, text.substr(at, colon - at));
-        std::vector<Attribute> attributes;
-        at = ParseAttributes(text, colon + 1, &attributes) + 1;
+        DictionaryVariable *variable = VariableNamed(walk, lookup, records.substr(at, colon - at));
+        size_t end = ParseAttributes(records, colon + 1, NULL);
+        TextSpan span = {colon + 1, (end < records_end ? end : records_end) - (colon + 1)};
         if (variable != NULL)
-            variable->attributes.insert(variable->attributes.end(), attributes.begin(), attributes.end());
+            variable->attributes = JoinedSpan(&text, variable->attributes, span);
+        at = end + 1;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dictionary/guarded_bytes.h"
@@ -54,9 +55,10 @@ void ReadExtension(WalkState *walk, int32_t subtype, int32_t size, int32_t count
 /* Joins the segments of very long strings and applies the kept records to the variables. */
 void JoinVariables(WalkState *walk);
 
-/* Attribute text, "name('value'\n...)" repeated, from at into attributes, up to the
-   end or the '/' that ends one variable's attributes in 7.18. Returns where it stopped. */
-size_t ParseAttributes(const std::string &text, size_t at, std::vector<Attribute> *attributes);
+/* Attribute text, "name('value'\n...)" repeated, from at into attributes (only passed
+   over when attributes is NULL), up to the end or the '/' that ends one variable's
+   attributes in 7.18. Returns where it stopped, which may lie past the end. */
+size_t ParseAttributes(std::string_view text, size_t at, std::vector<Attribute> *attributes);
 
 /* A string value as a variable of the given width holds it: writers fill the bytes past
    the width with anything (PSPP with NULs), and trailing blanks don't count. */

@@ -224,7 +224,7 @@ static Json VariableObject(const SavDictionary &dictionary, const DictionaryVari
         object["display"] = Json{{"measure", variable.display.measure},
                                  {"width", variable.display.width},
                                  {"alignment", variable.display.alignment}};
-    object["attributes"] = AttributesArray(variable.attributes, encoding);
+    object["attributes"] = AttributesArray(VariableAttributes(&dictionary, &variable), encoding);
     return object;
 }
 
