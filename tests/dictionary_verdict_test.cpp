@@ -58,6 +58,25 @@ SavDictionary Dictionary(std::vector<DictionaryVariable> variables)
     return dictionary;
 }
 
+/* The variable's label or its attributes as 7.18 states them: a span of the text the
+   dictionary keeps, as the record reader gives them. */
+TextSpan KeptText(SavDictionary *dictionary, const std::string &text)
+{
+    TextSpan span = {dictionary->variable_text.size(), text.size()};
+    dictionary->variable_text += text;
+    return span;
+}
+
+void StateLabel(SavDictionary *dictionary, size_t variable, const std::string &text)
+{
+    dictionary->variables[variable].label = KeptText(dictionary, text);
+}
+
+void StateAttributes(SavDictionary *dictionary, size_t variable, const std::string &text)
+{
+    dictionary->variables[variable].attributes = KeptText(dictionary, text);
+}
+
 SavDictionary Base()
 {
     return Dictionary({Numeric("id"), String("name", 8), Numeric("score"), Numeric("age")});
@@ -86,7 +105,7 @@ void Replaced(SavDictionary *b) { *b = Dictionary({Numeric("id"), String("surnam
 void Moved(SavDictionary *b) { *b = Dictionary({Numeric("id"), Numeric("score"), Numeric("age"), String("name", 8)}); }
 void OtherCase(SavDictionary *b) { *b = Dictionary({Numeric("ID"), String("Name", 8), Numeric("SCORE"), Numeric("age")}); }
 void Widened(SavDictionary *b) { b->variables[1].width = 10; }
-void Labelled(SavDictionary *b) { b->variables[2].label = "Test score"; }
+void Labelled(SavDictionary *b) { StateLabel(b, 2, "Test score"); }
 void NewFormat(SavDictionary *b) { b->variables[2].print_format = {5, 8, 0}; }
 void NewMissing(SavDictionary *b)
 {
@@ -111,12 +130,6 @@ void FileLabel(SavDictionary *b) { b->facts.file_label = "Survey"; }
 void Document(SavDictionary *b) { b->facts.documents = {"added"}; }
 void Encoding(SavDictionary *b) { b->facts.encoding = "windows-1252"; }
 void UndecodedEncoding(SavDictionary *b) { b->facts.encoding = "EBCDIC-US"; }
-/* Gives a variable its attributes as 7.18 states them. */
-void StateAttributes(SavDictionary *dictionary, size_t variable, const std::string &text)
-{
-    dictionary->variables[variable].attributes = {dictionary->attribute_text.size(), text.size()};
-    dictionary->attribute_text += text;
-}
 void Attribute(SavDictionary *b) { StateAttributes(b, 0, "Question('How old?'\n)"); }
 
 void NewMeasure(SavDictionary *b) { b->variables[3].display.measure = 2; }
@@ -311,14 +324,14 @@ TEST(DictionaryVerdict, BytesOfNoEncodingAreWrittenInHexadecimal)
 TEST(DictionaryVerdict, TextsCompareDecoded)
 {
     SavDictionary a = Base(), b = Base();
-    a.variables[0].label = "Num\xC3\xA9ro";
-    b.variables[0].label = "Num\xE9ro";
+    StateLabel(&a, 0, "Num\xC3\xA9ro");
+    StateLabel(&b, 0, "Num\xE9ro");
     b.facts.encoding = "windows-1252";
     b.facts.character_code = 1252;
     DictionaryVerdict verdict;
     CompareDictionaries(&a, &b, &verdict);
     EXPECT_EQ(Lines(verdict), "");
-    b.variables[0].label = "Num\x80ro";   /* the euro sign in windows-1252 */
+    StateLabel(&b, 0, "Num\x80ro");   /* the euro sign in windows-1252 */
     CompareDictionaries(&a, &b, &verdict);
     EXPECT_EQ(Lines(verdict), "id: label \"Num\xC3\xA9ro\" / \"Num\xE2\x82\xACro\"\n");
 }
@@ -329,9 +342,9 @@ TEST(DictionaryVerdict, ManyDifferencesAreCappedWithTheCountLeftOut)
     for (int i = 0; i < 100; i++)
         many.push_back(Numeric("v" + std::to_string(i)));
     SavDictionary a = Dictionary(many);
-    for (DictionaryVariable &variable : many)
-        variable.label = "new";
     SavDictionary b = Dictionary(many);
+    for (size_t i = 0; i < b.variables.size(); i++)
+        StateLabel(&b, i, "new");
     DictionaryVerdict verdict;
     CompareDictionaries(&a, &b, &verdict);
     ASSERT_EQ(verdict.differences.size(), 100u);
@@ -350,7 +363,7 @@ TEST(DictionaryVerdict, ANameHeldTwiceIsMatchedInOrder)
 {
     SavDictionary a = Dictionary({Numeric("x"), Numeric("x"), Numeric("y")});
     SavDictionary b = Dictionary({Numeric("x"), Numeric("y"), Numeric("x")});
-    b.variables[2].label = "second";
+    StateLabel(&b, 2, "second");
     DictionaryVerdict verdict;
     CompareDictionaries(&a, &b, &verdict);
     /* Either move tells the same story; the second x is the one that left the order. */

@@ -216,7 +216,7 @@ TEST(RecordReader, VariablesJoinTheirRecords)
         EXPECT_EQ(v.first_unit, row.first_unit) << row.name;
         EXPECT_EQ(v.units, row.units) << row.name;
         EXPECT_EQ(v.segments.size(), row.segments) << row.name;
-        EXPECT_EQ(v.label, row.label) << row.name;
+        EXPECT_EQ(VariableLabel(&dictionary, &v), row.label) << row.name;
     }
     const DictionaryVariable &note = dictionary.variables[2];
     ASSERT_EQ(note.segments.size(), 2u);
@@ -478,7 +478,7 @@ TEST(RecordReader, BigEndianFilesReadAsTheirLittleEndianTwins)
         const DictionaryVariable &x = a.variables[i], &y = b.variables[i];
         EXPECT_EQ(y.name, x.name) << "variable " << i;
         EXPECT_EQ(y.width, x.width) << x.name;
-        EXPECT_EQ(y.label, x.label) << x.name;
+        EXPECT_EQ(VariableLabel(&b, &y), VariableLabel(&a, &x)) << x.name;
         EXPECT_EQ(y.print_format.width, x.print_format.width) << x.name;
         EXPECT_EQ(y.missing.values, x.missing.values) << x.name;
         EXPECT_EQ(y.display.width, x.display.width) << x.name;

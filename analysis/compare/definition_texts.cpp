@@ -12,7 +12,7 @@ DictionarySide SideOf(const SavDictionary *dictionary)
     return DictionarySide{dictionary, FileEncoding(&dictionary->facts)};
 }
 
-std::string Decoded(const DictionarySide &side, const std::string &bytes)
+std::string Decoded(const DictionarySide &side, std::string_view bytes)
 {
     return DecodeText(bytes, side.encoding);
 }

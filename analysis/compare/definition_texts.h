@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dictionary/record_reader.h"
@@ -24,7 +25,7 @@ extern const char kNoneText[];
 
 DictionarySide SideOf(const SavDictionary *dictionary);
 
-std::string Decoded(const DictionarySide &side, const std::string &bytes);
+std::string Decoded(const DictionarySide &side, std::string_view bytes);
 
 /* Value labels keyed by their value as text, so that numbers and decoded strings
    compare alike whatever order the writers put them in. */

@@ -58,7 +58,7 @@ static void AppendVariable(std::string *out, const DictionarySide &side, const D
     out->push_back((char)TAG_VARIABLE);
     AppendText(out, MatchingName(variable, side.encoding));
     AppendText(out, TypeAndWidthText(variable));
-    AppendText(out, Decoded(side, variable.label));
+    AppendText(out, Decoded(side, VariableLabel(side.dictionary, &variable)));
     AppendText(out, MissingText(variable.missing, side.encoding));
     AppendText(out, FormatText(variable.print_format));
     AppendText(out, FormatText(variable.write_format));

@@ -74,7 +74,8 @@ static void CompareVariable(DictionaryVerdict *verdict, const DictionarySide &a_
 {
     std::string owner = Decoded(b_side, b.name);
     CompareProperty(verdict, owner, "type", TypeAndWidthText(a), TypeAndWidthText(b));
-    CompareProperty(verdict, owner, "label", QuotedText(Decoded(a_side, a.label)), QuotedText(Decoded(b_side, b.label)));
+    CompareProperty(verdict, owner, "label", QuotedText(Decoded(a_side, VariableLabel(a_side.dictionary, &a))),
+                    QuotedText(Decoded(b_side, VariableLabel(b_side.dictionary, &b))));
     CompareProperty(verdict, owner, "missing values", MissingText(a.missing, a_side.encoding),
                     MissingText(b.missing, b_side.encoding));
     CompareProperty(verdict, owner, "print format", FormatText(a.print_format), FormatText(b.print_format));
@@ -138,11 +139,11 @@ static bool SameLabels(const SavDictionary *da, const DictionaryVariable &a, con
 static bool SameDefinition(const SavDictionary *da, const DictionaryVariable &a, const SavDictionary *db,
                            const DictionaryVariable &b)
 {
-    return a.type == b.type && a.width == b.width && a.label == b.label && SameMissing(a.missing, b.missing) &&
-           SameFormat(a.print_format, b.print_format) && SameFormat(a.write_format, b.write_format) &&
-           SameLabels(da, a, db, b) && a.display.present == b.display.present &&
-           a.display.measure == b.display.measure && a.display.width == b.display.width &&
-           a.display.alignment == b.display.alignment &&
+    return a.type == b.type && a.width == b.width && VariableLabel(da, &a) == VariableLabel(db, &b) &&
+           SameMissing(a.missing, b.missing) && SameFormat(a.print_format, b.print_format) &&
+           SameFormat(a.write_format, b.write_format) && SameLabels(da, a, db, b) &&
+           a.display.present == b.display.present && a.display.measure == b.display.measure &&
+           a.display.width == b.display.width && a.display.alignment == b.display.alignment &&
            VariableAttributeText(da, &a) == VariableAttributeText(db, &b);
 }
 

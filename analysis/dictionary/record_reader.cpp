@@ -107,13 +107,23 @@ std::vector<ValueLabel> VariableValueLabels(const SavDictionary *dictionary, con
     return labels;
 }
 
-std::string_view VariableAttributeText(const SavDictionary *dictionary, const DictionaryVariable *variable)
+/* Empty for a span the text doesn't hold, as a dictionary put together by hand may give. */
+static std::string_view SpanText(const SavDictionary *dictionary, const TextSpan &span)
 {
-    const std::string &text = dictionary->attribute_text;
-    const TextSpan &span = variable->attributes;
+    const std::string &text = dictionary->variable_text;
     if (span.offset > text.size() || span.length > text.size() - span.offset)
         return std::string_view();
     return std::string_view(text).substr(span.offset, span.length);
+}
+
+std::string_view VariableLabel(const SavDictionary *dictionary, const DictionaryVariable *variable)
+{
+    return SpanText(dictionary, variable->label);
+}
+
+std::string_view VariableAttributeText(const SavDictionary *dictionary, const DictionaryVariable *variable)
+{
+    return SpanText(dictionary, variable->attributes);
 }
 
 std::vector<Attribute> VariableAttributes(const SavDictionary *dictionary, const DictionaryVariable *variable)

@@ -78,7 +78,7 @@ struct Attribute {
     std::vector<std::string> values;
 };
 
-/* Where a text lies in a text the dictionary keeps: its first byte and its length. */
+/* Where a text lies in the text the dictionary keeps: its first byte and its length. */
 struct TextSpan {
     size_t offset;
     size_t length;
@@ -95,14 +95,14 @@ struct DictionaryVariable {
     std::string short_name;   /* the 8-byte name of the variable record */
     std::string name;         /* the long name (7.13), or the short name */
     std::string matching_name;    /* the name decoded and folded, as names match (MatchingName) */
-    std::string label;
+    TextSpan label;           /* in the dictionary's variable_text (VariableLabel reads it) */
     MissingValues missing;
     VariableFormat print_format;
     VariableFormat write_format;
     std::vector<int32_t> value_label_sets;  /* indexes into the dictionary's sets, in file order */
     DisplayParameters display;
     /* Its attributes as 7.18 states them, "name('value'\n...)" repeated, in the
-       dictionary's attribute_text: thousands of variables each with a role need no
+       dictionary's variable_text: thousands of variables each with a role need no
        list of their own (VariableAttributes reads them). */
     TextSpan attributes;
 };
@@ -166,8 +166,9 @@ struct SavDictionary {
     uint64_t structural_end;      /* just past the termination record: where the data start */
     bool scan_found;              /* the termination scan of the report found a 999, 0 */
     uint64_t scan_end;            /* just past the scan's 999, 0 */
-    /* The text of the variables' attributes (7.18, the records joined). */
-    std::string attribute_text;
+    /* The variables' labels and attributes (7.18), one after the other: a text each
+       would be an allocation per variable of a wide file. */
+    std::string variable_text;
     /* Each matching name and the position of its first holder, for FindVariable. */
     std::unordered_map<std::string, int32_t> folded_names;
 };
@@ -189,6 +190,9 @@ int ReadDictionaryFile(const char *path, SavDictionary *dictionary);
 /* The value labels of a variable, its sets joined in order: the numbers of a numeric
    variable, the texts of a string at its width. */
 std::vector<ValueLabel> VariableValueLabels(const SavDictionary *dictionary, const DictionaryVariable *variable);
+
+/* A variable's label, its bytes as the file holds them. */
+std::string_view VariableLabel(const SavDictionary *dictionary, const DictionaryVariable *variable);
 
 /* The attributes of a variable, in the order the file gives them. */
 std::vector<Attribute> VariableAttributes(const SavDictionary *dictionary, const DictionaryVariable *variable);

@@ -216,8 +216,11 @@ static void WalkVariableRecord(WalkState *walk, uint64_t offset)
             int32_t label_length = 0;
             ReadI32(&reader, &label_length);
             const unsigned char *label = TakeBytes(&reader, RoundUp((uint64_t)label_length, SAV_LABEL_ALIGNMENT));
-            if (label != NULL)
-                part.label = std::string((const char *)label, (size_t)label_length);
+            if (label != NULL) {
+                std::string &text = dictionary->variable_text;
+                part.label = TextSpan{text.size(), (size_t)label_length};
+                text.append((const char *)label, (size_t)label_length);
+            }
         }
         ReadMissingValues(&reader, code, &part);
         walk->continuations_due = width > SAV_VALUE_SIZE ? (int32_t)RoundUp((uint64_t)width, SAV_VALUE_SIZE) / SAV_VALUE_SIZE - 1 : 0;

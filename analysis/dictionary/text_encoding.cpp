@@ -181,7 +181,7 @@ static const HighByteTable *TableOf(int encoding)
     return NULL;
 }
 
-static void DecodeWithTable(const HighByteTable *table, const std::string &bytes, int undecoded, std::string *text)
+static void DecodeWithTable(const HighByteTable *table, std::string_view bytes, int undecoded, std::string *text)
 {
     for (unsigned char byte : bytes) {
         if (byte <= ASCII_LAST)
@@ -195,7 +195,7 @@ static void DecodeWithTable(const HighByteTable *table, const std::string &bytes
 
 /* UTF-8 as it stands, each byte of no well-formed sequence undecoded; ASCII likewise,
    where every byte above 0x7F is undecoded. */
-static void DecodeUtf8(const std::string &bytes, bool ascii, int undecoded, std::string *text)
+static void DecodeUtf8(std::string_view bytes, bool ascii, int undecoded, std::string *text)
 {
     const unsigned char *in = (const unsigned char *)bytes.data();
     for (size_t at = 0; at < bytes.size();) {
@@ -211,7 +211,7 @@ static void DecodeUtf8(const std::string &bytes, bool ascii, int undecoded, std:
 
 /* A text the converter refused as a whole, character by character: a byte alone, else
    a byte and the next (the double-byte code pages' characters), else the byte undecoded. */
-static void DecodeByCharacter(int encoding, const std::string &bytes, int undecoded, std::string *text)
+static void DecodeByCharacter(int encoding, std::string_view bytes, int undecoded, std::string *text)
 {
     const unsigned char *in = (const unsigned char *)bytes.data();
     std::string character;
@@ -230,7 +230,7 @@ static void DecodeByCharacter(int encoding, const std::string &bytes, int undeco
     }
 }
 
-static void DecodeWithConverter(int encoding, const std::string &bytes, int undecoded, std::string *text)
+static void DecodeWithConverter(int encoding, std::string_view bytes, int undecoded, std::string *text)
 {
     std::string whole;
     if (ConvertToUtf8((unsigned)encoding, bytes.data(), bytes.size(), &whole) == TEXT_CONVERTED) {
@@ -250,10 +250,10 @@ static void DecodeWithConverter(int encoding, const std::string &bytes, int unde
     DecodeByCharacter(encoding, bytes, undecoded, text);
 }
 
-std::string DecodeText(const std::string &bytes, int encoding, int undecoded)
+std::string DecodeText(std::string_view bytes, int encoding, int undecoded)
 {
     if (IsAsciiText((const unsigned char *)bytes.data(), bytes.size()))
-        return bytes;
+        return std::string(bytes);
     std::string text;
     text.reserve(bytes.size() + bytes.size() / 2);
     const HighByteTable *table = TableOf(encoding);

@@ -2,6 +2,7 @@
 #define MORVANIK_DICTIONARY_TEXT_ENCODING_H
 
 #include <string>
+#include <string_view>
 
 #include "dictionary/record_reader.h"
 
@@ -33,7 +34,7 @@ enum UndecodedBytes {
 
 /* The bytes as UTF-8 text, decoded from the encoding. Text of an unknown encoding is
    read as UTF-8. */
-std::string DecodeText(const std::string &bytes, int encoding, int undecoded = UNDECODED_ESCAPED);
+std::string DecodeText(std::string_view bytes, int encoding, int undecoded = UNDECODED_ESCAPED);
 
 /* A variable's name as SPSS and PSPP match names: decoded, then folded (FoldedName of
    text/name_folding.h), so that the same name matches in any encoding and any case. */

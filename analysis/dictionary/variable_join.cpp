@@ -315,19 +315,20 @@ static TextSpan JoinedSpan(std::string *text, TextSpan first, TextSpan second)
    for every variable costs no list per variable. */
 static void ApplyVariableAttributes(WalkState *walk, NameLookup *lookup)
 {
-    std::string &text = walk->dictionary->attribute_text;
-    text = std::move(walk->variable_attributes);
-    const size_t records_end = text.size();
+    std::string &text = walk->dictionary->variable_text;
+    const size_t start = text.size();
+    text.append(walk->variable_attributes);
+    const size_t size = walk->variable_attributes.size();
     size_t at = 0;
-    while (at < records_end) {
+    while (at < size) {
         /* Joined spans go after the records' text, which may move it: looked at anew. */
-        std::string_view records(text.data(), records_end);
+        std::string_view records(text.data() + start, size);
         size_t colon = records.find(':', at);
         if (colon == std::string_view::npos)
             return;
         DictionaryVariable *variable = VariableNamed(walk, lookup, records.substr(at, colon - at));
         size_t end = ParseAttributes(records, colon + 1, NULL);
-        TextSpan span = {colon + 1, (end < records_end ? end : records_end) - (colon + 1)};
+        TextSpan span = {start + colon + 1, (end < size ? end : size) - (colon + 1)};
         if (variable != NULL)
             variable->attributes = JoinedSpan(&text, variable->attributes, span);
         at = end + 1;

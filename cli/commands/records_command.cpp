@@ -146,9 +146,10 @@ std::string RecordsText(const char *path, const SavDictionary &dictionary, const
         text.append(name_columns + 2 > width ? name_columns + 2 - width : 2, ' ');
         std::string type = TypeText(variable);
         text.append(type);
-        if (!variable.label.empty()) {
+        std::string_view label = VariableLabel(&dictionary, &variable);
+        if (!label.empty()) {
             text.append(type_columns + 2 - type.size(), ' ');
-            text.append(DecodeText(variable.label, encoding));
+            text.append(DecodeText(label, encoding));
         }
         text.append(line_end);
     }
@@ -158,7 +159,7 @@ std::string RecordsText(const char *path, const SavDictionary &dictionary, const
 }
 
 /* JSON's rule for bytes no decoding explains is TextFromBytes's. */
-static std::string TextOf(const std::string &bytes, int encoding)
+static std::string TextOf(std::string_view bytes, int encoding)
 {
     std::string decoded = DecodeText(bytes, encoding, UNDECODED_KEPT);
     return TextFromBytes(decoded.data(), decoded.size());
@@ -210,7 +211,7 @@ static Json VariableObject(const SavDictionary &dictionary, const DictionaryVari
         segments.push_back(Json{{"first_unit", segment.first_unit}, {"units", segment.units}, {"width", segment.width}});
     object["segments"] = segments;
     object["record_offset"] = variable.record_offset;
-    object["label"] = TextOf(variable.label, encoding);
+    object["label"] = TextOf(VariableLabel(&dictionary, &variable), encoding);
     object["missing"] = MissingObject(variable.missing, encoding);
     object["print_format"] = FormatObject(variable.print_format);
     object["write_format"] = FormatObject(variable.write_format);

@@ -243,7 +243,7 @@ TEST(DictionaryInterop, VariablesAgreeWithPsppsDisplayDictionary)
             std::string where = path + " " + row["Name"];
             EXPECT_EQ(variable.name, row["Name"]) << where;
             EXPECT_EQ(std::to_string(variable.position + 1), row["Position"]) << where;
-            EXPECT_EQ(DecodeText(variable.label, FileEncoding(&dictionary.facts)), row["Label"]) << where;
+            EXPECT_EQ(DecodeText(VariableLabel(&dictionary, &variable), FileEncoding(&dictionary.facts)), row["Label"]) << where;
             EXPECT_EQ(PsppMissingText(variable), row["Missing Values"]) << where;
             /* PSPP shows a string's format as A and its width, whatever the records say
                (a very long string's carry its segments' A255, ReadStat's the width of the
