@@ -77,6 +77,14 @@ void StateAttributes(SavDictionary *dictionary, size_t variable, const std::stri
     dictionary->variables[variable].attributes = KeptText(dictionary, text);
 }
 
+/* A value label set of the variable's own, in the dictionary's tables. */
+void StateLabelSet(SavDictionary *dictionary, size_t variable, const std::vector<ValueLabel> &labels)
+{
+    dictionary->variables[variable].label_sets = {dictionary->variable_label_sets.size(), 1};
+    dictionary->variable_label_sets.push_back((int32_t)dictionary->value_label_sets.size());
+    dictionary->value_label_sets.push_back(labels);
+}
+
 SavDictionary Base()
 {
     return Dictionary({Numeric("id"), String("name", 8), Numeric("score"), Numeric("age")});
@@ -114,16 +122,14 @@ void NewMissing(SavDictionary *b)
 }
 void NewValueLabel(SavDictionary *b)
 {
-    b->value_label_sets.push_back({{1, "", "low"}});
-    b->variables[2].value_label_sets.push_back(0);
+    StateLabelSet(b, 2, {{1, "", "low"}});
 }
 /* Numbers as a person writes them, never 1e+01. */
 void PlainNumbers(SavDictionary *b)
 {
     b->variables[2].missing.code = 2;
     b->variables[2].missing.values = {10, 0.25};
-    b->value_label_sets.push_back({{100, "", "top"}});
-    b->variables[2].value_label_sets.push_back(0);
+    StateLabelSet(b, 2, {{100, "", "top"}});
 }
 void Weighted(SavDictionary *b) { b->facts.weight_index = 4; }
 void FileLabel(SavDictionary *b) { b->facts.file_label = "Survey"; }
@@ -209,8 +215,7 @@ SavDictionary Stated()
 {
     SavDictionary a = Base();
     a.variables[3].display = {true, 3, 8, 1};
-    a.value_label_sets.push_back({{1, "", "low"}});
-    a.variables[2].value_label_sets.push_back(0);
+    StateLabelSet(&a, 2, {{1, "", "low"}});
     a.variables[2].missing.code = 1;
     a.variables[2].missing.values = {-1};
     a.facts.documents = {"first"};

@@ -354,8 +354,11 @@ TEST(RecordReader, ALabelSetNamingManyVariablesIsKeptOnce)
     ASSERT_EQ(dictionary.stop, DICTIONARY_COMPLETE) << dictionary.stop_reason;
     ASSERT_EQ(dictionary.value_label_sets.size(), 1u);
     EXPECT_EQ(dictionary.value_label_sets[0].size(), 50u);
-    for (const DictionaryVariable &variable : dictionary.variables)
-        ASSERT_EQ(variable.value_label_sets, std::vector<int32_t>{0}) << variable.name;
+    for (const DictionaryVariable &variable : dictionary.variables) {
+        size_t count = 0;
+        const int32_t *sets = VariableLabelSets(&dictionary, &variable, &count);
+        ASSERT_EQ(std::vector<int32_t>(sets, sets + count), std::vector<int32_t>{0}) << variable.name;
+    }
     EXPECT_EQ(VariableValueLabels(&dictionary, &dictionary.variables[999])[49].label, "label 49");
 }
 

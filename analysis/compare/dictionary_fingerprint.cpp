@@ -1,7 +1,10 @@
 #include "compare/dictionary_fingerprint.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "compare/definition_texts.h"
 #include "compare/property_text.h"
@@ -53,7 +56,50 @@ static void AppendDisplay(std::string *out, const DisplayParameters &display)
     AppendWord32(out, (uint32_t)display.alignment);
 }
 
-static void AppendVariable(std::string *out, const DictionarySide &side, const DictionaryVariable &variable)
+/* The forms of the last variable's value labels and attributes and what they were made
+   of: the variables of a wide file share a set of labels and a role, whose forms are
+   then made once. */
+struct SharedForms {
+    bool made;
+    std::vector<int32_t> sets;
+    int32_t type;
+    int32_t width;
+    std::string labels;
+    std::string attribute_text;
+    std::string attributes;
+};
+
+static void AppendLabels(std::string *out, const DictionarySide &side, const DictionaryVariable &variable,
+                         SharedForms *shared)
+{
+    size_t count = 0;
+    const int32_t *sets = VariableLabelSets(side.dictionary, &variable, &count);
+    bool same = shared->made && shared->type == variable.type && shared->width == variable.width &&
+                std::equal(sets, sets + count, shared->sets.begin(), shared->sets.end());
+    if (!same) {
+        shared->sets.assign(sets, sets + count);
+        shared->type = variable.type;
+        shared->width = variable.width;
+        shared->labels.clear();
+        AppendKeyed(&shared->labels, LabelsByValue(side, variable));
+    }
+    out->append(shared->labels);
+}
+
+static void AppendAttributes(std::string *out, const DictionarySide &side, const DictionaryVariable &variable,
+                             SharedForms *shared)
+{
+    std::string_view text = VariableAttributeText(side.dictionary, &variable);
+    if (!shared->made || text != shared->attribute_text) {
+        shared->attribute_text.assign(text.data(), text.size());
+        shared->attributes.clear();
+        AppendKeyed(&shared->attributes, AttributesByName(side, VariableAttributes(side.dictionary, &variable)));
+    }
+    out->append(shared->attributes);
+}
+
+static void AppendVariable(std::string *out, const DictionarySide &side, const DictionaryVariable &variable,
+                           SharedForms *shared)
 {
     out->push_back((char)TAG_VARIABLE);
     AppendText(out, MatchingName(variable, side.encoding));
@@ -62,9 +108,10 @@ static void AppendVariable(std::string *out, const DictionarySide &side, const D
     AppendText(out, MissingText(variable.missing, side.encoding));
     AppendText(out, FormatText(variable.print_format));
     AppendText(out, FormatText(variable.write_format));
-    AppendKeyed(out, LabelsByValue(side, variable));
+    AppendLabels(out, side, variable, shared);
     AppendDisplay(out, variable.display);
-    AppendKeyed(out, AttributesByName(side, VariableAttributes(side.dictionary, &variable)));
+    AppendAttributes(out, side, variable, shared);
+    shared->made = true;
 }
 
 static void AppendFileFacts(std::string *out, const DictionarySide &side)
@@ -96,9 +143,10 @@ bool FingerprintDefinitions(const SavDictionary *dictionary, uint32_t *checksum)
     int kernel = Crc32BestKernel();
     uint32_t crc = kPreset;
     std::string form;
+    SharedForms shared = SharedForms();
     for (const DictionaryVariable &variable : dictionary->variables) {
         form.clear();
-        AppendVariable(&form, side, variable);
+        AppendVariable(&form, side, variable, &shared);
         crc = Crc32UpdateWith(kernel, crc, (const unsigned char *)form.data(), form.size());
     }
     form.clear();

@@ -118,18 +118,29 @@ static bool SameLabelSet(const std::vector<ValueLabel> &a, const std::vector<Val
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameLabel);
 }
 
-/* The sets of the two variables, set by set; the same sets are often shared by
-   thousands of variables, so this compares their bytes without making copies. */
+/* Two sets found equal last, so that a pair of sets shared by thousands of variables
+   is compared once; x and y -1 before any. */
+struct EqualSets {
+    int32_t x;
+    int32_t y;
+};
+
+/* The sets of the two variables, set by set, their bytes without making copies. */
 static bool SameLabels(const SavDictionary *da, const DictionaryVariable &a, const SavDictionary *db,
-                       const DictionaryVariable &b)
+                       const DictionaryVariable &b, EqualSets *last)
 {
-    if (a.value_label_sets.size() != b.value_label_sets.size())
+    size_t count_a = 0, count_b = 0;
+    const int32_t *sets_a = VariableLabelSets(da, &a, &count_a), *sets_b = VariableLabelSets(db, &b, &count_b);
+    if (count_a != count_b)
         return false;
-    for (size_t i = 0; i < a.value_label_sets.size(); i++) {
-        size_t x = (size_t)a.value_label_sets[i], y = (size_t)b.value_label_sets[i];
-        if (x >= da->value_label_sets.size() || y >= db->value_label_sets.size() ||
-            !SameLabelSet(da->value_label_sets[x], db->value_label_sets[y]))
+    for (size_t i = 0; i < count_a; i++) {
+        int32_t x = sets_a[i], y = sets_b[i];
+        if (x == last->x && y == last->y)
+            continue;
+        if (x < 0 || y < 0 || (size_t)x >= da->value_label_sets.size() || (size_t)y >= db->value_label_sets.size() ||
+            !SameLabelSet(da->value_label_sets[(size_t)x], db->value_label_sets[(size_t)y]))
             return false;
+        *last = EqualSets{x, y};
     }
     return true;
 }
@@ -137,11 +148,11 @@ static bool SameLabels(const SavDictionary *da, const DictionaryVariable &a, con
 /* The same bytes in every property: nothing to tell between them in texts of the same
    encoding, so the property texts, costly for many variables, need not be made. */
 static bool SameDefinition(const SavDictionary *da, const DictionaryVariable &a, const SavDictionary *db,
-                           const DictionaryVariable &b)
+                           const DictionaryVariable &b, EqualSets *equal_sets)
 {
     return a.type == b.type && a.width == b.width && VariableLabel(da, &a) == VariableLabel(db, &b) &&
            SameMissing(a.missing, b.missing) && SameFormat(a.print_format, b.print_format) &&
-           SameFormat(a.write_format, b.write_format) && SameLabels(da, a, db, b) &&
+           SameFormat(a.write_format, b.write_format) && SameLabels(da, a, db, b, equal_sets) &&
            a.display.present == b.display.present && a.display.measure == b.display.measure &&
            a.display.width == b.display.width && a.display.alignment == b.display.alignment &&
            VariableAttributeText(da, &a) == VariableAttributeText(db, &b);
@@ -172,10 +183,11 @@ static void CompareVariables(DictionaryVerdict *verdict, const DictionarySide &a
                                        std::to_string(y.position + 1) + ")");
     }
     bool same_encoding = a.encoding == b.encoding;
+    EqualSets equal_sets = {-1, -1};
     for (const VariablePair &pair : matching.pairs) {
         const DictionaryVariable &x = a.dictionary->variables[pair.a];
         const DictionaryVariable &y = b.dictionary->variables[pair.b];
-        if (!same_encoding || !SameDefinition(a.dictionary, x, b.dictionary, y))
+        if (!same_encoding || !SameDefinition(a.dictionary, x, b.dictionary, y, &equal_sets))
             CompareVariable(verdict, a, x, b, y);
     }
 }

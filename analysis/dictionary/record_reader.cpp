@@ -88,10 +88,22 @@ const DictionaryVariable *FindVariable(const SavDictionary *dictionary, const st
     return found == dictionary->folded_names.end() ? NULL : &dictionary->variables[(size_t)found->second];
 }
 
+const int32_t *VariableLabelSets(const SavDictionary *dictionary, const DictionaryVariable *variable, size_t *count)
+{
+    const std::vector<int32_t> &table = dictionary->variable_label_sets;
+    const TableRange &range = variable->label_sets;
+    bool held = range.first <= table.size() && range.count <= table.size() - range.first;
+    *count = held ? range.count : 0;
+    return held && range.count > 0 ? &table[range.first] : NULL;
+}
+
 std::vector<ValueLabel> VariableValueLabels(const SavDictionary *dictionary, const DictionaryVariable *variable)
 {
     std::vector<ValueLabel> labels;
-    for (int32_t index : variable->value_label_sets) {
+    size_t count = 0;
+    const int32_t *sets = VariableLabelSets(dictionary, variable, &count);
+    for (size_t i = 0; i < count; i++) {
+        int32_t index = sets[i];
         if (index < 0 || (size_t)index >= dictionary->value_label_sets.size())
             continue;
         for (const ValueLabel &label : dictionary->value_label_sets[(size_t)index]) {

@@ -84,6 +84,12 @@ struct TextSpan {
     size_t length;
 };
 
+/* Where a variable's entries lie in a table the dictionary keeps: the first, how many. */
+struct TableRange {
+    size_t first;
+    size_t count;
+};
+
 struct DictionaryVariable {
     int32_t position;         /* 0-based among the variables */
     int32_t first_unit;       /* 0-based index of its first 8-byte unit in a case */
@@ -99,7 +105,7 @@ struct DictionaryVariable {
     MissingValues missing;
     VariableFormat print_format;
     VariableFormat write_format;
-    std::vector<int32_t> value_label_sets;  /* indexes into the dictionary's sets, in file order */
+    TableRange label_sets;    /* in the dictionary's variable_label_sets (VariableLabelSets) */
     DisplayParameters display;
     /* Its attributes as 7.18 states them, "name('value'\n...)" repeated, in the
        dictionary's variable_text: thousands of variables each with a role need no
@@ -159,6 +165,9 @@ struct SavDictionary {
     /* The value labels, a set for each record pair (3 and 4) and each long string's labels
        (7.21): shared by the variables that name them, since one pair may label thousands. */
     std::vector<std::vector<ValueLabel> > value_label_sets;
+    /* Each variable's sets, indexes into value_label_sets in file order, one variable's
+       after the other's: one table rather than a list per labelled variable. */
+    std::vector<int32_t> variable_label_sets;
     int32_t case_units;           /* 8-byte units per case, counted from the variable records */
     int stop;                     /* DictionaryStop */
     uint64_t stop_offset;         /* where the walk stopped, when it stopped early */
@@ -186,6 +195,10 @@ void ReadDictionaryView(const unsigned char *view, uint64_t size, SavDictionary 
  * bytes could not be read while mapped); the walk's own findings are in *dictionary.
  */
 int ReadDictionaryFile(const char *path, SavDictionary *dictionary);
+
+/* The indexes of the variable's value label sets, in file order; *count receives how
+   many. They may lie outside the dictionary's sets in one put together by hand. */
+const int32_t *VariableLabelSets(const SavDictionary *dictionary, const DictionaryVariable *variable, size_t *count);
 
 /* The value labels of a variable, its sets joined in order: the numbers of a numeric
    variable, the texts of a string at its width. */

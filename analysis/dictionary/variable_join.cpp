@@ -199,7 +199,7 @@ static void ApplyValueLabels(WalkState *walk)
         for (int32_t unit : set.units) {
             if (unit < 1 || unit > dictionary->case_units || variable_at_unit[(size_t)unit - 1] < 0)
                 continue;
-            variables[(size_t)variable_at_unit[(size_t)unit - 1]].value_label_sets.push_back(index);
+            walk->label_set_uses.push_back(LabelSetUse{variable_at_unit[(size_t)unit - 1], index});
         }
     }
 }
@@ -264,7 +264,8 @@ static void ApplyLongStringLabels(WalkState *walk, NameLookup *lookup)
         }
         DictionaryVariable *variable = VariableNamed(walk, lookup, name);
         if (variable != NULL && !labels.empty()) {
-            variable->value_label_sets.push_back((int32_t)dictionary->value_label_sets.size());
+            walk->label_set_uses.push_back(
+                LabelSetUse{variable->position, (int32_t)dictionary->value_label_sets.size()});
             dictionary->value_label_sets.push_back(std::move(labels));
         }
         if (!whole)
@@ -335,6 +336,24 @@ static void ApplyVariableAttributes(WalkState *walk, NameLookup *lookup)
     }
 }
 
+/* The uses by variable, each variable's in the order given (a counting sort), into the
+   dictionary's one table, and each variable its range of it. */
+static void TableLabelSets(WalkState *walk)
+{
+    std::vector<DictionaryVariable> &variables = walk->dictionary->variables;
+    std::vector<size_t> next(variables.size() + 1, 0);
+    for (const LabelSetUse &use : walk->label_set_uses)
+        next[(size_t)use.variable + 1]++;
+    for (size_t v = 0; v < variables.size(); v++) {
+        variables[v].label_sets = TableRange{next[v], next[v + 1]};
+        next[v + 1] += next[v];
+    }
+    std::vector<int32_t> &table = walk->dictionary->variable_label_sets;
+    table.resize(walk->label_set_uses.size());
+    for (const LabelSetUse &use : walk->label_set_uses)
+        table[next[(size_t)use.variable]++] = use.set;
+}
+
 void JoinVariables(WalkState *walk)
 {
     std::vector<size_t> first_part;
@@ -359,4 +378,5 @@ void JoinVariables(WalkState *walk)
     ApplyLongStringMissing(walk, &lookup);
     lookup.next = 0;
     ApplyVariableAttributes(walk, &lookup);
+    TableLabelSets(walk);
 }

@@ -18,6 +18,12 @@ struct LabelSet {
     std::vector<int32_t> units;          /* 1-based, as in the file */
 };
 
+/* A variable that a set labels: both by their positions. */
+struct LabelSetUse {
+    int32_t variable;
+    int32_t set;
+};
+
 /* The walk so far. Until every variable record has been seen, the dictionary's
    variables hold one entry per variable record that isn't a continuation (a variable, or
    a segment of a very long string, with one segment each), and the extension records
@@ -27,6 +33,7 @@ struct WalkState {
     SavDictionary *dictionary;
     int32_t continuations_due;
     std::vector<LabelSet> label_sets;
+    std::vector<LabelSetUse> label_set_uses;   /* in the order the records give them */
     std::string long_names;
     std::string very_long_strings;
     std::string variable_attributes;
