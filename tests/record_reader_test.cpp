@@ -334,6 +334,70 @@ TEST(RecordReader, RecordsNamingVariablesFindTheFirstOfTheirFolding)
     }
 }
 
+/* 7.21's bytes for one string variable: its name, width and labels, each counted. */
+Bytes LongStringLabels(const std::string &name, int32_t width, const std::vector<std::pair<std::string, std::string>> &labels)
+{
+    Bytes data;
+    PutWord(&data, (int32_t)name.size());
+    data.insert(data.end(), name.begin(), name.end());
+    PutWord(&data, width);
+    PutWord(&data, (int32_t)labels.size());
+    for (const auto &label : labels) {
+        PutWord(&data, (int32_t)label.first.size());
+        data.insert(data.end(), label.first.begin(), label.first.end());
+        PutWord(&data, (int32_t)label.second.size());
+        data.insert(data.end(), label.second.begin(), label.second.end());
+    }
+    return data;
+}
+
+/* The records give labels, value label sets and attributes in an order of their own,
+   sets naming variables out of order and 7.18 naming one twice: each variable keeps
+   its own, however they lie in the tables the dictionary keeps them in. */
+TEST(RecordReader, EachVariableKeepsItsOwnLabelSetsAndAttributes)
+{
+    DictionaryBuilder builder;
+    builder.Variable(0, "V1", "First question");
+    builder.Variable(0, "V2", "");
+    builder.String(9, "V3", "Third, a string");
+    builder.Variable(0, "V4", "Fourth");
+    builder.ValueLabels({{1, "yes"}}, {5, 1});
+    builder.ValueLabels({{2, "no"}}, {1});
+    builder.Extension(21, 1, LongStringLabels("V3", 9, {{"abc", "letters"}}));
+    builder.TextExtension(18, "V4:$@Role('0'\n)/V1:Question('How old?'\n)/v4:Note('a/b'\n'second'\n)");
+    Bytes file = builder.File();
+    SavDictionary dictionary;
+    ReadDictionaryBytes(file.data(), file.size(), &dictionary);
+    ASSERT_EQ(dictionary.stop, DICTIONARY_COMPLETE) << dictionary.stop_reason;
+    struct Row {
+        const char *label;
+        const char *value_labels;   /* each label, then ";" */
+        const char *attributes;     /* name=values, values joined by ",", then ";" */
+    } rows[] = {
+        {"First question", "yes;no;", "Question=How old?;"},
+        {"", "", ""},
+        {"Third, a string", "letters;", ""},
+        {"Fourth", "yes;", "$@Role=0;Note=a/b,second;"},
+    };
+    ASSERT_EQ(dictionary.variables.size(), sizeof rows / sizeof rows[0]);
+    for (size_t i = 0; i < dictionary.variables.size(); i++) {
+        const DictionaryVariable *variable = &dictionary.variables[i];
+        std::string labels, attributes;
+        for (const ValueLabel &label : VariableValueLabels(&dictionary, variable))
+            labels += label.label + ";";
+        for (const Attribute &attribute : VariableAttributes(&dictionary, variable)) {
+            attributes += attribute.name + "=";
+            for (size_t k = 0; k < attribute.values.size(); k++)
+                attributes += (k > 0 ? "," : "") + attribute.values[k];
+            attributes += ";";
+        }
+        EXPECT_EQ(VariableLabel(&dictionary, variable), rows[i].label) << "variable " << i + 1;
+        EXPECT_EQ(labels, rows[i].value_labels) << "variable " << i + 1;
+        EXPECT_EQ(attributes, rows[i].attributes) << "variable " << i + 1;
+    }
+    EXPECT_EQ(VariableValueLabels(&dictionary, &dictionary.variables[2])[0].text, "abc");
+}
+
 /* One record pair may label every variable of a large file: its labels are kept once,
    so that the memory follows the file's bytes rather than labels times variables. */
 TEST(RecordReader, ALabelSetNamingManyVariablesIsKeptOnce)
