@@ -375,6 +375,53 @@ TEST(DictionaryVerdict, ANameHeldTwiceIsMatchedInOrder)
     EXPECT_EQ(Lines(verdict), "variable moved: x (position 2 -> 3)\nx: label \"\" / \"second\"\n");
 }
 
+/* A file of numeric variables of these names, read as the tool reads it. */
+SavDictionary Walked(const std::vector<std::string> &names)
+{
+    SavFixture fixture;
+    for (const std::string &name : names) {
+        SavVariableRecord record;
+        record.name = name;
+        fixture.records.push_back(record);
+    }
+    Bytes file = BuildSav(fixture);
+    SavDictionary dictionary;
+    ReadDictionaryBytes(file.data(), file.size(), &dictionary);
+    return dictionary;
+}
+
+/* Read dictionaries are matched through the walk's index of names, each tried at its
+   own position first: the same pairs as a look through every name finds, which a
+   dictionary put together by hand, without an index, gets. */
+TEST(DictionaryVerdict, TheIndexOfNamesMatchesAsALookThroughThem)
+{
+    struct Row {
+        const char *name;
+        std::vector<std::string> a, b;
+        const char *differences;
+    } rows[] = {
+        {"the same", {"id", "x", "y"}, {"id", "x", "y"}, ""},
+        {"other capitals", {"ID", "X"}, {"id", "x"}, ""},
+        {"moved", {"id", "name", "score"}, {"id", "score", "name"}, "variable moved: name (position 2 -> 3)\n"},
+        {"swapped", {"a", "b"}, {"b", "a"}, "variable moved: a (position 1 -> 2)\n"},
+        {"renamed", {"id", "a"}, {"id", "b"}, "variable renamed: a -> b (position 2)\n"},
+        {"held twice in A", {"x", "x", "y"}, {"x", "y"}, "variable removed: x (position 2, numeric)\n"},
+        {"held twice in B", {"x", "y"}, {"x", "y", "x"}, "variable added: x (position 3, numeric)\n"},
+    };
+    for (const Row &row : rows) {
+        SavDictionary a = Walked(row.a), b = Walked(row.b);
+        ASSERT_EQ(b.stop, DICTIONARY_COMPLETE) << row.name << ": " << b.stop_reason;
+        ASSERT_FALSE(b.name_index.slots.empty()) << row.name;
+        DictionaryVerdict verdict;
+        CompareDictionaries(&a, &b, &verdict);
+        EXPECT_EQ(Lines(verdict), row.differences) << row.name << ", indexed";
+        a.name_index = NameIndex();
+        b.name_index = NameIndex();
+        CompareDictionaries(&a, &b, &verdict);
+        EXPECT_EQ(Lines(verdict), row.differences) << row.name << ", looked through";
+    }
+}
+
 TEST(DictionaryVerdict, ADictionaryReadInPartIsNotContentEqual)
 {
     SavDictionary a = Base(), b = Base();

@@ -42,12 +42,44 @@ static void MarkMoved(std::vector<VariablePair> *pairs)
         (*pairs)[i].moved = false;
 }
 
-void MatchVariables(const SavDictionary *a, const SavDictionary *b, VariableMatching *matching)
+/* What pairing by name leaves: the A variables no name matched, and which of B's it took. */
+struct NamePairing {
+    std::vector<size_t> a_unmatched;
+    std::vector<bool> b_matched;
+};
+
+/* B's names are each its own and indexed: each A variable takes the B variable of its
+   name, tried first at its own position, where most are, unless an earlier one took it. */
+static void PairByIndex(const SavDictionary *a, const SavDictionary *b, VariableMatching *matching,
+                        NamePairing *pairing)
 {
-    *matching = VariableMatching();
+    int a_encoding = FileEncoding(&a->facts);
+    std::string made;
+    for (size_t i = 0; i < a->variables.size(); i++) {
+        const DictionaryVariable &variable = a->variables[i];
+        const std::string &name =
+            variable.matching_name.empty() ? (made = MatchingName(variable, a_encoding)) : variable.matching_name;
+        const DictionaryVariable *found = NULL;
+        if (i < b->variables.size() && b->variables[i].matching_name == name)
+            found = &b->variables[i];
+        else
+            found = FindVariable(b, name);
+        size_t at = found == NULL ? 0 : (size_t)(found - b->variables.data());
+        if (found == NULL || pairing->b_matched[at]) {
+            pairing->a_unmatched.push_back(i);
+            continue;
+        }
+        pairing->b_matched[at] = true;
+        matching->pairs.push_back(VariablePair{i, at, false, false});
+    }
+}
+
+/* Any B: its variables by name, the first unmatched holder and after each the next. */
+static void PairByMap(const SavDictionary *a, const SavDictionary *b, VariableMatching *matching,
+                      NamePairing *pairing)
+{
     const size_t none = (size_t)-1;
     int a_encoding = FileEncoding(&a->facts), b_encoding = FileEncoding(&b->facts);
-    /* B's variables by name: the first unmatched holder, and after each the next. */
     std::unordered_map<std::string, size_t> first_in_b;
     first_in_b.reserve(b->variables.size());
     std::vector<size_t> next_in_b(b->variables.size(), none);
@@ -59,21 +91,32 @@ void MatchVariables(const SavDictionary *a, const SavDictionary *b, VariableMatc
             slot.first->second = i;
         }
     }
-    std::vector<bool> b_matched(b->variables.size(), false);
-    std::vector<size_t> a_unmatched;
-    matching->pairs.reserve(a->variables.size());
     for (size_t i = 0; i < a->variables.size(); i++) {
         std::unordered_map<std::string, size_t>::iterator found =
             first_in_b.find(MatchingName(a->variables[i], a_encoding));
         if (found == first_in_b.end() || found->second == none) {
-            a_unmatched.push_back(i);
+            pairing->a_unmatched.push_back(i);
             continue;
         }
         VariablePair pair = {i, found->second, false, false};
         found->second = next_in_b[pair.b];
-        b_matched[pair.b] = true;
+        pairing->b_matched[pair.b] = true;
         matching->pairs.push_back(pair);
     }
+}
+
+void MatchVariables(const SavDictionary *a, const SavDictionary *b, VariableMatching *matching)
+{
+    *matching = VariableMatching();
+    NamePairing pairing;
+    pairing.b_matched.assign(b->variables.size(), false);
+    matching->pairs.reserve(a->variables.size());
+    if (NamesAreDistinct(b))
+        PairByIndex(a, b, matching, &pairing);
+    else
+        PairByMap(a, b, matching, &pairing);
+    std::vector<size_t> &a_unmatched = pairing.a_unmatched;
+    std::vector<bool> &b_matched = pairing.b_matched;
     MarkMoved(&matching->pairs);
 
     for (size_t i : a_unmatched) {

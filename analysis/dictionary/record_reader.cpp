@@ -74,18 +74,23 @@ int ReadDictionaryFile(const char *path, SavDictionary *dictionary)
     return code;
 }
 
+bool NamesAreDistinct(const SavDictionary *dictionary)
+{
+    return !dictionary->name_index.slots.empty() && dictionary->name_index.distinct == dictionary->variables.size();
+}
+
 const DictionaryVariable *FindVariable(const SavDictionary *dictionary, const std::string &matching)
 {
     /* A dictionary put together by hand has no index: it is looked through. */
-    if (dictionary->folded_names.empty()) {
+    if (dictionary->name_index.slots.empty()) {
         int encoding = FileEncoding(&dictionary->facts);
         for (const DictionaryVariable &variable : dictionary->variables)
             if (MatchingName(variable, encoding) == matching)
                 return &variable;
         return NULL;
     }
-    std::unordered_map<std::string, int32_t>::const_iterator found = dictionary->folded_names.find(matching);
-    return found == dictionary->folded_names.end() ? NULL : &dictionary->variables[(size_t)found->second];
+    int32_t found = FindInNameIndex(&dictionary->name_index, dictionary->variables, matching);
+    return found < 0 ? NULL : &dictionary->variables[(size_t)found];
 }
 
 const int32_t *VariableLabelSets(const SavDictionary *dictionary, const DictionaryVariable *variable, size_t *count)

@@ -6,7 +6,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "sav/sav_format.h"
@@ -24,6 +23,13 @@ struct SavRecord {
     uint64_t offset;
     uint64_t length;      /* every byte of the record, its type word included */
     uint32_t crc;         /* CRC-32 of those bytes */
+};
+
+/* The variables by matching name: one open-addressed table of positions, each name's
+   first holder, rather than a node and a copy of the name per variable. */
+struct NameIndex {
+    std::vector<int32_t> slots;   /* a position, or -1 for none; a power of two of them */
+    size_t distinct;              /* the names it holds */
 };
 
 enum DictionaryVariableType { VARIABLE_NUMERIC = 0, VARIABLE_STRING = 1 };
@@ -179,7 +185,7 @@ struct SavDictionary {
        would be an allocation per variable of a wide file. */
     std::string variable_text;
     /* Each matching name and the position of its first holder, for FindVariable. */
-    std::unordered_map<std::string, int32_t> folded_names;
+    NameIndex name_index;
 };
 
 /* Reads the dictionary of the whole file in memory, size bytes. */
@@ -212,6 +218,10 @@ std::vector<Attribute> VariableAttributes(const SavDictionary *dictionary, const
 
 /* Its attributes' text as the file holds it: equal texts state equal attributes. */
 std::string_view VariableAttributeText(const SavDictionary *dictionary, const DictionaryVariable *variable);
+
+/* Whether each variable's matching name is its own alone, as the walk found; false for
+   a dictionary put together by hand, which has no index. */
+bool NamesAreDistinct(const SavDictionary *dictionary);
 
 /* The variable whose name matches the matching name (MatchingName in
    dictionary/text_encoding.h), the first of two that share it; NULL when none does. */

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "dictionary/text_encoding.h"
@@ -45,13 +44,18 @@ static uint64_t PackedKey(std::string_view key)
     return packed;
 }
 
-/* By key, and the last given of a key first. */
-static bool EntryBefore(const Entry &a, const Entry &b)
-{
-    if (a.key != b.key || a.key_length != b.key_length)
-        return a.key != b.key ? a.key < b.key : a.key_length < b.key_length;
-    return a.order > b.order;
-}
+/* By key, and the last given of a key first: an object rather than a function, so
+   that the sort of tens of thousands of entries has it inline. */
+struct EntryBefore {
+    bool operator()(const Entry &a, const Entry &b) const
+    {
+        if (a.key != b.key)
+            return a.key < b.key;
+        if (a.key_length != b.key_length)
+            return a.key_length < b.key_length;
+        return a.order > b.order;
+    }
+};
 
 /* "KEY=value" entries split at tabs, those whose key can be a short name, sorted by key;
    of a key given twice the last counts. One table of spans, not a string and a hash per
@@ -73,7 +77,7 @@ static std::vector<Entry> Entries(const std::string &text)
         }
         at = end + 1;
     }
-    std::sort(entries.begin(), entries.end(), EntryBefore);
+    std::sort(entries.begin(), entries.end(), EntryBefore());
     return entries;
 }
 
@@ -83,7 +87,7 @@ static const std::string_view *FindEntry(const std::vector<Entry> &entries, cons
     if (name.size() > SAV_SHORT_NAME_SIZE)
         return NULL;
     Entry wanted = {PackedKey(name), (uint32_t)name.size(), UINT32_MAX, std::string_view()};
-    std::vector<Entry>::const_iterator found = std::lower_bound(entries.begin(), entries.end(), wanted, EntryBefore);
+    std::vector<Entry>::const_iterator found = std::lower_bound(entries.begin(), entries.end(), wanted, EntryBefore());
     return found != entries.end() && found->key == wanted.key && found->key_length == wanted.key_length
                ? &found->value
                : NULL;
@@ -210,7 +214,7 @@ static void ApplyValueLabels(WalkState *walk)
    tried first by its bytes: the same bytes fold the same, so it finds what folding
    finds, without folding a name per record. */
 struct NameLookup {
-    const std::unordered_map<std::string, int32_t> *by_name;
+    const NameIndex *by_name;
     std::vector<int32_t> found_by_own_name;
     size_t next;
 };
@@ -220,12 +224,11 @@ static DictionaryVariable *VariableNamed(WalkState *walk, NameLookup *lookup, st
     std::vector<DictionaryVariable> &variables = walk->dictionary->variables;
     if (lookup->next < variables.size() && variables[lookup->next].name == name)
         return &variables[(size_t)lookup->found_by_own_name[lookup->next++]];
-    std::unordered_map<std::string, int32_t>::const_iterator found =
-        lookup->by_name->find(MatchingName(std::string(name), walk->text_encoding));
-    if (found == lookup->by_name->end())
+    int32_t found = FindInNameIndex(lookup->by_name, variables, MatchingName(std::string(name), walk->text_encoding));
+    if (found < 0)
         return NULL;
-    lookup->next = (size_t)found->second + 1;
-    return &variables[(size_t)found->second];
+    lookup->next = (size_t)found + 1;
+    return &variables[(size_t)found];
 }
 
 /* A length-prefixed text: int32 n, then n bytes. */
@@ -363,15 +366,15 @@ void JoinVariables(WalkState *walk)
     ApplyDisplay(walk, first_part, parts);
     ApplyValueLabels(walk);
     /* The index FindVariable uses serves the records that name variables too. */
-    std::unordered_map<std::string, int32_t> &by_name = walk->dictionary->folded_names;
-    by_name.reserve(walk->dictionary->variables.size());
+    std::vector<DictionaryVariable> &variables = walk->dictionary->variables;
+    NameIndex *by_name = &walk->dictionary->name_index;
+    SizeNameIndex(by_name, variables.size());
     walk->text_encoding = FileEncoding(&walk->dictionary->facts);
-    NameLookup lookup = {&by_name, std::vector<int32_t>(), 0};
-    lookup.found_by_own_name.reserve(walk->dictionary->variables.size());
-    for (DictionaryVariable &variable : walk->dictionary->variables) {
+    NameLookup lookup = {by_name, std::vector<int32_t>(), 0};
+    lookup.found_by_own_name.reserve(variables.size());
+    for (DictionaryVariable &variable : variables) {
         variable.matching_name = MatchingName(variable.name, walk->text_encoding);
-        lookup.found_by_own_name.push_back(
-            by_name.insert(std::make_pair(variable.matching_name, variable.position)).first->second);
+        lookup.found_by_own_name.push_back(AddToNameIndex(by_name, variables, variable.position));
     }
     ApplyLongStringLabels(walk, &lookup);
     lookup.next = 0;

@@ -45,6 +45,17 @@ struct WalkState {
     int text_encoding; /* the file's code page, once the records are read */
 };
 
+/* An empty index with room for that many names. */
+void SizeNameIndex(NameIndex *index, size_t names);
+
+/* Adds the variable at position by its matching name, unless another holds that name
+   already; returns the position of the name's first holder. */
+int32_t AddToNameIndex(NameIndex *index, const std::vector<DictionaryVariable> &variables, int32_t position);
+
+/* The position of the first holder of the matching name, or -1. */
+int32_t FindInNameIndex(const NameIndex *index, const std::vector<DictionaryVariable> &variables,
+                        std::string_view matching);
+
 /* Ends the walk at offset with a reason; the text is formatted as by printf. */
 void StopWalk(WalkState *walk, int stop, uint64_t offset, const char *format, ...)
 #if defined(__GNUC__)

@@ -1,0 +1,51 @@
+#include <functional>
+#include <string_view>
+
+#include "dictionary/walk_state.h"
+
+/* At most half the slots are taken, so that a probe ends after few. */
+enum { SLOTS_PER_NAME = 2, FEWEST_SLOTS = 16 };
+static const int32_t kNoVariable = -1;
+
+static size_t FirstSlot(const NameIndex *index, std::string_view name)
+{
+    return std::hash<std::string_view>()(name) & (index->slots.size() - 1);
+}
+
+void SizeNameIndex(NameIndex *index, size_t names)
+{
+    size_t slots = FEWEST_SLOTS;
+    while (slots < names * SLOTS_PER_NAME)
+        slots *= 2;
+    index->slots.assign(slots, kNoVariable);
+    index->distinct = 0;
+}
+
+int32_t AddToNameIndex(NameIndex *index, const std::vector<DictionaryVariable> &variables, int32_t position)
+{
+    const std::string &name = variables[(size_t)position].matching_name;
+    size_t mask = index->slots.size() - 1;
+    for (size_t slot = FirstSlot(index, name);; slot = (slot + 1) & mask) {
+        int32_t held = index->slots[slot];
+        if (held == kNoVariable) {
+            index->slots[slot] = position;
+            index->distinct++;
+            return position;
+        }
+        if (variables[(size_t)held].matching_name == name)
+            return held;
+    }
+}
+
+int32_t FindInNameIndex(const NameIndex *index, const std::vector<DictionaryVariable> &variables,
+                        std::string_view matching)
+{
+    if (index->slots.empty())
+        return kNoVariable;
+    size_t mask = index->slots.size() - 1;
+    for (size_t slot = FirstSlot(index, matching);; slot = (slot + 1) & mask) {
+        int32_t held = index->slots[slot];
+        if (held == kNoVariable || variables[(size_t)held].matching_name == matching)
+            return held;
+    }
+}
