@@ -65,6 +65,11 @@ def group_keys(s):
     # The menu, by its mnemonics.
     menu_rows = [
         ("alt+f o", ["alt+f", "o"], ("dialog", OPEN_TITLE)),
+        ("alt+f d", ["alt+f", "d"], ("dialog", "Compare two folders: folder A")),
+        ("alt+f r", ["alt+f", "r"], ("dialog", "Report on the SPSS data files of a folder")),
+        ("alt+f b", ["alt+f", "b"], ("dialog", "Report on the SPSS data files of a folder and its subfolders")),
+        ("alt+f t", ["alt+f", "t"], ("dialog", "Record a manifest of a folder")),
+        ("alt+f u", ["alt+f", "u"], ("dialog", "Record a manifest of a folder and its subfolders")),
         ("alt+f a", ["alt+f", "a"], ("dialog", SAVE_TITLE)),
         ("alt+f s", ["alt+f", "s"], ("dialog", SAVE_TITLE)),
         ("alt+h a", ["alt+h", "a"], ("box", b"\r\nCompute crc32")),
