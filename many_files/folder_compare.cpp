@@ -233,7 +233,7 @@ std::vector<FolderCompareRow> CompareFolderPairings(const std::vector<FolderPair
     run.pairings = &pairings;
     run.content = content;
     run.rows = &rows;
-    run.progress = progress;
+    run.progress = progress != NULL && progress->Shown() ? progress : NULL;
     size_t files = 0;
     for (const FolderPairing &pairing : pairings) {
         run.first_file.push_back(files);

@@ -53,8 +53,8 @@ FolderCompareRow CompareFolderPairing(const FolderPairing &pairing, bool content
 std::vector<std::string> FolderPairFiles(const std::vector<FolderPairing> &pairings);
 
 /* Compares every pairing, up to jobs of them at once (0: one per core); a row per
-   pairing, in the pairings' order. progress, when given (made of FolderPairFiles), is
-   told of each file done and of the bytes read of the pairs being compared, from any of
+   pairing, in the pairings' order. progress, when given (made of FolderPairFiles) and
+   Shown, is told of each file done and of the bytes read of the pairs being compared, from any of
    the comparing threads, one at a time. */
 std::vector<FolderCompareRow> CompareFolderPairings(const std::vector<FolderPairing> &pairings, bool content,
                                                     int jobs, AnalysisProgress *progress = NULL);

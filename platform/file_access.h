@@ -31,6 +31,17 @@ int SavFileGetSize(SavFile *file);
 int SavFileReadStart(SavFile *file, unsigned char *bytes, uint32_t count);
 int SavFileMap(SavFile *file);
 
+/* The same view, its pages read as the reader meets them or asks for them
+   (SavViewPrefetch) rather than all at once, as SavFileMap reads them where it can: a
+   reader that tells how far it has come has nothing to tell while a cold file is read
+   whole by the mapping. */
+int SavFileMapInSteps(SavFile *file);
+
+/* Has the system read count bytes of the size bytes of the view at offset now, as the
+   reader is about to: a hint, which fails nothing; a byte that can't be read faults when
+   it is read, as it would without. */
+void SavViewPrefetch(const unsigned char *view, uint64_t size, uint64_t offset, uint64_t count);
+
 /* Releases whatever is held, in reverse order of acquisition; safe on any state. */
 void SavFileRelease(SavFile *file);
 

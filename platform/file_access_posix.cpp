@@ -58,9 +58,9 @@ static const int kMapFlags = MAP_SHARED | MAP_POPULATE;
 static const int kMapFlags = MAP_SHARED;
 #endif
 
-int SavFileMap(SavFile *file)
+static int MapWith(SavFile *file, int flags)
 {
-    void *view = mmap(NULL, (size_t)file->size, PROT_READ, kMapFlags, (int)file->handle, 0);
+    void *view = mmap(NULL, (size_t)file->size, PROT_READ, flags, (int)file->handle, 0);
     if (view == MAP_FAILED) {
         /* The file itself refuses mapping: the counterpart of a mapping object that
            can't be created. Anything else is a view that can't be obtained. */
@@ -69,6 +69,35 @@ int SavFileMap(SavFile *file)
     file->view = (const unsigned char *)view;
     file->mapping = (intptr_t)view;
     return FILE_ACCESS_OK;
+}
+
+int SavFileMap(SavFile *file)
+{
+    return MapWith(file, kMapFlags);
+}
+
+int SavFileMapInSteps(SavFile *file)
+{
+    return MapWith(file, MAP_SHARED);
+}
+
+/* Reading the pages in one call, as the populating mapping does, where the system can
+   (Linux 5.14 on); elsewhere read-ahead started, the faults still taken one by one. */
+#ifndef MADV_POPULATE_READ
+#define MADV_POPULATE_READ MADV_WILLNEED
+#endif
+
+void SavViewPrefetch(const unsigned char *view, uint64_t size, uint64_t offset, uint64_t count)
+{
+    if (view == NULL || offset >= size)
+        return;
+    if (count > size - offset)
+        count = size - offset;
+    uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
+    uintptr_t start = (uintptr_t)(view + offset) / page * page;
+    uintptr_t end = (uintptr_t)(view + offset + count);
+    if (madvise((void *)start, end - start, MADV_POPULATE_READ) != 0)
+        madvise((void *)start, end - start, MADV_WILLNEED);
 }
 
 void SavFileRelease(SavFile *file)

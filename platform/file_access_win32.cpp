@@ -56,6 +56,16 @@ int SavFileMap(SavFile *file)
     return FILE_ACCESS_OK;
 }
 
+/* A view of Windows is read as it is met anyway. */
+int SavFileMapInSteps(SavFile *file)
+{
+    return SavFileMap(file);
+}
+
+void SavViewPrefetch(const unsigned char *, uint64_t, uint64_t, uint64_t)
+{
+}
+
 void SavFileRelease(SavFile *file)
 {
     if (file->view != NULL)

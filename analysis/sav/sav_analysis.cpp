@@ -145,6 +145,7 @@ struct MappedRun {
     uint32_t size;
     const unsigned char *header_copy;
     const SavProgress *progress;
+    bool mapped;          /* the bytes are a view, whose pages are read ahead of each step */
     SavAnalysis result;
     SavLayout layout;
     int code;
@@ -174,6 +175,8 @@ static bool Crc32Reported(const MappedRun *run, uint32_t start, uint32_t length,
     uint32_t reg = Crc32Start();
     for (uint32_t fed = 0; fed < length;) {
         uint32_t step = length - fed < SAV_PROGRESS_STEP ? length - fed : (uint32_t)SAV_PROGRESS_STEP;
+        if (run->mapped)
+            SavViewPrefetch(run->bytes, run->size, (uint64_t)start + fed, step);
         reg = Crc32Continue(reg, run->bytes + start + fed, step);
         fed += step;
         if (!run->progress->advance((uint64_t)start + fed, run->size, run->progress->context))
@@ -310,6 +313,7 @@ static int AnalyzeMapped(const unsigned char *bytes, uint32_t size, const unsign
     MappedRun run;
     memset(&run, 0, sizeof run);
     run.progress = progress;
+    run.mapped = mapped;
     run.bytes = bytes;
     run.size = size;
     run.header_copy = header_copy;
@@ -371,9 +375,9 @@ int OpenSavFile(const char *path, uint64_t largest, SavFile *file)
     return code;
 }
 
-int MapSavFile(const char *path, SavFile *file)
+static int MapSavFileWith(const char *path, SavFile *file, bool in_steps)
 {
-    int code = SavCodeOfFileAccess(SavFileMap(file));
+    int code = SavCodeOfFileAccess(in_steps ? SavFileMapInSteps(file) : SavFileMap(file));
 #ifdef MORVANIK_TEST_SEAMS
     if (code == SAV_OK && g_after_map_seam != NULL)
         g_after_map_seam(path);
@@ -381,6 +385,16 @@ int MapSavFile(const char *path, SavFile *file)
     (void)path;
 #endif
     return code;
+}
+
+int MapSavFile(const char *path, SavFile *file)
+{
+    return MapSavFileWith(path, file, false);
+}
+
+int MapSavFileInSteps(const char *path, SavFile *file)
+{
+    return MapSavFileWith(path, file, true);
 }
 
 /*
@@ -548,7 +562,7 @@ static int AnalyzeFile(const char *path, const SavAnalysisOptions *options, SavA
     if (code == SAV_OK && !HasMagic(header_copy))
         code = SAV_ERROR_MAGIC;
     if (code == SAV_OK)
-        code = MapSavFile(path, &file);
+        code = MapSavFileWith(path, &file, options->progress != NULL);
     if (code == SAV_OK)
         code = AnalyzeMappedFile(&file, header_copy, options, analysis);
     SavFileRelease(&file);

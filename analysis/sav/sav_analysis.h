@@ -96,6 +96,10 @@ int AnalyzeSav(const SavAnalysisOptions *options, SavAnalysis *analysis);
 int OpenSavFile(const char *path, uint64_t largest, SavFile *file);
 int MapSavFile(const char *path, SavFile *file);
 
+/* MapSavFile for a reader that tells how far it has come: the view's pages read as it
+   goes (SavFileMapInSteps). */
+int MapSavFileInSteps(const char *path, SavFile *file);
+
 /* The code of the analysis for what a step of the platform's file access gave (a
    FileAccessStatus): the platform says what failed, the analysis names the error. */
 int SavCodeOfFileAccess(int status);

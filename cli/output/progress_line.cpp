@@ -46,6 +46,11 @@ ProgressLine::~ProgressLine()
     Clear();
 }
 
+bool ProgressLine::Shown() const
+{
+    return enabled_;
+}
+
 void ProgressLine::BeforeOutput()
 {
     if (enabled_ && output_on_terminal_)

@@ -21,6 +21,9 @@ public:
     ProgressLine(const std::vector<std::string> &files, bool wanted);
     ~ProgressLine() override;
 
+    /* Only on a terminal, and when wanted. */
+    bool Shown() const override;
+
     /* Before a file's output: a line on the terminal that standard output also writes
        to goes, and comes back with the next update. */
     void BeforeOutput() override;

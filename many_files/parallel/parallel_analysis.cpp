@@ -230,7 +230,7 @@ void AnalyseFiles(const std::vector<std::string> &files, const AnalysisSettings 
     std::unique_ptr<AnalysisProgress> progress;
     if (settings.progress)
         progress = settings.progress(files);
-    run.counting = progress != nullptr;
+    run.counting = progress != nullptr && progress->Shown();
     if (!progress)
         progress.reset(new QuietProgress());
 

@@ -28,7 +28,8 @@ struct FileOutcome {
     DataCheck data;             /* with check_data: whether its data are whole */
     /* While settings.also runs, where a further reading of the file may tell how far it
        has come (bytes of the file, from 0): the run's figure for the file is the most
-       told by any reading. NULL where nothing shows the progress. */
+       told by any reading. NULL where nothing shows the progress (none is made, or it
+       isn't Shown). */
     const SavProgress *progress;
 };
 
@@ -44,6 +45,8 @@ public:
     static constexpr int kUpdateMilliseconds = 200;
 
     virtual ~AnalysisProgress() = default;
+    /* Whether anything is shown at all: where nothing is, no bytes are counted. */
+    virtual bool Shown() const { return true; }
     /* Before a file's outcome is delivered. */
     virtual void BeforeOutput() = 0;
     /* The file at index is delivered. */
