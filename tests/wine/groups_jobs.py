@@ -13,12 +13,23 @@ from steps import put_samples
 # before has brought into memory.
 BIG_SIZE = 0xFFFFF000
 ANSWER_LIMIT_MS = 1000
+# How soon a reading asked to stop has stopped: at its next step.
+STOP_SECONDS = 5
 PROGRESS = re.compile(rb"^Reading file (.*): (\d+) of (\d+) bytes \((\d+) %\)$")
 
 
-def write_big(s, name):
+def unended_bytecode():
+    """Bytecode whose end code is padding: the check of the data's end walks every
+    byte the file is made up to, long after the CRCs are done."""
+    data = bytearray(sav_files.compressed(b"@(#) almost 4 GiB of bytecode"))
+    assert data[-4] == sav_files.END_OF_DATA
+    data[-4] = 0
+    return bytes(data)
+
+
+def write_big(s, name, content=None):
     relative = "big/%s almost 4 GiB.sav" % name
-    path = s.write(relative, sav_files.uncompressed(b"@(#) almost 4 GiB"))
+    path = s.write(relative, content or sav_files.uncompressed(b"@(#) almost 4 GiB"))
     with open(s.unix_path(relative), "r+b") as f:
         f.truncate(BIG_SIZE)
     return path
@@ -92,6 +103,19 @@ def group_long_read(s):
     s.check("Esc: still unmodified", s.modified() == 0)
     s.ask("command", ID_FILE_OPEN)
     s.file_dialog(OPEN_TITLE, None, "after Esc: Open works again")
+
+    # A bytecode file's reading walks its data for their end beside the CRCs, and Esc
+    # stops the walk as it stops them.
+    walked = write_big(s, "walked", unended_bytecode())
+    start_big(s, walked)
+    s.wait_until("the first figures of the walk", lambda: PROGRESS.match(s.status()))
+    s.keys("Escape")
+    asked = time.monotonic()
+    s.wait_status(b"", "Esc while the check walks: the status cleared")
+    s.check("Esc while the check walks: stopped within %d s" % STOP_SECONDS,
+            time.monotonic() - asked < STOP_SECONDS, "%.1f s" % (time.monotonic() - asked))
+    s.check_bytes("Esc while the check walks: pane unchanged", s.pane(), first)
+    s.check("Esc while the check walks: still unmodified", s.modified() == 0)
 
     # Read to its end while the window is worked.
     whole = write_big(s, "whole")
