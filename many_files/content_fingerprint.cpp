@@ -19,7 +19,9 @@ static std::string FingerprintText(const char *checksum_name, uint32_t checksum)
 static std::string ValuesText(const ValuesSource *source)
 {
     ValuesFingerprint fingerprint;
-    FingerprintValues(source, &fingerprint);
+    FingerprintOptions options;
+    options.per_variable = false;   /* a manifest holds the case stream's alone */
+    FingerprintValuesWith(source, &options, &fingerprint);
     if (!fingerprint.computed || fingerprint.fault.kind != DATA_FAULT_NONE)
         return std::string();
     return FingerprintText(kValuesChecksumName, fingerprint.case_stream);

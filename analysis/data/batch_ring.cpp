@@ -55,7 +55,28 @@ static void DecodeFrom(CaseBatch *batch, const GroupStart *start)
     NextCaseBatch(batch);
 }
 
-static void Work(BatchRing *ring, RingWorker *worker)
+/* The digest of a decoded slot, if the ring has one and the slot holds cases. */
+static void DigestSlot(BatchRing *ring, RingSlot *slot, int thread)
+{
+    if (ring->digest.run == NULL || slot->count <= 0)
+        return;
+    CaseRows rows = {ring->batch->source, slot->units.data(), slot->count, slot->first_case};
+    ring->digest.run(&rows, (int)(slot->index % ring->slot_count), thread, ring->digest.context);
+}
+
+/* A batch for the workers: to decode from start, or with no start only to digest. */
+static void PostJob(BatchRing *ring, int64_t index, const GroupStart *start)
+{
+    std::lock_guard<std::mutex> hold(ring->lock);
+    RingJob *job = &ring->jobs[ring->job_count++];
+    job->index = index;
+    job->decode = start != NULL;
+    if (start != NULL)
+        job->start = *start;
+    ring->jobs_more.notify_one();
+}
+
+static void Work(BatchRing *ring, RingWorker *worker, int thread)
 {
     std::unique_lock<std::mutex> hold(ring->lock);
     for (;;) {
@@ -66,10 +87,13 @@ static void Work(BatchRing *ring, RingWorker *worker)
         ring->job_count--;
         memmove(ring->jobs, ring->jobs + 1, (size_t)ring->job_count * sizeof ring->jobs[0]);
         hold.unlock();
-        RingSlot *slot = &ring->slots[job.index % BATCH_RING_SLOTS];
+        RingSlot *slot = &ring->slots[job.index % ring->slot_count];
         try {
-            DecodeFrom(&worker->batch, &job.start);
-            MoveInto(&worker->batch, slot);
+            if (job.decode) {
+                DecodeFrom(&worker->batch, &job.start);
+                MoveInto(&worker->batch, slot);
+            }
+            DigestSlot(ring, slot, thread);
         } catch (...) {
             Fail(ring);
             hold.lock();
@@ -87,11 +111,11 @@ static bool ClaimSlot(BatchRing *ring, int64_t index)
     std::unique_lock<std::mutex> hold(ring->lock);
     ring->released_more.wait(hold, [&] {
         return ring->stopping || (ring->last_index >= 0 && index > ring->last_index) ||
-               index - ring->released < BATCH_RING_SLOTS;
+               index - ring->released < ring->slot_count;
     });
     if (ring->stopping || (ring->last_index >= 0 && index > ring->last_index))
         return false;
-    RingSlot *slot = &ring->slots[index % BATCH_RING_SLOTS];
+    RingSlot *slot = &ring->slots[index % ring->slot_count];
     slot->index = index;
     slot->ready = false;
     return true;
@@ -106,7 +130,7 @@ static void DecodeInOrder(BatchRing *ring, int64_t index, const GroupStart *star
     for (bool first = true;; first = false, index++) {
         if (!ClaimSlot(ring, index))
             return;
-        RingSlot *slot = &ring->slots[index % BATCH_RING_SLOTS];
+        RingSlot *slot = &ring->slots[index % ring->slot_count];
         if (zlib && (int64_t)ring->walked.size() == index)
             ring->walked.push_back(StreamPlace(&batch->stream));
         if (first && start != NULL)
@@ -114,8 +138,14 @@ static void DecodeInOrder(BatchRing *ring, int64_t index, const GroupStart *star
         else
             NextCaseBatch(batch);
         MoveInto(batch, slot);
-        Publish(ring, slot);
-        if (slot->last)
+        bool last = slot->last;
+        if (ring->digest.run != NULL && ring->worker_count > 0) {
+            PostJob(ring, index, NULL);
+        } else {
+            DigestSlot(ring, slot, 0);
+            Publish(ring, slot);
+        }
+        if (last)
             return;
     }
 }
@@ -124,11 +154,11 @@ static void DecodeInOrder(BatchRing *ring, int64_t index, const GroupStart *star
 static void Lead(BatchRing *ring)
 {
     try {
-        if (ring->worker_count == 0) {
+        const ValuesSource *source = ring->batch->source;
+        if (ring->worker_count == 0 || source->layout.compression == DATA_ZLIB) {
             DecodeInOrder(ring, 0, NULL);
             return;
         }
-        const ValuesSource *source = ring->batch->source;
         uint64_t batch_units = (uint64_t)ring->batch->capacity * (uint64_t)source->layout.case_units;
         GroupStart start = FirstGroupStart(&source->layout);
         for (int64_t index = 0;; index++) {
@@ -140,13 +170,7 @@ static void Lead(BatchRing *ring)
             }
             if (!ClaimSlot(ring, index))
                 return;
-            {
-                std::lock_guard<std::mutex> hold(ring->lock);
-                ring->jobs[ring->job_count].index = index;
-                ring->jobs[ring->job_count].start = start;
-                ring->job_count++;
-                ring->jobs_more.notify_one();
-            }
+            PostJob(ring, index, &start);
             start = next;
         }
     } catch (...) {
@@ -154,18 +178,23 @@ static void Lead(BatchRing *ring)
     }
 }
 
-/* Workers for bytecode read straight from the mapping, as many as can be had. */
+/* Workers for bytecode read straight from the mapping, as many as can be had; with a
+   digest, for uncompressed data too, and for zlib's to digest what the leader inflates. */
 static void StartWorkers(BatchRing *ring)
 {
     const ValuesSource *source = ring->batch->source;
-    if (source->layout.compression != DATA_BYTECODE)
+    int compression = source->layout.compression;
+    if (compression != DATA_BYTECODE && ring->digest.run == NULL)
         return;
-    for (RingWorker &worker : ring->workers) {
-        worker.opened = OpenCaseBatch(source, &worker.batch);
-        if (!worker.opened)
-            return;
-        RingWorker *own = &worker;
-        if (!StartThread(&worker.thread, [ring, own] { Work(ring, own); }))
+    for (int w = 0; w < ring->workers_wanted; w++) {
+        RingWorker *worker = &ring->workers[w];
+        if (compression != DATA_ZLIB) {
+            worker->opened = OpenCaseBatch(source, &worker->batch);
+            if (!worker->opened)
+                return;
+        }
+        int thread = w + 1;
+        if (!StartThread(&worker->thread, [ring, worker, thread] { Work(ring, worker, thread); }))
             return;   /* fewer workers, or none: the leader decodes what they can't */
         ring->worker_count++;
     }
@@ -179,6 +208,16 @@ static void ReleaseSlots(BatchRing *ring)
 
 void StartBatchRing(CaseBatch *batch, BatchRing *ring)
 {
+    RingOptions options = {BATCH_RING_WORKERS, NULL};
+    StartBatchRingWith(batch, &options, ring);
+}
+
+void StartBatchRingWith(CaseBatch *batch, const RingOptions *options, BatchRing *ring)
+{
+    int workers = options->workers > 0 ? options->workers : BATCH_RING_WORKERS;
+    ring->workers_wanted = workers < BATCH_RING_MOST_WORKERS ? workers : BATCH_RING_MOST_WORKERS;
+    ring->slot_count = ring->workers_wanted + (BATCH_RING_SLOTS - BATCH_RING_WORKERS);
+    ring->digest = options->digest != NULL ? *options->digest : RingDigest{NULL, NULL};
     ring->batch = batch;
     ring->worker_count = 0;
     ring->ahead = false;
@@ -194,7 +233,8 @@ void StartBatchRing(CaseBatch *batch, BatchRing *ring)
     for (RingWorker &worker : ring->workers)
         worker.opened = false;
     try {
-        for (RingSlot &slot : ring->slots) {
+        for (int k = 0; k < ring->slot_count; k++) {
+            RingSlot &slot = ring->slots[k];
             slot.units.resize(batch->units.size());
             slot.ready = false;
             slot.index = -1;
@@ -218,12 +258,14 @@ bool NextRingRows(BatchRing *ring, CaseRows *rows)
     if (!ring->ahead) {
         ring->ended = NextCaseBatch(ring->batch) == 0;
         *rows = BatchRows(ring->batch);
+        if (!ring->ended && ring->digest.run != NULL)
+            ring->digest.run(rows, 0, 0, ring->digest.context);
         return !ring->ended;
     }
     std::unique_lock<std::mutex> hold(ring->lock);
     ring->released = ring->taken;
     ring->released_more.notify_all();
-    const RingSlot *slot = &ring->slots[ring->taken % BATCH_RING_SLOTS];
+    const RingSlot *slot = &ring->slots[ring->taken % ring->slot_count];
     ring->decoded_more.wait(hold, [&] { return ring->failure || (slot->ready && slot->index == ring->taken); });
     if (!slot->ready || slot->index != ring->taken) {
         ring->ended = true;
@@ -240,6 +282,11 @@ bool NextRingRows(BatchRing *ring, CaseRows *rows)
     rows->count = slot->count;
     rows->first_case = slot->first_case;
     return rows->count > 0;
+}
+
+int RingSlotOf(const BatchRing *ring)
+{
+    return ring->ahead && ring->taken > 0 ? (int)((ring->taken - 1) % ring->slot_count) : 0;
 }
 
 BatchRing::~BatchRing()

@@ -12,8 +12,33 @@
 #include "data/case_batch.h"
 
 /* Batches decoded and waiting, being decoded, or held by the reader, at most; and the
-   threads that decode bytecode batches side by side. */
+   threads that decode bytecode batches side by side. A ring asked for more workers has two
+   slots more than it has workers, up to the most below. */
 enum { BATCH_RING_SLOTS = 4, BATCH_RING_WORKERS = 2 };
+enum { BATCH_RING_MOST_WORKERS = 12, BATCH_RING_MOST_SLOTS = BATCH_RING_MOST_WORKERS + 2 };
+
+/* The threads of a ring that may run a digest: the leading thread (or the reader, where
+   there is none) is 0, the workers 1 on. */
+enum { BATCH_RING_MOST_THREADS = BATCH_RING_MOST_WORKERS + 1 };
+
+/*
+ * Work on each batch of at least one case, done by the ring's threads once it is decoded
+ * and before the reader is handed it, so that work of the reader's own that doesn't depend
+ * on the batch before is spread over the threads. run is called with the batch's rows, the
+ * slot they lie in and the thread's number; what it leaves for the slot is the reader's
+ * from the NextRingRows that hands it the batch (RingSlotOf) until the next.
+ */
+struct RingDigest {
+    void (*run)(const CaseRows *rows, int slot, int thread, void *context);
+    void *context;
+};
+
+struct RingOptions {
+    int workers;                /* threads that decode side by side; 0: BATCH_RING_WORKERS */
+    const RingDigest *digest;   /* NULL: none. With one, uncompressed data are decoded by the
+                                   workers too, and zlib's, which only the leader can inflate,
+                                   are digested by them */
+};
 
 /* How the cases ended, kept with the batch after which they did. */
 struct RingEnd {
@@ -42,6 +67,7 @@ struct RingWorker {
 
 struct RingJob {
     int64_t index;
+    bool decode;           /* from start; else only the digest of a batch decoded already */
     GroupStart start;
 };
 
@@ -59,16 +85,19 @@ struct RingJob {
  */
 struct BatchRing {
     CaseBatch *batch = NULL;
-    RingSlot slots[BATCH_RING_SLOTS];
-    RingWorker workers[BATCH_RING_WORKERS];
+    RingSlot slots[BATCH_RING_MOST_SLOTS];
+    int slot_count = BATCH_RING_SLOTS;
+    RingWorker workers[BATCH_RING_MOST_WORKERS];
+    int workers_wanted = BATCH_RING_WORKERS;
     int worker_count = 0;
+    RingDigest digest = {NULL, NULL};
     std::thread leader;
     bool ahead;                  /* the leading thread runs */
     std::mutex lock;
     std::condition_variable decoded_more;
     std::condition_variable released_more;
     std::condition_variable jobs_more;
-    RingJob jobs[BATCH_RING_SLOTS];
+    RingJob jobs[BATCH_RING_MOST_SLOTS];
     int job_count;
     int64_t last_index;          /* the first batch known to be the last; -1 none yet */
     int64_t taken;               /* batches handed to the reader */
@@ -90,9 +119,16 @@ struct BatchRing {
    leaves it alone until StopBatchRing. */
 void StartBatchRing(CaseBatch *batch, BatchRing *ring);
 
+/* The same with as many workers as options ask (up to BATCH_RING_MOST_WORKERS) and the
+   digest they run. */
+void StartBatchRingWith(CaseBatch *batch, const RingOptions *options, BatchRing *ring);
+
 /* The next batch's rows, valid until the next call; false at the end of the cases or at
    damage, as NextCaseBatch's 0. */
 bool NextRingRows(BatchRing *ring, CaseRows *rows);
+
+/* The slot of the batch NextRingRows handed out last. */
+int RingSlotOf(const BatchRing *ring);
 
 /* Stops the decoding, wherever it stands, and waits for its threads; the batch is then the
    caller's again, its count, first_case and fault where the cases ended once the reader

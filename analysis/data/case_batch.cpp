@@ -12,6 +12,23 @@
    never less than one. */
 enum { BATCH_BYTES = 1 << 20, SPACE = ' ' };
 
+/* At most how many cases the data can hold, one more than whole cases of the least each
+   unit takes (8 bytes uncompressed, a command byte in bytecode): a small file's batch is
+   made and cleared for its cases, not for a mebibyte of them, which for an archive of
+   small wide files cost more than their reading. */
+static int64_t MostCases(const UnitStream *stream, uint64_t case_units)
+{
+    const DataLayout *layout = &stream->layout;
+    uint64_t bytes = layout->compression == DATA_ZLIB ? stream->zlib.inflated_size
+                     : layout->file_size > layout->data_start ? layout->file_size - layout->data_start
+                                                               : 0;
+    uint64_t units = layout->compression == DATA_UNCOMPRESSED ? bytes / UNIT_SIZE : bytes;
+    uint64_t most = units / case_units + 1;
+    if (layout->case_count >= 0 && (uint64_t)layout->case_count < most)
+        most = (uint64_t)layout->case_count + 1;
+    return most > (uint64_t)INT64_MAX ? INT64_MAX : (int64_t)most;
+}
+
 bool OpenCaseBatch(const ValuesSource *source, CaseBatch *batch)
 {
     batch->source = source;
@@ -26,6 +43,9 @@ bool OpenCaseBatch(const ValuesSource *source, CaseBatch *batch)
     uint64_t case_units = (uint64_t)source->layout.case_units;
     uint64_t case_bytes = case_units * (UNIT_SIZE + 1);
     batch->capacity = case_bytes >= BATCH_BYTES ? 1 : (int64_t)(BATCH_BYTES / case_bytes);
+    int64_t most = MostCases(&batch->stream, case_units);
+    if (most < batch->capacity)
+        batch->capacity = most;
     try {
         batch->units.resize((size_t)((uint64_t)batch->capacity * case_units * UNIT_SIZE));
         batch->kinds.resize((size_t)((uint64_t)batch->capacity * case_units));

@@ -681,6 +681,9 @@ struct GroupWalk {
     volatile int found_index;
 };
 
+/* How far ahead of a walk its commands are asked for: a dozen groups of raw units. */
+static const uint64_t kWalkPrefetchAhead = 1024;
+
 static void WalkGroups(void *context)
 {
     GroupWalk *walk = (GroupWalk *)context;
@@ -688,6 +691,9 @@ static void WalkGroups(void *context)
     uint64_t offset = walk->offset, left = walk->units_left;
     int index = walk->index;
     while (walk->size - offset >= (uint64_t)CARRY_SIZE) {
+        /* Each step's place comes from the word before, so the loads can't run ahead of
+           it on their own: asked for in time, the commands are in the cache when reached. */
+        __builtin_prefetch(view + offset + kWalkPrefetchAhead);
         uint64_t word = LoadU64(view + offset);
         if (HoldsEnd(word))
             return;
@@ -723,7 +729,18 @@ bool SkipUnits(const unsigned char *view, uint64_t size, const DataLayout *layou
                uint64_t units, GroupStart *next)
 {
     uint64_t view_size = size < layout->file_size ? size : layout->file_size;
-    if (layout->compression != DATA_BYTECODE || layout->case_units <= 0 || start->group_offset > view_size)
+    if (layout->case_units <= 0 || start->group_offset > view_size)
+        return false;
+    if (layout->compression == DATA_UNCOMPRESSED) {
+        /* the units are the bytes: nothing to walk, only to find there */
+        if (units > (view_size - start->group_offset) / UNIT_SIZE)
+            return false;
+        next->group_offset = start->group_offset + units * UNIT_SIZE;
+        next->index = 0;
+        next->cases_read = start->cases_read + (int64_t)(units / (uint64_t)layout->case_units);
+        return true;
+    }
+    if (layout->compression != DATA_BYTECODE)
         return false;
     GroupWalk walk;
     walk.view = view;

@@ -91,6 +91,8 @@ GroupStart FirstGroupStart(const DataLayout *layout);
  * decoded elsewhere meanwhile. The cases before it are start's and units' whole cases.
  * False where the walk meets anything but whole groups: the end code, the end of the
  * bytes, a page that can't be read; the decoding in order then finds what it is.
+ * Uncompressed data are found by their offset alone (a start of index 0), as long as the
+ * bytes hold the units; zlib's can't be walked.
  */
 bool SkipUnits(const unsigned char *view, uint64_t size, const DataLayout *layout, const GroupStart *start,
                uint64_t units, GroupStart *next);

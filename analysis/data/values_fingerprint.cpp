@@ -3,22 +3,35 @@
 #include <string.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "crc/crc32_kernels.h"
+#include "crc/crc32_shift.h"
 #include "data/batch_ring.h"
 #include "data/case_batch.h"
 #include "data/value_text.h"
 #include "dictionary/text_encoding.h"
+#include "platform/threads_at_once.h"
+#include "sav/byte_reader.h"
 
 const char kValuesChecksumName[] = "CRC-32";
 
 static const uint32_t kPreset = 0xFFFFFFFFu;
+static const uint64_t kNegativeZero = 0x8000000000000000ull;
 enum { TAG_NUMBER = 'N', TAG_STRING = 'S' };
+enum { NUMBER_CANONICAL_SIZE = 9, WORD_BYTES = 8, LENGTH_BYTES = 4, STRING_HEAD_SIZE = 1 + LENGTH_BYTES };
+
+static void PutWord32(unsigned char *out, uint32_t value)
+{
+    for (int i = 0; i < LENGTH_BYTES; i++)
+        out[i] = (unsigned char)(value >> (8 * i));
+}
 
 static void AppendWord32(std::string *out, uint32_t value)
 {
-    for (int i = 0; i < 4; i++)
-        out->push_back((char)(value >> (8 * i)));
+    unsigned char bytes[LENGTH_BYTES];
+    PutWord32(bytes, value);
+    out->append((const char *)bytes, sizeof bytes);
 }
 
 static bool IsAscii(const unsigned char *bytes, size_t length)
@@ -29,7 +42,53 @@ static bool IsAscii(const unsigned char *bytes, size_t length)
     return true;
 }
 
-enum { NUMBER_CANONICAL_SIZE = 9, WORD_BYTES = 8 };
+/* Canonical bytes written one value after another into a buffer that grows as they come:
+   the buffer's size is its room, used how much of it holds bytes. */
+struct CanonicalOut {
+    std::string *buffer;
+    size_t used;
+
+    unsigned char *Room(size_t need)
+    {
+        if (buffer->size() - used < need)
+            buffer->resize(std::max(buffer->size() * 2, used + need));
+        return (unsigned char *)&(*buffer)[used];
+    }
+    void Put(const void *bytes, size_t length)
+    {
+        memcpy(Room(length), bytes, length);
+        used += length;
+    }
+};
+
+/* What every batch's canonical bytes are made from, the same for all of a file's. */
+struct FingerprintPlan {
+    const ValuesSource *source;
+    std::vector<size_t> by_name;                     /* the variables in the order of their names */
+    std::vector<std::vector<StringPiece> > pieces;   /* of each string variable */
+    uint64_t case_bytes;
+    bool per_variable;
+    int kernel;
+};
+
+/* A number as its 8 bytes, little-endian, with -0 made +0. */
+static void PutNumber(const unsigned char *unit, bool big_endian, unsigned char *out)
+{
+    uint64_t bits = LoadU64In(unit, big_endian);
+    if (bits == kNegativeZero)
+        bits = 0;
+    out[0] = (unsigned char)TAG_NUMBER;
+    for (int k = 0; k < WORD_BYTES; k++)
+        out[1 + k] = (unsigned char)(bits >> (8 * k));
+}
+
+static void PutStringHead(uint64_t length, CanonicalOut *out)
+{
+    unsigned char head[STRING_HEAD_SIZE];
+    head[0] = (unsigned char)TAG_STRING;
+    PutWord32(head + 1, (uint32_t)length);
+    out->Put(head, sizeof head);
+}
 
 /* The bytes of pieces at row without their trailing blanks. */
 static uint64_t TrimmedLength(const unsigned char *row, const std::vector<StringPiece> &pieces)
@@ -51,7 +110,7 @@ static uint64_t TrimmedLength(const unsigned char *row, const std::vector<String
 
 /* A string of pieces in ASCII, its canonical form taken where the pieces lie; false, and
    nothing written, for any other text. */
-static bool AppendAsciiPieces(const unsigned char *row, const std::vector<StringPiece> &pieces, std::string *out)
+static bool PutAsciiPieces(const unsigned char *row, const std::vector<StringPiece> &pieces, CanonicalOut *out)
 {
     uint64_t length = TrimmedLength(row, pieces);
     uint64_t left = length;
@@ -61,93 +120,174 @@ static bool AppendAsciiPieces(const unsigned char *row, const std::vector<String
             return false;
         left -= take;
     }
-    out->push_back((char)TAG_STRING);
-    AppendWord32(out, (uint32_t)length);
+    PutStringHead(length, out);
     left = length;
     for (size_t k = 0; k < pieces.size() && left > 0; k++) {
         uint64_t take = pieces[k].length < left ? pieces[k].length : left;
-        out->append((const char *)row + pieces[k].offset, (size_t)take);
+        out->Put(row + pieces[k].offset, (size_t)take);
         left -= take;
     }
     return true;
 }
 
-static void AppendCanonical(const CaseRows *rows, int64_t i, const DictionaryVariable *variable, int encoding,
-                            const std::vector<StringPiece> &pieces, std::string *scratch, std::string *out)
+/* A string as its UTF-8 text without trailing blanks, after its length. */
+static void PutString(const FingerprintPlan *plan, const CaseRows *rows, int64_t i, size_t v, std::string *scratch,
+                      CanonicalOut *out)
 {
-    if (variable->type != VARIABLE_STRING) {
-        double value = CaseNumber(rows, i, variable);
-        if (value == 0)
-            value = 0;   /* -0 becomes +0 */
-        uint64_t bits;
-        memcpy(&bits, &value, sizeof bits);
-        char canonical[NUMBER_CANONICAL_SIZE];
-        canonical[0] = (char)TAG_NUMBER;
-        for (int k = 0; k < WORD_BYTES; k++)
-            canonical[1 + k] = (char)(bits >> (8 * k));
-        out->append(canonical, sizeof canonical);
-        return;
-    }
-    const unsigned char *row = rows->units + (uint64_t)i * (uint64_t)rows->source->layout.case_units * UNIT_SIZE;
+    const DictionaryVariable *variable = &plan->source->dictionary.variables[v];
+    const unsigned char *row = rows->units + (uint64_t)i * plan->case_bytes;
     /* a very long string without its copy joined from the segments */
-    if (variable->segments.size() > 1 && AppendAsciiPieces(row, pieces, out))
+    if (variable->segments.size() > 1 && PutAsciiPieces(row, plan->pieces[v], out))
         return;
     size_t length = 0;
     const unsigned char *bytes = CaseString(rows, i, variable, scratch, &length);
-    out->push_back((char)TAG_STRING);
     /* ASCII is its own UTF-8, and the trailing blanks are already off */
     if (IsAscii(bytes, length)) {
-        AppendWord32(out, (uint32_t)length);
-        out->append((const char *)bytes, length);
+        PutStringHead(length, out);
+        out->Put(bytes, length);
         return;
     }
-    std::string text = StringAsUtf8(bytes, length, encoding);
-    AppendWord32(out, (uint32_t)text.size());
-    out->append(text);
+    std::string text = StringAsUtf8(bytes, length, plan->source->encoding);
+    PutStringHead(text.size(), out);
+    out->Put(text.data(), text.size());
 }
 
-static uint32_t Update(int kernel, uint32_t crc, const std::string &bytes)
+static void PutValue(const FingerprintPlan *plan, const CaseRows *rows, int64_t i, size_t v, std::string *scratch,
+                     CanonicalOut *out)
 {
-    return Crc32UpdateWith(kernel, crc, (const unsigned char *)bytes.data(), bytes.size());
+    const DictionaryVariable *variable = &plan->source->dictionary.variables[v];
+    if (variable->type == VARIABLE_STRING) {
+        PutString(plan, rows, i, v, scratch, out);
+        return;
+    }
+    const unsigned char *unit = rows->units + (uint64_t)i * plan->case_bytes + (uint64_t)variable->first_unit * UNIT_SIZE;
+    PutNumber(unit, plan->source->layout.big_endian, out->Room(NUMBER_CANONICAL_SIZE));
+    out->used += NUMBER_CANONICAL_SIZE;
 }
 
-/* A batch's canonical bytes, made once per value: each variable's values one after the
-   other in one buffer, with the bounds of each (variable v's value i from bounds[v * (count
-   + 1) + i] to the next), from which the case stream is put together. */
-struct CanonicalBatch {
-    std::vector<std::vector<StringPiece> > pieces;   /* of each string variable */
+/* One thread's room for a batch's canonical bytes. */
+struct CanonicalRoom {
     std::string columns;
     std::vector<size_t> bounds;
     std::string rows;
     std::string scratch;
 };
 
-static void FingerprintBatch(const ValuesSource *source, const CaseRows *cases, const std::vector<size_t> &by_name,
-                             int kernel, CanonicalBatch *made, std::vector<uint32_t> *crc, uint32_t *stream_crc)
+/* The registers of a batch's canonical bytes, of each variable's values and of the case
+   stream, with the lengths they were taken over. */
+struct BatchRegisters {
+    std::vector<uint32_t> variables;
+    std::vector<uint64_t> lengths;
+    uint32_t stream;
+    uint64_t stream_length;
+};
+
+/* The case stream of a batch: its cases one after the other, each its values in the order
+   of the names, made straight from the units. */
+static void DigestStream(const FingerprintPlan *plan, const CaseRows *rows, CanonicalRoom *room,
+                         BatchRegisters *registers)
 {
-    const std::vector<DictionaryVariable> &variables = source->dictionary.variables;
-    size_t count = (size_t)cases->count, stride = count + 1;
-    std::string &columns = made->columns;
-    columns.clear();
-    made->bounds.resize(variables.size() * stride);
-    for (size_t v = 0; v < variables.size(); v++) {
-        size_t *bounds = &made->bounds[v * stride];
-        bounds[0] = columns.size();
+    CanonicalOut out = {&room->rows, 0};
+    for (int64_t i = 0; i < rows->count; i++)
+        for (size_t v : plan->by_name)
+            PutValue(plan, rows, i, v, &room->scratch, &out);
+    registers->stream = Crc32UpdateWith(plan->kernel, registers->stream, (const unsigned char *)room->rows.data(),
+                                        out.used);
+    registers->stream_length = out.used;
+}
+
+/* Each variable's values of a batch, one variable after the other, each value made once;
+   the case stream put together from them. */
+static void DigestColumns(const FingerprintPlan *plan, const CaseRows *rows, CanonicalRoom *room,
+                          BatchRegisters *registers)
+{
+    size_t count = (size_t)rows->count, stride = count + 1, variables = plan->by_name.size();
+    CanonicalOut columns = {&room->columns, 0};
+    room->bounds.resize(variables * stride);
+    for (size_t v = 0; v < variables; v++) {
+        size_t *bounds = &room->bounds[v * stride];
+        bounds[0] = columns.used;
         for (size_t i = 0; i < count; i++) {
-            AppendCanonical(cases, (int64_t)i, &variables[v], source->encoding, made->pieces[v], &made->scratch,
-                            &columns);
-            bounds[i + 1] = columns.size();
+            PutValue(plan, rows, (int64_t)i, v, &room->scratch, &columns);
+            bounds[i + 1] = columns.used;
         }
-        (*crc)[v] = Crc32UpdateWith(kernel, (*crc)[v], (const unsigned char *)columns.data() + bounds[0],
-                                    bounds[count] - bounds[0]);
+        registers->variables[v] = Crc32UpdateWith(plan->kernel, registers->variables[v],
+                                                  (const unsigned char *)room->columns.data() + bounds[0],
+                                                  bounds[count] - bounds[0]);
+        registers->lengths[v] = bounds[count] - bounds[0];
     }
-    made->rows.clear();
+    CanonicalOut stream = {&room->rows, 0};
+    stream.Room(columns.used);
+    const char *made = room->columns.data();
     for (size_t i = 0; i < count; i++)
-        for (size_t v : by_name) {
-            const size_t *bounds = &made->bounds[v * stride + i];
-            made->rows.append(columns, bounds[0], bounds[1] - bounds[0]);
+        for (size_t v : plan->by_name) {
+            const size_t *bounds = &room->bounds[v * stride + i];
+            stream.Put(made + bounds[0], bounds[1] - bounds[0]);
         }
-    *stream_crc = Update(kernel, *stream_crc, made->rows);
+    registers->stream = Crc32UpdateWith(plan->kernel, registers->stream, (const unsigned char *)room->rows.data(),
+                                        stream.used);
+    registers->stream_length = stream.used;
+}
+
+/* The batch's canonical bytes taken into registers, which hold where they start from. */
+static void DigestBatch(const FingerprintPlan *plan, const CaseRows *rows, CanonicalRoom *room,
+                        BatchRegisters *registers)
+{
+    if (plan->per_variable)
+        DigestColumns(plan, rows, room, registers);
+    else
+        DigestStream(plan, rows, room, registers);
+}
+
+static void ClearRegisters(const FingerprintPlan *plan, uint32_t start, BatchRegisters *registers)
+{
+    size_t count = plan->per_variable ? plan->by_name.size() : 0;
+    registers->variables.assign(count, start);
+    registers->lengths.assign(count, 0);
+    registers->stream = start;
+    registers->stream_length = 0;
+}
+
+/* The numeric variables of a batch whose registers are moved on by one table rather than
+   each by its own product: more than this many. */
+enum { SHIFTED_BY_TABLE = 8 };
+
+/* A batch's registers, taken from 0, joined after those of the batches before it. */
+static void JoinBatch(const FingerprintPlan *plan, int64_t count, const BatchRegisters *part, Crc32Shifter *shifter,
+                      BatchRegisters *whole)
+{
+    whole->stream = Crc32Join(whole->stream, part->stream, part->stream_length);
+    if (!plan->per_variable)
+        return;
+    const std::vector<DictionaryVariable> &variables = plan->source->dictionary.variables;
+    uint64_t number_length = (uint64_t)count * NUMBER_CANONICAL_SIZE;
+    size_t numbers = 0;
+    for (const DictionaryVariable &variable : variables)
+        numbers += variable.type != VARIABLE_STRING;
+    bool by_table = numbers > SHIFTED_BY_TABLE;
+    if (by_table)
+        MakeCrc32Shifter(number_length, shifter);
+    for (size_t v = 0; v < variables.size(); v++) {
+        if (by_table && variables[v].type != VARIABLE_STRING)
+            whole->variables[v] = Crc32ShiftWith(shifter, whole->variables[v]) ^ part->variables[v];
+        else
+            whole->variables[v] = Crc32Join(whole->variables[v], part->variables[v], part->lengths[v]);
+    }
+}
+
+/* A large file's batches, digested by the ring's threads, each slot's registers from 0. */
+struct RingFingerprint {
+    const FingerprintPlan *plan;
+    CanonicalRoom rooms[BATCH_RING_MOST_THREADS];
+    BatchRegisters slots[BATCH_RING_MOST_SLOTS];
+};
+
+static void DigestInRing(const CaseRows *rows, int slot, int thread, void *context)
+{
+    RingFingerprint *run = (RingFingerprint *)context;
+    BatchRegisters *registers = &run->slots[slot];
+    ClearRegisters(run->plan, 0, registers);
+    DigestBatch(run->plan, rows, &run->rooms[thread], registers);
 }
 
 /* Data shorter than this are decoded on the caller's thread: the ring's threads take
@@ -155,72 +295,136 @@ static void FingerprintBatch(const ValuesSource *source, const CaseRows *cases, 
    such files. */
 static const uint64_t kSmallestDataAhead = 4u << 20;
 
-/* The batches decoded ahead by the ring, as the values compare reads them; a small
-   file's on the caller's thread. */
-static void FingerprintCases(const ValuesSource *source, CaseBatch *batch, const std::vector<size_t> &by_name,
-                             std::vector<uint32_t> *crc, uint32_t *stream_crc)
+/* Tells progress, when another step of the file is read, how far the cases have come, in
+   the share of the data's bytes that the cases read are of those the file says it holds;
+   false when it asks to stop. */
+struct FingerprintProgress {
+    const SavProgress *progress;
+    uint64_t told;
+};
+
+static bool TellProgress(FingerprintProgress *tell, const DataLayout *layout, int64_t cases)
 {
-    int kernel = Crc32BestKernel();
-    size_t count = source->dictionary.variables.size();
-    CanonicalBatch made;
-    made.pieces.resize(count);
-    for (size_t v = 0; v < count; v++)
-        if (source->dictionary.variables[v].type == VARIABLE_STRING)
-            StringPieces(&source->dictionary.variables[v], &made.pieces[v]);
-    const DataLayout &layout = source->layout;
-    CaseRows cases;
-    if (layout.file_size < layout.data_start || layout.file_size - layout.data_start < kSmallestDataAhead) {
-        while (NextCaseBatch(batch) > 0) {
-            cases = BatchRows(batch);
-            FingerprintBatch(source, &cases, by_name, kernel, &made, crc, stream_crc);
-        }
-        return;
-    }
+    if (tell->progress == NULL || layout->case_count <= 0 || layout->file_size <= layout->data_start)
+        return true;
+    uint64_t data = layout->file_size - layout->data_start;
+    double share = cases >= layout->case_count ? 1.0 : (double)cases / (double)layout->case_count;
+    uint64_t done = layout->data_start + (uint64_t)(share * (double)data);
+    if (done - tell->told < SAV_PROGRESS_STEP && done < layout->file_size)
+        return true;
+    tell->told = done;
+    return tell->progress->advance(done, layout->file_size, tell->progress->context);
+}
+
+static int WorkersFor(int threads)
+{
+    int wanted = threads > 0 ? threads : (int)ProcessorCount() - 1;
+    if (wanted < 1)
+        wanted = 1;
+    return wanted < BATCH_RING_MOST_WORKERS ? wanted : BATCH_RING_MOST_WORKERS;
+}
+
+/* The batches of a large file decoded and digested ahead by the ring, their registers
+   joined here in order; false when progress asked to stop. */
+static bool FingerprintInRing(const FingerprintPlan *plan, CaseBatch *batch, const FingerprintOptions *options,
+                              BatchRegisters *whole)
+{
+    std::unique_ptr<RingFingerprint> run(new RingFingerprint());
+    run->plan = plan;
+    RingDigest digest = {DigestInRing, run.get()};
+    RingOptions ring_options = {WorkersFor(options->threads), &digest};
+    std::unique_ptr<Crc32Shifter> shifter(new Crc32Shifter());
+    FingerprintProgress tell = {options->progress, 0};
     BatchRing ring;
-    StartBatchRing(batch, &ring);
-    while (NextRingRows(&ring, &cases))
-        FingerprintBatch(source, &cases, by_name, kernel, &made, crc, stream_crc);
+    StartBatchRingWith(batch, &ring_options, &ring);
+    CaseRows cases;
+    bool going = true;
+    while (going && NextRingRows(&ring, &cases)) {
+        JoinBatch(plan, cases.count, &run->slots[RingSlotOf(&ring)], shifter.get(), whole);
+        going = TellProgress(&tell, &plan->source->layout, cases.first_case + cases.count);
+    }
     StopBatchRing(&ring);
+    return going;
+}
+
+/* The batches of a small file, on the caller's thread, each taken on from the last. */
+static void FingerprintInTurn(const FingerprintPlan *plan, CaseBatch *batch, BatchRegisters *whole)
+{
+    CanonicalRoom room;
+    while (NextCaseBatch(batch) > 0) {
+        CaseRows cases = BatchRows(batch);
+        DigestBatch(plan, &cases, &room, whole);
+    }
+}
+
+static void MakePlan(const ValuesSource *source, bool per_variable, FingerprintPlan *plan,
+                     std::vector<std::string> *matching)
+{
+    const std::vector<DictionaryVariable> &variables = source->dictionary.variables;
+    plan->source = source;
+    plan->per_variable = per_variable;
+    plan->kernel = Crc32BestKernel();
+    plan->case_bytes = (uint64_t)source->layout.case_units * UNIT_SIZE;
+    plan->pieces.resize(variables.size());
+    matching->resize(variables.size());
+    plan->by_name.resize(variables.size());
+    for (size_t v = 0; v < variables.size(); v++) {
+        (*matching)[v] = MatchingName(variables[v], source->encoding);
+        plan->by_name[v] = v;
+        if (variables[v].type == VARIABLE_STRING)
+            StringPieces(&variables[v], &plan->pieces[v]);
+    }
+    std::stable_sort(plan->by_name.begin(), plan->by_name.end(),
+                     [&](size_t x, size_t y) { return (*matching)[x] < (*matching)[y]; });
 }
 
 void FingerprintValues(const ValuesSource *source, ValuesFingerprint *fingerprint)
+{
+    FingerprintOptions options;
+    FingerprintValuesWith(source, &options, fingerprint);
+}
+
+void FingerprintValuesWith(const ValuesSource *source, const FingerprintOptions *options,
+                           ValuesFingerprint *fingerprint)
 {
     *fingerprint = ValuesFingerprint();
     if (!source->readable) {
         fingerprint->problem = source->problem;
         return;
     }
-    CaseBatch *batch = new CaseBatch();
-    if (!OpenCaseBatch(source, batch)) {
+    std::unique_ptr<CaseBatch> batch(new CaseBatch());
+    if (!OpenCaseBatch(source, batch.get())) {
         fingerprint->problem = batch->fault.text;
-        delete batch;
         return;
     }
-    fingerprint->computed = true;
-    const std::vector<DictionaryVariable> &variables = source->dictionary.variables;
-    std::vector<std::string> matching(variables.size());
-    std::vector<size_t> by_name(variables.size());
-    for (size_t v = 0; v < by_name.size(); v++) {
-        matching[v] = MatchingName(variables[v], source->encoding);
-        by_name[v] = v;
-    }
-    std::stable_sort(by_name.begin(), by_name.end(),
-                     [&](size_t x, size_t y) { return matching[x] < matching[y]; });
-    std::vector<uint32_t> crc(variables.size(), kPreset);
-    uint32_t stream_crc = kPreset;
+    FingerprintPlan plan;
+    std::vector<std::string> matching;
+    MakePlan(source, options->per_variable, &plan, &matching);
+    BatchRegisters whole;
+    ClearRegisters(&plan, kPreset, &whole);
     std::string names;
-    for (size_t v : by_name) {
+    for (size_t v : plan.by_name) {
         AppendWord32(&names, (uint32_t)matching[v].size());
         names.append(matching[v]);
     }
-    stream_crc = Update(Crc32BestKernel(), stream_crc, names);
-    FingerprintCases(source, batch, by_name, &crc, &stream_crc);
-    fingerprint->cases = batch->first_case + batch->count;
-    fingerprint->fault = batch->fault;
-    for (size_t v = 0; v < variables.size(); v++)
-        fingerprint->variables.push_back(
-            VariableFingerprint{DecodeText(variables[v].name, source->encoding, UNDECODED_KEPT), ~crc[v]});
-    fingerprint->case_stream = ~stream_crc;
-    CloseCaseBatch(batch);
-    delete batch;
+    whole.stream = Crc32UpdateWith(plan.kernel, whole.stream, (const unsigned char *)names.data(), names.size());
+    const DataLayout &layout = source->layout;
+    bool going = true;
+    if (layout.file_size < layout.data_start || layout.file_size - layout.data_start < kSmallestDataAhead)
+        FingerprintInTurn(&plan, batch.get(), &whole);
+    else
+        going = FingerprintInRing(&plan, batch.get(), options, &whole);
+    if (going) {
+        fingerprint->computed = true;
+        fingerprint->cases = batch->first_case + batch->count;
+        fingerprint->fault = batch->fault;
+        const std::vector<DictionaryVariable> &variables = source->dictionary.variables;
+        for (size_t v = 0; v < variables.size() && options->per_variable; v++)
+            fingerprint->variables.push_back(VariableFingerprint{
+                DecodeText(variables[v].name, source->encoding, UNDECODED_KEPT), ~whole.variables[v]});
+        fingerprint->case_stream = ~whole.stream;
+    } else {
+        fingerprint->problem = "the reading was stopped";
+    }
+    CloseCaseBatch(batch.get());
 }

@@ -8,6 +8,7 @@
 
 #include "data/data_fault.h"
 #include "data/values_source.h"
+#include "sav/sav_analysis.h"
 
 /* The checksum the fingerprints are taken with, as the output names it. */
 extern const char kValuesChecksumName[];
@@ -32,6 +33,21 @@ struct ValuesFingerprint {
     uint32_t case_stream;
     DataFault fault;         /* damage that stopped the reading: the checksums cover less */
 };
+
+/* How the fingerprints are taken. The checksums are the same whatever is chosen here. */
+struct FingerprintOptions {
+    bool per_variable = true;             /* each variable's checksum too, not only the case stream's */
+    int threads = 0;                      /* decoding threads for a large file; 0: the cores' but one */
+    const SavProgress *progress = NULL;   /* how far the cases of a large file have come, in bytes of
+                                             the file, on the calling thread; false from it stops the
+                                             reading, and nothing is computed */
+};
+
+/* A large file's batches are decoded, and their canonical bytes made and taken into
+   checksums, on the threads of the values compare's decoding, joined in order after; a
+   small file's on the calling thread. */
+void FingerprintValuesWith(const ValuesSource *source, const FingerprintOptions *options,
+                           ValuesFingerprint *fingerprint);
 
 void FingerprintValues(const ValuesSource *source, ValuesFingerprint *fingerprint);
 
