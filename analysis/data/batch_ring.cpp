@@ -23,6 +23,7 @@ static void MoveInto(CaseBatch *batch, RingSlot *slot)
     batch->units.swap(slot->units);
     slot->count = batch->count;
     slot->first_case = batch->first_case;
+    slot->reached = UnitStreamReached(&batch->stream);
     slot->last = batch->count < batch->capacity;
     if (slot->last) {
         NextCaseBatch(batch);
@@ -60,7 +61,7 @@ static void DigestSlot(BatchRing *ring, RingSlot *slot, int thread)
 {
     if (ring->digest.run == NULL || slot->count <= 0)
         return;
-    CaseRows rows = {ring->batch->source, slot->units.data(), slot->count, slot->first_case};
+    CaseRows rows = {ring->batch->source, slot->units.data(), slot->count, slot->first_case, slot->reached};
     ring->digest.run(&rows, (int)(slot->index % ring->slot_count), thread, ring->digest.context);
 }
 
@@ -281,6 +282,7 @@ bool NextRingRows(BatchRing *ring, CaseRows *rows)
     rows->units = slot->units.data();
     rows->count = slot->count;
     rows->first_case = slot->first_case;
+    rows->reached = slot->reached;
     return rows->count > 0;
 }
 

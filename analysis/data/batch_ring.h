@@ -53,6 +53,7 @@ struct RingSlot {
     bool ready;
     int64_t count;
     int64_t first_case;
+    uint64_t reached;      /* CaseRows' */
     bool last;             /* the cases end after it */
     RingEnd end;
 };

@@ -191,7 +191,8 @@ void CloseCaseBatch(CaseBatch *batch)
 
 CaseRows BatchRows(const CaseBatch *batch)
 {
-    CaseRows rows = {batch->source, batch->units.data(), batch->count, batch->first_case};
+    CaseRows rows = {batch->source, batch->units.data(), batch->count, batch->first_case,
+                     UnitStreamReached(&batch->stream)};
     return rows;
 }
 

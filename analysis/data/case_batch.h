@@ -51,6 +51,7 @@ struct CaseRows {
     const unsigned char *units;
     int64_t count;
     int64_t first_case;
+    uint64_t reached = 0;   /* how far into the file the reading had come with them, for progress */
 };
 
 CaseRows BatchRows(const CaseBatch *batch);

@@ -833,6 +833,17 @@ GroupStart StreamPlace(const UnitStream *stream)
     return place;
 }
 
+uint64_t UnitStreamReached(const UnitStream *stream)
+{
+    if (stream->layout.compression != DATA_ZLIB)
+        return stream->next_source_offset;
+    const DataLayout &layout = stream->layout;
+    if (stream->zlib.block_count == 0 || layout.file_size <= layout.data_start)
+        return layout.data_start;
+    double share = (double)stream->next_source_offset / (double)stream->zlib.block_count;
+    return layout.data_start + (uint64_t)(share * (double)(layout.file_size - layout.data_start));
+}
+
 void CloseUnitStream(UnitStream *stream)
 {
     StopZlibPrefetch(stream->prefetch);

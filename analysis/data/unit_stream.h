@@ -107,6 +107,11 @@ bool OpenUnitStreamAt(const unsigned char *view, uint64_t size, const DataLayout
    open another stream at. */
 GroupStart StreamPlace(const UnitStream *stream);
 
+/* How far into the file the stream has read, for progress: the file offset it fetches
+   next, for zlib data the share of the compressed bytes that the blocks inflated are of
+   all the blocks. */
+uint64_t UnitStreamReached(const UnitStream *stream);
+
 /* Releases the stream's buffers and zlib's state; safe on any opened stream. */
 void CloseUnitStream(UnitStream *stream);
 

@@ -295,22 +295,17 @@ static void DigestInRing(const CaseRows *rows, int slot, int thread, void *conte
    such files. */
 static const uint64_t kSmallestDataAhead = 4u << 20;
 
-/* Tells progress, when another step of the file is read, how far the cases have come, in
-   the share of the data's bytes that the cases read are of those the file says it holds;
-   false when it asks to stop. */
+/* Tells progress how far the reading has come with each batch handed out, when it has
+   come further; false when it asks to stop. */
 struct FingerprintProgress {
     const SavProgress *progress;
     uint64_t told;
 };
 
-static bool TellProgress(FingerprintProgress *tell, const DataLayout *layout, int64_t cases)
+static bool TellProgress(FingerprintProgress *tell, const DataLayout *layout, uint64_t reached)
 {
-    if (tell->progress == NULL || layout->case_count <= 0 || layout->file_size <= layout->data_start)
-        return true;
-    uint64_t data = layout->file_size - layout->data_start;
-    double share = cases >= layout->case_count ? 1.0 : (double)cases / (double)layout->case_count;
-    uint64_t done = layout->data_start + (uint64_t)(share * (double)data);
-    if (done - tell->told < SAV_PROGRESS_STEP && done < layout->file_size)
+    uint64_t done = reached < layout->file_size ? reached : layout->file_size;
+    if (tell->progress == NULL || done <= tell->told)
         return true;
     tell->told = done;
     return tell->progress->advance(done, layout->file_size, tell->progress->context);
@@ -341,9 +336,12 @@ static bool FingerprintInRing(const FingerprintPlan *plan, CaseBatch *batch, con
     bool going = true;
     while (going && NextRingRows(&ring, &cases)) {
         JoinBatch(plan, cases.count, &run->slots[RingSlotOf(&ring)], shifter.get(), whole);
-        going = TellProgress(&tell, &plan->source->layout, cases.first_case + cases.count);
+        going = TellProgress(&tell, &plan->source->layout, cases.reached);
     }
     StopBatchRing(&ring);
+    /* the end of the data is where the reading ends, wherever the last batch's bytes did */
+    if (going && batch->fault.kind == DATA_FAULT_NONE)
+        going = TellProgress(&tell, &plan->source->layout, plan->source->layout.file_size);
     return going;
 }
 

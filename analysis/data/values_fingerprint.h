@@ -38,9 +38,10 @@ struct ValuesFingerprint {
 struct FingerprintOptions {
     bool per_variable = true;             /* each variable's checksum too, not only the case stream's */
     int threads = 0;                      /* decoding threads for a large file; 0: the cores' but one */
-    const SavProgress *progress = NULL;   /* how far the cases of a large file have come, in bytes of
-                                             the file, on the calling thread; false from it stops the
-                                             reading, and nothing is computed */
+    const SavProgress *progress = NULL;   /* how far the reading of a large file has come, in bytes
+                                             of the file, told on the calling thread with each batch
+                                             that takes it further; false from it stops the reading,
+                                             and nothing is computed */
 };
 
 /* A large file's batches are decoded, and their canonical bytes made and taken into

@@ -1,0 +1,330 @@
+// The fingerprints of a file's values however they are taken: a small file's on the
+// calling thread, a large file's batch by batch on the decoding threads, joined after.
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "crc/crc32_kernels.h"
+#include "crc/crc32_shift.h"
+#include "data/batch_ring.h"
+#include "data/values_fingerprint.h"
+#include "data_fixture.h"
+#include "sav_fixture.h"
+
+namespace {
+
+/* Three variables whose names sort otherwise than they stand: ZETA a number, ALPHA a
+   string of 16 bytes, MID a number. */
+const char *const kNames[] = {"ZETA", "ALPHA", "MID"};
+const char *const kFolded[] = {"zeta", "alpha", "mid"};
+const size_t kByName[] = {1, 2, 0};
+enum { STRING_WIDTH = 16, CASE_UNITS = 4 };
+
+/* Case c's values: a fraction stored raw, now and then -0, system-missing or a small
+   integer; a text of 0 to 16 bytes, some of it UTF-8 beyond ASCII, blanks after; and a
+   number of its own per case. */
+double Zeta(int64_t c)
+{
+    if (c % 97 == 0)
+        return -0.0;
+    if (c % 89 == 0)
+        return 5;
+    return (double)((c * 2654435761u) % 1000003) / 7.0;
+}
+bool ZetaMissing(int64_t c) { return c % 83 == 0; }
+std::string Alpha(int64_t c)
+{
+    if (c % 5 == 0)
+        return "";
+    std::string text = "c" + std::to_string(c % 100000);
+    if (c % 7 == 0)
+        text += "\xC3\xA9t\xC3\xA9";   /* "été" */
+    return text.substr(0, STRING_WIDTH);
+}
+double Mid(int64_t c) { return (double)c * 1.25 + 0.1; }
+
+std::vector<FixtureUnit> Units(int64_t cases)
+{
+    std::vector<FixtureUnit> units;
+    for (int64_t c = 1; c <= cases; c++) {
+        units.push_back(ZetaMissing(c) ? Sysmis() : Number(Zeta(c)));
+        std::string text = Alpha(c);
+        text.resize(STRING_WIDTH, ' ');
+        units.push_back(Text(text.substr(0, 8)));
+        units.push_back(Text(text.substr(8, 8)));
+        units.push_back(Number(Mid(c)));
+    }
+    return units;
+}
+
+SavFixture Dictionary(int32_t compression)
+{
+    SavFixture fixture;
+    fixture.compression = compression;
+    if (compression == 2)
+        fixture.magic = SAV_MAGIC_ZLIB;
+    SavVariableRecord zeta, mid;
+    zeta.name = kNames[0];
+    mid.name = kNames[2];
+    std::vector<SavVariableRecord> alpha = StringVariable(STRING_WIDTH);
+    alpha[0].name = kNames[1];
+    fixture.records = {zeta};
+    fixture.records.insert(fixture.records.end(), alpha.begin(), alpha.end());
+    fixture.records.push_back(mid);
+    return fixture;
+}
+
+/* The canonical bytes written out from the values themselves, not from the file. */
+void AppendWord32(std::string *out, uint32_t value)
+{
+    for (int i = 0; i < 4; i++)
+        out->push_back((char)(value >> (8 * i)));
+}
+
+std::string NumberForm(double value, bool missing)
+{
+    uint64_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    if (missing)
+        bits = 0xFFEFFFFFFFFFFFFFull;   /* -DBL_MAX, as SPSS stores it */
+    if (value == 0 && !missing)
+        bits = 0;
+    std::string form(1, 'N');
+    for (int k = 0; k < 8; k++)
+        form.push_back((char)(bits >> (8 * k)));
+    return form;
+}
+
+std::string Form(int64_t c, size_t variable)
+{
+    if (variable == 0)
+        return NumberForm(Zeta(c), ZetaMissing(c));
+    if (variable == 2)
+        return NumberForm(Mid(c), false);
+    std::string text = Alpha(c);
+    std::string form(1, 'S');
+    AppendWord32(&form, (uint32_t)text.size());
+    return form + text;
+}
+
+struct Expected {
+    int64_t cases;
+    uint32_t variables[3];
+    uint32_t stream;
+};
+
+uint32_t Crc(uint32_t crc, const std::string &bytes)
+{
+    return (uint32_t)crc32(crc, (const unsigned char *)bytes.data(), (uInt)bytes.size());
+}
+
+Expected ExpectedOf(int64_t cases)
+{
+    Expected expected = {cases, {0, 0, 0}, 0};
+    std::string names;
+    for (size_t v : kByName) {
+        AppendWord32(&names, (uint32_t)strlen(kFolded[v]));
+        names += kFolded[v];
+    }
+    expected.stream = Crc(0, names);
+    for (int64_t c = 1; c <= cases; c++) {
+        for (size_t v = 0; v < 3; v++)
+            expected.variables[v] = Crc(expected.variables[v], Form(c, v));
+        for (size_t v : kByName)
+            expected.stream = Crc(expected.stream, Form(c, v));
+    }
+    return expected;
+}
+
+/* A string unit of case damaged (1-based) given the numeric command 1. */
+void DamageCase(const Bytecode &code, int64_t damaged, Bytes *bytes, size_t data_start)
+{
+    size_t unit = (size_t)((damaged - 1) * CASE_UNITS + 1);
+    (*bytes)[data_start + code.group_start[unit / 8] + unit % 8] = 1;
+}
+
+struct Made {
+    Bytes file;
+    int64_t whole_cases;
+    int fault;
+};
+
+/* A file of cases in a layout, whole, with a damaged case, or cut short inside one. */
+enum Spoil { WHOLE, DAMAGED, CUT };
+
+Made MakeFile(int32_t compression, int64_t cases, Spoil spoil)
+{
+    SavFixture fixture = Dictionary(compression);
+    size_t data_start = BuildSav(fixture).size();
+    std::vector<FixtureUnit> units = Units(cases);
+    int64_t damaged = cases - cases / 3;
+    Made made = {Bytes(), cases, DATA_FAULT_NONE};
+    if (compression == 0) {
+        fixture.data = EncodeUncompressed(units);
+    } else {
+        Bytecode code = EncodeBytecode(units, 0, true);
+        Bytes inflated = code.bytes;
+        if (spoil == DAMAGED) {
+            DamageCase(code, damaged, &inflated, 0);
+            made.whole_cases = damaged - 1;
+            made.fault = DATA_FAULT_UNIT_KIND;
+        }
+        fixture.data = compression == 1 ? inflated : EncodeZlib(inflated, data_start, 1 << 20, 0).bytes;
+        if (spoil == CUT) {
+            /* into case `damaged`, past the end of its first unit */
+            uint64_t cut = compression == 0 ? 0 : code.unit_end[(size_t)((damaged - 1) * CASE_UNITS)];
+            fixture.data.resize((size_t)cut + 1);
+            made.whole_cases = damaged - 1;
+            made.fault = DATA_FAULT_CUT_UNIT;
+        }
+    }
+    if (compression == 0 && spoil == CUT) {
+        fixture.data.resize((size_t)((damaged - 1) * CASE_UNITS * 8 + 12));
+        made.whole_cases = damaged - 1;
+        made.fault = DATA_FAULT_CUT_CASE;
+    }
+    made.file = BuildSav(fixture);
+    return made;
+}
+
+/* Past the 4 MiB from which the batches go to the decoding threads, in every layout. */
+const int64_t kLargeCases = 300000;
+const int64_t kSmallCases = 1000;
+
+TEST(ValuesFingerprint, EveryWayOfTakingItGivesTheCanonicalFormsChecksums)
+{
+    struct Row {
+        const char *name;
+        int32_t compression;
+        int64_t cases;
+        Spoil spoil;
+    } rows[] = {
+        {"small uncompressed", 0, kSmallCases, WHOLE},
+        {"small bytecode", 1, kSmallCases, WHOLE},
+        {"small zlib", 2, kSmallCases, WHOLE},
+        {"small bytecode, damaged", 1, kSmallCases, DAMAGED},
+        {"small uncompressed, cut short", 0, kSmallCases, CUT},
+        {"large uncompressed", 0, kLargeCases, WHOLE},
+        {"large bytecode", 1, kLargeCases, WHOLE},
+        {"large zlib", 2, kLargeCases, WHOLE},
+        {"large bytecode, damaged", 1, kLargeCases, DAMAGED},
+        {"large zlib, damaged", 2, kLargeCases, DAMAGED},
+        {"large uncompressed, cut short", 0, kLargeCases, CUT},
+        {"large bytecode, cut short", 1, kLargeCases, CUT},
+    };
+    for (const Row &row : rows) {
+        Made made = MakeFile(row.compression, row.cases, row.spoil);
+        Expected expected = ExpectedOf(made.whole_cases);
+        ValuesSource source;
+        OpenValuesBytes(made.file.data(), made.file.size(), &source);
+        for (int threads : {1, 3, (int)BATCH_RING_MOST_WORKERS}) {
+            for (bool per_variable : {true, false}) {
+                std::string name = std::string(row.name) + ", " + std::to_string(threads) + " threads" +
+                                   (per_variable ? "" : ", the stream alone");
+                FingerprintOptions options;
+                options.threads = threads;
+                options.per_variable = per_variable;
+                ValuesFingerprint fingerprint;
+                FingerprintValuesWith(&source, &options, &fingerprint);
+                ASSERT_TRUE(fingerprint.computed) << name << ": " << fingerprint.problem;
+                EXPECT_EQ(fingerprint.cases, expected.cases) << name;
+                EXPECT_EQ(fingerprint.fault.kind, made.fault) << name << ": " << fingerprint.fault.text;
+                EXPECT_EQ(Hex(fingerprint.case_stream), Hex(expected.stream)) << name;
+                ASSERT_EQ(fingerprint.variables.size(), per_variable ? 3u : 0u) << name;
+                for (size_t v = 0; v < fingerprint.variables.size(); v++) {
+                    EXPECT_EQ(fingerprint.variables[v].name, kNames[v]) << name;
+                    EXPECT_EQ(Hex(fingerprint.variables[v].checksum), Hex(expected.variables[v]))
+                        << name << ", " << kNames[v];
+                }
+            }
+        }
+        CloseValuesSource(&source);
+    }
+}
+
+/* A progress hook hears the bytes of a large file as its cases come, and stops them. */
+struct Heard {
+    std::vector<uint64_t> done;
+    uint64_t size = 0;
+    bool go_on = true;
+};
+
+bool Hear(uint64_t done, uint64_t size, void *context)
+{
+    Heard *heard = (Heard *)context;
+    heard->done.push_back(done);
+    heard->size = size;
+    return heard->go_on;
+}
+
+TEST(ValuesFingerprint, ALargeFilesProgressIsToldInBytesAndCanStopIt)
+{
+    Made made = MakeFile(0, 3 * kLargeCases, WHOLE);
+    ValuesSource source;
+    OpenValuesBytes(made.file.data(), made.file.size(), &source);
+    for (bool go_on : {true, false}) {
+        Heard heard;
+        heard.go_on = go_on;
+        SavProgress progress = {Hear, &heard};
+        FingerprintOptions options;
+        options.progress = &progress;
+        ValuesFingerprint fingerprint;
+        FingerprintValuesWith(&source, &options, &fingerprint);
+        ASSERT_FALSE(heard.done.empty()) << go_on;
+        EXPECT_EQ(heard.size, made.file.size());
+        EXPECT_TRUE(std::is_sorted(heard.done.begin(), heard.done.end()));
+        if (go_on) {
+            EXPECT_TRUE(fingerprint.computed) << fingerprint.problem;
+            EXPECT_GT(heard.done.size(), 1u) << "told within the file, not only at its end";
+            EXPECT_EQ(heard.done.back(), made.file.size());
+        } else {
+            EXPECT_FALSE(fingerprint.computed);
+            EXPECT_EQ(heard.done.size(), 1u) << "stopped at the first step";
+        }
+    }
+    CloseValuesSource(&source);
+}
+
+/* The registers of a region's parts, each from 0, joined in order give the region's. */
+TEST(Crc32Shift, JoinedPartsGiveTheWholeRegionsRegister)
+{
+    Bytes region(3 << 20);
+    for (size_t i = 0; i < region.size(); i++)
+        region[i] = (unsigned char)((i * 2654435761u) >> 13);
+    const uint32_t whole = Crc32UpdateBytewise(0xFFFFFFFFu, region.data(), region.size());
+    const struct {
+        const char *name;
+        std::vector<size_t> cuts;
+    } rows[] = {
+        {"no cut", {}},
+        {"after one byte", {1}},
+        {"before the last byte", {region.size() - 1}},
+        {"at 7, 8 and 9", {7, 8, 9}},
+        {"a mebibyte apart", {1 << 20, 2 << 20}},
+        {"odd places", {3, 1000, 65537, 1234567}},
+    };
+    for (const auto &row : rows) {
+        std::vector<size_t> bounds = {0};
+        bounds.insert(bounds.end(), row.cuts.begin(), row.cuts.end());
+        bounds.push_back(region.size());
+        uint32_t joined = 0xFFFFFFFFu, shifted = 0xFFFFFFFFu;
+        for (size_t k = 0; k + 1 < bounds.size(); k++) {
+            size_t length = bounds[k + 1] - bounds[k];
+            uint32_t part = Crc32UpdateBytewise(0, region.data() + bounds[k], length);
+            joined = Crc32Join(joined, part, length);
+            Crc32Shifter shifter;
+            MakeCrc32Shifter(length, &shifter);
+            shifted = Crc32ShiftWith(&shifter, shifted) ^ part;
+        }
+        EXPECT_EQ(Hex(joined), Hex(whole)) << row.name;
+        EXPECT_EQ(Hex(shifted), Hex(whole)) << row.name << ", by the table";
+    }
+    EXPECT_EQ(Hex(Crc32Shift(0x12345678u, 0)), Hex(0x12345678u)) << "no bytes move nothing";
+}
+
+}  // namespace
