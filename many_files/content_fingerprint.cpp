@@ -16,41 +16,37 @@ static std::string FingerprintText(const char *checksum_name, uint32_t checksum)
     return std::string(checksum_name) + ":" + FormatHex8(checksum, digits, sizeof digits);
 }
 
-static std::string ValuesText(const ValuesSource *source)
+static std::string ValuesText(const ValuesSource *source, const FileOutcome &outcome)
 {
     ValuesFingerprint fingerprint;
     FingerprintOptions options;
     options.per_variable = false;   /* a manifest holds the case stream's alone */
+    options.threads = outcome.threads;
+    options.progress = outcome.progress;
     FingerprintValuesWith(source, &options, &fingerprint);
     if (!fingerprint.computed || fingerprint.fault.kind != DATA_FAULT_NONE)
         return std::string();
     return FingerprintText(kValuesChecksumName, fingerprint.case_stream);
 }
 
-static void Fingerprint(const ValuesSource *source, ContentFingerprints *fingerprints)
+static void Fingerprint(const ValuesSource *source, const FileOutcome &outcome, ContentFingerprints *fingerprints)
 {
     uint32_t definitions = 0;
     if (!source->readable || !FingerprintDefinitions(&source->dictionary, &definitions))
         return;
     fingerprints->dictionary = FingerprintText(kDefinitionsChecksumName, definitions);
-    fingerprints->values = ValuesText(source);
+    fingerprints->values = ValuesText(source, outcome);
 }
 
-ContentFingerprints TakeFingerprints(const std::string &path)
+ContentFingerprints TakeFingerprints(const FileOutcome &outcome)
 {
     ContentFingerprints fingerprints;
     ValuesSource source;
-    /* A small file is read whole, as the analysis reads it: mapping it would cost more. */
-    std::vector<unsigned char> bytes;
-    int code = SAV_OK;
-    if (ReadSmallSavFile(path.c_str(), &bytes, &code)) {
-        if (code != SAV_OK)
-            return fingerprints;
-        OpenValuesBytes(bytes.data(), bytes.size(), &source);
-    } else if (OpenValuesSource(path.c_str(), &source) != SAV_OK) {
+    if (outcome.bytes != NULL)
+        OpenValuesBytes(outcome.bytes->data(), outcome.bytes->size(), &source);
+    else if (OpenValuesSource(outcome.path->c_str(), &source) != SAV_OK)
         return fingerprints;
-    }
-    Fingerprint(&source, &fingerprints);
+    Fingerprint(&source, outcome, &fingerprints);
     CloseValuesSource(&source);
     return fingerprints;
 }

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "parallel/parallel_analysis.h"
+
 /*
  * The content of a file apart from how it is stored: the fingerprint of its definitions
  * and of its values, which the manifests record and the check compares where the bytes
@@ -16,7 +18,9 @@ struct ContentFingerprints {
     std::string values;       /* of the whole case stream; none also when the data are damaged */
 };
 
-/* The fingerprints of the file at path, both from one reading of its dictionary. */
-ContentFingerprints TakeFingerprints(const std::string &path);
+/* The fingerprints of a file analysed, both from one reading of its dictionary: from the
+   bytes the analysis read when it read the file whole, otherwise from the file at its path,
+   telling the outcome's progress how far that reading has come. */
+ContentFingerprints TakeFingerprints(const FileOutcome &outcome);
 
 #endif

@@ -90,10 +90,13 @@ static Json FileObject(const std::string &path, int code, const SavAnalysis *ana
 
 /* The values part: the fingerprints of the file's values, so that two files can be
    compared by value from their JSON alone. */
-static Json ValuesObject(const ValuesSource *source)
+static Json ValuesObject(const ValuesSource *source, const FileOutcome &outcome)
 {
     ValuesFingerprint fingerprint;
-    FingerprintValues(source, &fingerprint);
+    FingerprintOptions options;
+    options.threads = outcome.threads;
+    options.progress = outcome.progress;
+    FingerprintValuesWith(source, &options, &fingerprint);
     char storage[DATA_STORAGE_NAME_SIZE];
     DataStorageName(source->layout.compression, storage, sizeof storage);
     Json values = Json::object();
@@ -138,15 +141,18 @@ struct FileContent {
     Json values;
 };
 
-static void TakeContent(const std::string &path, FileContent *content)
+/* From the bytes the analysis read when it read the file whole, otherwise from the file. */
+static void TakeContent(const FileOutcome &outcome, FileContent *content)
 {
     ValuesSource source;
-    if (OpenValuesSource(path.c_str(), &source) != SAV_OK)
+    if (outcome.bytes != NULL)
+        OpenValuesBytes(outcome.bytes->data(), outcome.bytes->size(), &source);
+    else if (OpenValuesSource(outcome.path->c_str(), &source) != SAV_OK)
         return;
     content->present = source.readable;
     if (content->present) {
         content->dictionary = DictionaryObject(&source.dictionary);
-        content->values = ValuesObject(&source);
+        content->values = ValuesObject(&source, outcome);
     }
     CloseValuesSource(&source);
 }
@@ -187,10 +193,11 @@ int RunJsonCommand(const std::vector<std::string> &files, const AnalysisSettings
     std::vector<FileContent> content(files.size());
     AnalysisSettings with_content = settings;
     with_content.check_data = true;
-    with_content.also = [&content](const FileOutcome &outcome) {
+    /* The content needs nothing of the analysis: a large file's is taken while it runs. */
+    with_content.beside = [&content](const FileOutcome &outcome) {
         /* Standard input has been read once, for the analysis. */
         if (!IsStandardInput(*outcome.path))
-            TakeContent(*outcome.path, &content[outcome.index]);
+            TakeContent(outcome, &content[outcome.index]);
     };
     JsonRun run = {&document["files"], &content, EXIT_ALL_ANALYSED};
     AnalyseFiles(files, with_content, DeliverObject, &run);

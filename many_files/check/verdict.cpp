@@ -130,7 +130,7 @@ CheckVerdict CheckAnalysedFile(const ManifestEntry &recorded, const FileOutcome 
     bool missing = outcome.code == SAV_ERROR_OPEN && IsAbsent(path.c_str());
     ManifestEntry now = MakeManifestEntry(recorded.path, outcome.code, &outcome.analysis, &outcome.data);
     if (content && NeedsContentFingerprints(recorded, now)) {
-        ContentFingerprints fingerprints = TakeFingerprints(path);
+        ContentFingerprints fingerprints = TakeFingerprints(outcome);
         now.dictionary_fingerprint = fingerprints.dictionary;
         now.values_fingerprint = fingerprints.values;
     }

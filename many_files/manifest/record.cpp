@@ -121,7 +121,7 @@ static std::string RowOfOutcome(const std::string &relative, const FileOutcome &
     entry.root = root.relative != NULL ? *root.relative : relative;
     entry.recursive = root.recursive ? 1 : 0;
     if (content && outcome.code == SAV_OK) {
-        ContentFingerprints fingerprints = TakeFingerprints(*outcome.path);
+        ContentFingerprints fingerprints = TakeFingerprints(outcome);
         entry.dictionary_fingerprint = fingerprints.dictionary;
         entry.values_fingerprint = fingerprints.values;
     }

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "platform/file_system.h"
 #include "platform/threads_at_once.h"
@@ -84,6 +85,26 @@ static bool TellFileBytes(uint64_t done, uint64_t, void *context)
     return true;
 }
 
+/* A file from this size on has settings.beside run beside its analysis: smaller ones take
+   less time than a thread takes to start. */
+static const uint64_t kBesideBytes = 16u << 20;
+
+/* Starts settings.beside on a thread of its own when the file is large enough; false when
+   it is to be run after the analysis. */
+static bool StartBeside(const SharedRun *run, const FileOutcome *outcome, std::thread *beside)
+{
+    const AnalysisSettings *settings = run->settings;
+    uint64_t size = 0;
+    if (!settings->beside || IsStandardInput(*outcome->path) || !GetFileSize(*outcome->path, &size) ||
+        size < kBesideBytes)
+        return false;
+    /* alone: the analysis's progress and bytes are the job's while it runs */
+    FileOutcome alone = *outcome;
+    alone.progress = NULL;
+    alone.bytes = NULL;
+    return StartThread(beside, [settings, alone] { settings->beside(alone); });
+}
+
 /* Analyses the file into its slot, over what the file before it in that slot left;
    a small file is read into room, kept by the thread from one file to the next. */
 static void Analyse(SharedRun *run, size_t index, std::vector<unsigned char> *room, AnalysisProgress *shown)
@@ -99,11 +120,23 @@ static void Analyse(SharedRun *run, size_t index, std::vector<unsigned char> *ro
     FileBytes bytes = {run, &run->told[slot], shown};
     SavProgress told = {TellFileBytes, &bytes};
     outcome->progress = run->counting ? &told : NULL;
+    outcome->bytes = NULL;
+    std::thread beside;
+    bool apart = StartBeside(run, outcome, &beside);
+    /* emptied, so that only a file read whole leaves bytes in it */
+    room->clear();
     outcome->code = AnalyseInput(*outcome->path, &outcome->analysis,
                                  run->settings->check_data ? &outcome->data : NULL, room, outcome->progress);
+    if (beside.joinable())
+        beside.join();
+    if (outcome->code == SAV_OK && !room->empty())
+        outcome->bytes = room;
+    if (run->settings->beside && !apart)
+        run->settings->beside(*outcome);
     if (run->settings->also)
         run->settings->also(*outcome);
     outcome->progress = NULL;
+    outcome->bytes = NULL;
 }
 
 static bool IsReady(const SharedRun *run, size_t index)
@@ -237,6 +270,9 @@ void AnalyseFiles(const std::vector<std::string> &files, const AnalysisSettings 
     size_t jobs = (size_t)(settings.jobs > 0 ? settings.jobs : DefaultJobCount());
     if (jobs > files.size())
         jobs = files.size();
+    size_t cores = (size_t)DefaultJobCount();
+    for (FileOutcome &outcome : run.outcomes)
+        outcome.threads = jobs >= cores ? 1 : (int)(cores / jobs);
     /* One job runs on this thread alone, as a run without threads would; so do all of
        them where the system can't start a single thread, and fewer jobs where it can
        start some: a job that got no thread of its own is left out, and with none

@@ -31,6 +31,11 @@ struct FileOutcome {
        told by any reading. NULL where nothing shows the progress (none is made, or it
        isn't Shown). */
     const SavProgress *progress;
+    /* While settings.also runs, the file's bytes where the analysis read the file whole
+       (a small file), so that the work on them needn't read it again; NULL otherwise. */
+    const std::vector<unsigned char> *bytes;
+    int threads;                /* the threads a file's own work may start: the cores shared
+                                   among the files analysed at once */
 };
 
 /* Receives each outcome, in the order of the files, on the thread that called
@@ -67,6 +72,12 @@ struct AnalysisSettings {
     /* More work on each file, run by the job that analysed it before it is delivered; it
        may write only what belongs to that file's index. Empty: none. */
     std::function<void(const FileOutcome &outcome)> also;
+    /* Work on each file that needs nothing of its analysis (of the outcome only path,
+       index and slot; progress and bytes are NULL then): for a file of kBesideBytes or more, run on a thread of its own while the job
+       analyses the file, since reading such a file twice one reading after the other took
+       twice as long; for a smaller file run by the job after the analysis, before also, with
+       the outcome's bytes. Empty: none. */
+    std::function<void(const FileOutcome &outcome)> beside;
     bool check_data = false;  /* look beside each analysis for data cut short */
 };
 
