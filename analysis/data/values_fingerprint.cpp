@@ -34,12 +34,29 @@ static void AppendWord32(std::string *out, uint32_t value)
     out->append((const char *)bytes, sizeof bytes);
 }
 
+/* Eight bytes at a time: an open answer is hundreds of bytes, its blanks after it as many. */
+static const uint64_t kHighBits = 0x8080808080808080ull;
+static const uint64_t kEightBlanks = 0x2020202020202020ull;
+
 static bool IsAscii(const unsigned char *bytes, size_t length)
 {
-    for (size_t i = 0; i < length; i++)
-        if (bytes[i] >= 0x80)
-            return false;
-    return true;
+    uint64_t any = 0;
+    size_t i = 0;
+    for (; i + WORD_BYTES <= length; i += WORD_BYTES)
+        any |= LoadU64(bytes + i);
+    for (; i < length; i++)
+        any |= bytes[i];
+    return (any & kHighBits) == 0;
+}
+
+/* length less the blanks at the end of bytes. */
+static uint64_t WithoutBlanks(const unsigned char *bytes, uint64_t length)
+{
+    while (length >= WORD_BYTES && LoadU64(bytes + length - WORD_BYTES) == kEightBlanks)
+        length -= WORD_BYTES;
+    while (length > 0 && bytes[length - 1] == ' ')
+        length--;
+    return length;
 }
 
 /* Canonical bytes written one value after another into a buffer that grows as they come:
@@ -97,10 +114,7 @@ static uint64_t TrimmedLength(const unsigned char *row, const std::vector<String
     for (const StringPiece &piece : pieces)
         length += piece.length;
     for (size_t k = pieces.size(); k > 0; k--) {
-        const unsigned char *bytes = row + pieces[k - 1].offset;
-        uint64_t kept = pieces[k - 1].length;
-        while (kept > 0 && bytes[kept - 1] == ' ')
-            kept--;
+        uint64_t kept = WithoutBlanks(row + pieces[k - 1].offset, pieces[k - 1].length);
         length -= pieces[k - 1].length - kept;
         if (kept > 0)
             break;
@@ -136,17 +150,12 @@ static void PutString(const FingerprintPlan *plan, const CaseRows *rows, int64_t
 {
     const DictionaryVariable *variable = &plan->source->dictionary.variables[v];
     const unsigned char *row = rows->units + (uint64_t)i * plan->case_bytes;
-    /* a very long string without its copy joined from the segments */
-    if (variable->segments.size() > 1 && PutAsciiPieces(row, plan->pieces[v], out))
+    /* ASCII is its own UTF-8, taken where it lies: a very long string without its copy
+       joined from the segments */
+    if (PutAsciiPieces(row, plan->pieces[v], out))
         return;
     size_t length = 0;
     const unsigned char *bytes = CaseString(rows, i, variable, scratch, &length);
-    /* ASCII is its own UTF-8, and the trailing blanks are already off */
-    if (IsAscii(bytes, length)) {
-        PutStringHead(length, out);
-        out->Put(bytes, length);
-        return;
-    }
     std::string text = StringAsUtf8(bytes, length, plan->source->encoding);
     PutStringHead(text.size(), out);
     out->Put(text.data(), text.size());
