@@ -1,5 +1,9 @@
 #include "platform/threads_at_once.h"
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -38,6 +42,13 @@ void RunPartsAtOnce(size_t count, const std::function<void(size_t part, bool own
 
 unsigned ProcessorCount()
 {
+#if defined(__linux__)
+    /* The system's count ignores a program started on some of its cores (taskset, a batch
+       system's share): threads for all of them there only take turns on the few. */
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return (unsigned)CPU_COUNT(&allowed);
+#endif
     unsigned cores = std::thread::hardware_concurrency();
     return cores == 0 ? 1 : cores;
 }
