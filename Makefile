@@ -171,6 +171,12 @@ bench-values: native
 	python3 bench/values_compare.py --cli $(NATIVE)/cli/morvanik-cli --dir $(BENCH_DIR)/values \
 	    --report-bench $(BENCH_DIR)/morvanik_report_check_bench
 
+# The fingerprints of one file (--json) beside the compare by value of the file with
+# itself, on the long-string files of bench-values. Prints figures.
+.PHONY: bench-fingerprints
+bench-fingerprints: native
+	python3 bench/fingerprints.py --cli $(NATIVE)/cli/morvanik-cli --dir $(BENCH_DIR)/values
+
 # The compare by key on a million interviews, sorted against shuffled, beside the compare
 # by position and R's haven; --differences of a million values. Prints figures.
 .PHONY: bench-key

@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""The fingerprints of one file (--json) beside the compare by value of the file with itself.
+
+    bench/fingerprints.py --cli build/native/cli/morvanik-cli --dir build/native/bench/values
+
+The file is the long-string shape of the values benchmark, a million cases of an id and an
+open answer of up to 300 bytes, bytecode and uncompressed (written by PSPP into --dir once,
+the same files as bench/values_compare.py's). Each file's `--json FILE` and `--compare
+--content FILE FILE` run in turn, round after round, on every core and both pinned to two
+(taskset -c 0,1); prints the medians, their ratio beside its goal and the load. Prints
+figures only: nothing fails on a time.
+"""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+from bench_support import processor_name, run
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+LONG_FILES = {'bytecode': 'long_bytecode.sav', 'uncompressed': 'long_uncompressed.sav'}
+PINNED = ['taskset', '-c', '0,1']
+GOAL = 0.6
+
+
+def write_files(folder):
+    os.makedirs(folder, exist_ok=True)
+    if not all(os.path.exists(os.path.join(folder, f)) for f in LONG_FILES.values()):
+        subprocess.run(['pspp', os.path.join(HERE, 'long_string_files.sps')], cwd=folder, check=True,
+                       stdout=subprocess.DEVNULL)
+    return {name: os.path.join(folder, f) for name, f in LONG_FILES.items()}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument('--cli', required=True, help='path of morvanik-cli')
+    parser.add_argument('--dir', required=True, help='the folder of the values benchmark\'s files (under build/)')
+    parser.add_argument('--rounds', type=int, default=11, help='runs of each command (default 11)')
+    args = parser.parse_args()
+    files = write_files(args.dir)
+    cli = os.path.abspath(args.cli)
+    print(f"--json FILE beside --compare --content FILE FILE, 1,000,000 cases of an id and a 300-byte answer; "
+          f"median of {args.rounds} runs")
+    print(f"{time.strftime('%Y-%m-%d %H:%M')}, {processor_name()}, {os.cpu_count()} logical processors")
+    print()
+    print('file | cores | --json ms | --compare ms | ratio (goal <= %.1f) | load before, after' % GOAL)
+    print('---|---|---:|---:|---:|---')
+    for name, path in files.items():
+        for prefix, where in (([], '%d' % os.cpu_count()), (PINNED, '2')):
+            json_times, compare_times = [], []
+            load = os.getloadavg()[0]
+            run(prefix + [cli, '--json', path])   # a first run of each, not counted
+            run(prefix + [cli, '--compare', '--content', path, path])
+            for _ in range(args.rounds):
+                json_times.append(run(prefix + [cli, '--json', path])[0])
+                compare_times.append(run(prefix + [cli, '--compare', '--content', path, path])[0])
+            j, c = statistics.median(json_times), statistics.median(compare_times)
+            verdict = 'met' if j / c <= GOAL else 'NOT met'
+            print(f"{name} | {where} | {j * 1e3:.0f} | {c * 1e3:.0f} | {j / c:.2f} {verdict} | "
+                  f"{load:.1f}, {os.getloadavg()[0]:.1f}")
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
