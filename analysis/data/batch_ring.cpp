@@ -217,8 +217,11 @@ void StartBatchRingWith(CaseBatch *batch, const RingOptions *options, BatchRing 
 {
     int workers = options->workers > 0 ? options->workers : BATCH_RING_WORKERS;
     ring->workers_wanted = workers < BATCH_RING_MOST_WORKERS ? workers : BATCH_RING_MOST_WORKERS;
-    ring->slot_count = ring->workers_wanted + (BATCH_RING_SLOTS - BATCH_RING_WORKERS);
     ring->digest = options->digest != NULL ? *options->digest : RingDigest{NULL, NULL};
+    /* A digest's batches take long enough that one worker kept from its core held up the
+       rest: they go on with as many batches again waiting. */
+    ring->slot_count = ring->digest.run != NULL ? 2 * ring->workers_wanted + 2
+                                                : ring->workers_wanted + (BATCH_RING_SLOTS - BATCH_RING_WORKERS);
     ring->batch = batch;
     ring->worker_count = 0;
     ring->ahead = false;
