@@ -55,19 +55,46 @@ std::string TypeAndWidthText(const DictionaryVariable &variable)
     return "string " + std::to_string(variable.width);
 }
 
+/* A number's decimal digits put after text. */
+static void AppendDecimal(std::string *text, int32_t number)
+{
+    enum { DIGITS_SIZE = 12 };
+    char digits[DIGITS_SIZE];
+    int at = DIGITS_SIZE;
+    uint32_t magnitude = number < 0 ? 0u - (uint32_t)number : (uint32_t)number;
+    do {
+        digits[--at] = (char)('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (number < 0)
+        digits[--at] = '-';
+    text->append(digits + at, (size_t)(DIGITS_SIZE - at));
+}
+
+/* Made in place: each variable of a wide file's fingerprint takes two, and the pieces'
+   own strings, or a formatted print, were a fifth of an archive's --content. */
 std::string FormatText(const VariableFormat &format)
 {
-    std::string name = "format " + std::to_string(format.type) + " ";
-    bool decimals = format.decimals != 0;
+    const FormatName *named = NULL;
     for (const FormatName &entry : kFormatNames) {
         if (entry.type == format.type) {
-            name = entry.name;
-            decimals = decimals || entry.decimals;
+            named = &entry;
+            break;
         }
     }
-    std::string text = name + std::to_string(format.width);
-    if (decimals)
-        text += "." + std::to_string(format.decimals);
+    std::string text;
+    if (named != NULL) {
+        text = named->name;
+    } else {
+        text = "format ";
+        AppendDecimal(&text, format.type);
+        text += ' ';
+    }
+    AppendDecimal(&text, format.width);
+    if (format.decimals != 0 || (named != NULL && named->decimals)) {
+        text += '.';
+        AppendDecimal(&text, format.decimals);
+    }
     return text;
 }
 
