@@ -151,12 +151,17 @@ static void DecodeInOrder(BatchRing *ring, int64_t index, const GroupStart *star
     }
 }
 
+/* With a digest, fewer workers than this digest what the leader decodes in order: the walk
+   that hands out the decoding is work of its own, which a few cores can't spare. */
+static const int kWalkedDigestWorkers = 3;
+
 /* Hands the batches to the workers as long as the walk finds where each starts. */
 static void Lead(BatchRing *ring)
 {
     try {
         const ValuesSource *source = ring->batch->source;
-        if (ring->worker_count == 0 || source->layout.compression == DATA_ZLIB) {
+        bool few = ring->digest.run != NULL && ring->worker_count < kWalkedDigestWorkers;
+        if (ring->worker_count == 0 || source->layout.compression == DATA_ZLIB || few) {
             DecodeInOrder(ring, 0, NULL);
             return;
         }
