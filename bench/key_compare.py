@@ -2,7 +2,8 @@
 """The compare by key of morvanik-cli on a million interviews of 62 variables: a file
 sorted by its key against the same cases shuffled, beside the compare by position of two
 sorted copies and R's haven reading both files, merging them by the key and comparing;
-then --differences of a million differing values beside the compare without it and
+and against a delivery (the cases shuffled, two dropped, three added, five changed); then
+--differences of a million differing values beside the compare without it and
 beside --csv of as many rows (measured on fewer, scaled).
 
 Prints the figures; nothing fails on a time. The files are written once by PSPP into --dir
@@ -19,7 +20,7 @@ from bench_support import processor_name, run
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FILES = ['key_sorted.sav', 'key_sorted_copy.sav', 'key_shuffled.sav', 'key_sorted.zsav', 'key_sorted_copy.zsav',
-         'key_shuffled.zsav', 'key_changed.sav']
+         'key_shuffled.zsav', 'key_changed.sav', 'key_delivery.sav', 'key_delivery.zsav']
 # --csv writes a row a file: a million files are out of reach, so one small file is named
 # this many times and the time scaled.
 CSV_ROWS = 20000
@@ -63,22 +64,27 @@ def main():
           (processor_name(), os.cpu_count() or 1, args.runs))
     print()
     print('storage | by position, sorted pair ms | by key, sorted / shuffled ms | x by position | '
-          'by key, sorted / sorted ms | R haven ms | x R | peak RssAnon MiB')
-    print('---|---:|---:|---:|---:|---:|---:|---:')
+          'by key, sorted / sorted ms | by key, sorted / delivery ms | R haven ms | x R | '
+          'peak RssAnon MiB: by position / by key')
+    print('---|---:|---:|---:|---:|---:|---:|---:|---:')
     for storage, suffix in (('bytecode', '.sav'), ('zlib', '.zsav')):
         sorted_a, copy, shuffled = ('key_sorted' + suffix, 'key_sorted_copy' + suffix, 'key_shuffled' + suffix)
+        delivery = 'key_delivery' + suffix
         got = alternating({'position': [args.cli, '--compare', path[sorted_a], path[copy]],
                            'keyed': [args.cli, '--compare', path[sorted_a], path[shuffled], '--key', 'id'],
-                           'in_order': [args.cli, '--compare', path[sorted_a], path[copy], '--key', 'id']}, args.runs)
-        position, (keyed, rss), in_order = got['position'][0], got['keyed'], got['in_order'][0]
+                           'in_order': [args.cli, '--compare', path[sorted_a], path[copy], '--key', 'id'],
+                           'delivery': [args.cli, '--compare', path[sorted_a], path[delivery], '--key', 'id']},
+                          args.runs)
+        (position, rss_position), (keyed, rss) = got['position'], got['keyed']
+        in_order, delivered = got['in_order'][0], got['delivery'][0]
         if args.no_r:
             r_text, r_ratio = '-', '-'
         else:
             r_time = run(['Rscript', '-e', R_MERGE, path[sorted_a], path[shuffled]])[0]
             r_text, r_ratio = '%.0f' % (r_time * 1000), '%.3f' % (keyed / r_time)
-        print('%s | %.0f | %.0f | %.2f | %.0f | %s | %s | %.1f' % (storage, position * 1000, keyed * 1000,
-                                                                keyed / position, in_order * 1000, r_text, r_ratio,
-                                                                rss))
+        print('%s | %.0f | %.0f | %.2f | %.0f | %.0f | %s | %s | %.1f / %.1f' %
+              (storage, position * 1000, keyed * 1000, keyed / position, in_order * 1000, delivered * 1000, r_text,
+               r_ratio, rss_position, rss))
     print()
     differences_csv(args, path)
 

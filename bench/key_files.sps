@@ -3,7 +3,8 @@
 * system-missing now and then), ten dates and a string of 120 bytes; sorted by id, and the
 * same cases shuffled, each bytecode- and zlib-compressed (the sorted ones twice, for the
 * compare by position of a pair); then a copy of the sorted file with every case's score
-* changed, for the differences written out.
+* changed, for the differences written out; and a delivery: the shuffled cases with two
+* dropped, three added and five changed, bytecode- and zlib-compressed.
 SET SEED = 20261219.
 INPUT PROGRAM.
 LOOP #i = 1 TO 1000000.
@@ -38,3 +39,20 @@ SORT CASES BY order.
 DELETE VARIABLES order.
 SAVE OUTFILE="key_shuffled.sav" /COMPRESSED.
 SAVE OUTFILE="key_shuffled.zsav" /ZCOMPRESSED.
+SELECT IF NOT (id = 500 OR id = 700000).
+IF (id = 17) score = score + 1.
+IF (id = 250000) x3 = $SYSMIS.
+IF (id = 480001) note = "changed".
+IF (id = 777777) d1 = d1 + 86400.
+IF (id = 999999) q7 = 10 - q7.
+SAVE OUTFILE="key_delivery_part.sav".
+INPUT PROGRAM.
+LOOP #i = 1 TO 3.
+COMPUTE id = 2000000 + #i.
+END CASE.
+END LOOP.
+END FILE.
+END INPUT PROGRAM.
+ADD FILES /FILE="key_delivery_part.sav" /FILE=*.
+SAVE OUTFILE="key_delivery.sav" /COMPRESSED.
+SAVE OUTFILE="key_delivery.zsav" /ZCOMPRESSED.
