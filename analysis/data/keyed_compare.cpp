@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <new>
 #include <utility>
 #include <vector>
@@ -132,16 +133,15 @@ static bool ReadKeys(CaseCompare *run, int file, const KeyVariables *variables, 
     return true;
 }
 
-/* The two first passes side by side, each on a thread of its own where one can be had. */
-static bool ReadBothKeys(CaseCompare *run, const KeyVariables *variables, CaseBatch *a, CaseBatch *b, uint64_t seed,
-                         FirstPass first[2])
+/* work(0) and work(1) side by side, each on a thread of its own where one can be had; what
+   either throws is thrown again here. True when both return true. */
+static bool BothAtOnce(const std::function<bool(int)> &work)
 {
-    CaseBatch *batches[2] = {a, b};
-    bool read[2] = {false, false};
+    bool done[2] = {false, false};
     std::exception_ptr failure[2];
     RunPartsAtOnce(2, [&](size_t file, bool) {
         try {
-            read[file] = ReadKeys(run, (int)file, variables, batches[file], seed, &first[file]);
+            done[file] = work((int)file);
         } catch (...) {
             failure[file] = std::current_exception();
         }
@@ -149,9 +149,18 @@ static bool ReadBothKeys(CaseCompare *run, const KeyVariables *variables, CaseBa
     for (const std::exception_ptr &thrown : failure)
         if (thrown)
             std::rethrow_exception(thrown);
-    if (!read[0] || !read[1])
+    return done[0] && done[1];
+}
+
+/* The two first passes side by side. */
+static bool ReadBothKeys(CaseCompare *run, const KeyVariables *variables, CaseBatch *a, CaseBatch *b, uint64_t seed,
+                         FirstPass first[2])
+{
+    CaseBatch *batches[2] = {a, b};
+    bool read = BothAtOnce([&](int file) { return ReadKeys(run, file, variables, batches[file], seed, &first[file]); });
+    if (!read)
         run->comparison->refusal = "--key matches at most 4294967294 cases a file";
-    return read[0] && read[1];
+    return read;
 }
 
 /* A key's values as the verdict lists them, from its bytes in the table. */
@@ -223,13 +232,20 @@ static uint64_t StrideOf(const ValuesSource *source)
     return (uint64_t)source->layout.case_units * UNIT_SIZE;
 }
 
-/* The pairs from pairs on, count of them, in the order of B's cases: indexes among them. */
-static std::vector<uint32_t> InOrderOfB(const CasePair *pairs, size_t count)
+static KeyCase CaseOf(const CasePair &pair, int file)
+{
+    return file == 0 ? pair.first : pair.second;
+}
+
+/* The pairs from pairs on, count of them, in the order of one file's cases (0 for A's, 1
+   for B's): indexes among them. */
+static std::vector<uint32_t> InOrderOf(const CasePair *pairs, size_t count, int file)
 {
     std::vector<uint32_t> order(count);
     for (size_t i = 0; i < count; i++)
         order[i] = (uint32_t)i;
-    std::sort(order.begin(), order.end(), [pairs](uint32_t x, uint32_t y) { return pairs[x].second < pairs[y].second; });
+    std::sort(order.begin(), order.end(),
+              [pairs, file](uint32_t x, uint32_t y) { return CaseOf(pairs[x], file) < CaseOf(pairs[y], file); });
     return order;
 }
 
@@ -252,18 +268,18 @@ struct HeldRows {
     }
 };
 
-/* B's cases of the pairs, in B's order, each handed to put with its place among them;
-   slot gets each pair's place. */
+/* One file's cases of the pairs, in its order, each handed to put with its place among
+   them; slot gets each pair's place. */
 template <typename Put>
-static bool HoldB(CaseFetch *fetch, const CasePair *pairs, size_t count, uint64_t stride, std::vector<uint32_t> *slot,
-                  Put put)
+static bool HoldCases(CaseFetch *fetch, const CasePair *pairs, size_t count, int file, uint64_t stride,
+                      std::vector<uint32_t> *slot, Put put)
 {
-    std::vector<uint32_t> order = InOrderOfB(pairs, count);
+    std::vector<uint32_t> order = InOrderOf(pairs, count, file);
     slot->resize(count);
     for (size_t place = 0; place < count; place++) {
         CaseRows rows;
         int64_t at;
-        if (!FetchCase(fetch, (int64_t)pairs[order[place]].second, &rows, &at) ||
+        if (!FetchCase(fetch, (int64_t)CaseOf(pairs[order[place]], file), &rows, &at) ||
             !put(rows.units + (uint64_t)at * stride))
             return false;
         (*slot)[order[place]] = (uint32_t)place;
@@ -292,25 +308,34 @@ static int CompareHeld(CaseCompare *run, CaseFetch *a, const CasePair *pairs, si
 static const char kNotReadAgain[] = "the cases could not be read again";
 static const char kNoTemporaryFile[] = "B's cases could not be written to a temporary file and read back";
 
-/* The pairs from pairs on, count of them, with their cases of B held in memory. */
+/* The pairs from pairs on, count of them, with the cases of both files held in memory,
+   each file's fetched on a thread of its own: a fetch from a .zsav inflates a block. */
 static bool CompareWindow(CaseCompare *run, Fetches *fetches, const CasePair *pairs, size_t count,
-                          std::vector<unsigned char> *cache)
+                          std::vector<unsigned char> cache[2])
 {
-    uint64_t stride = StrideOf(run->sources[1]);
-    cache->resize((size_t)((uint64_t)count * stride));
-    unsigned char *into = cache->data();
-    std::vector<uint32_t> slot;
-    bool held = HoldB(&fetches->of[1], pairs, count, stride, &slot, [&into, stride](const unsigned char *row) {
-        memcpy(into, row, (size_t)stride);
-        into += stride;
-        return true;
+    std::vector<uint32_t> slot[2];
+    uint64_t stride[2] = {StrideOf(run->sources[0]), StrideOf(run->sources[1])};
+    bool held = BothAtOnce([&](int file) {
+        cache[file].resize((size_t)((uint64_t)count * stride[file]));
+        unsigned char *into = cache[file].data();
+        uint64_t size = stride[file];
+        return HoldCases(&fetches->of[file], pairs, count, file, size, &slot[file],
+                         [&into, size](const unsigned char *row) {
+                             memcpy(into, row, (size_t)size);
+                             into += size;
+                             return true;
+                         });
     });
-    HeldRows rows;
-    rows.bytes = cache->data();
-    rows.stride = stride;
-    if (!held || CompareHeld(run, &fetches->of[0], pairs, count, slot, &rows) != 0) {
+    if (!held) {
         run->comparison->refusal = kNotReadAgain;
         return false;
+    }
+    for (size_t i = 0; i < count; i++) {
+        CaseRows rows[2];
+        for (int file = 0; file < 2; file++)
+            rows[file] = CaseRows{run->sources[file], cache[file].data() + (uint64_t)slot[file][i] * stride[file], 1,
+                                  (int64_t)CaseOf(pairs[i], file)};
+        CompareCase(run, &rows[0], 0, &rows[1], 0);
     }
     return true;
 }
@@ -338,7 +363,7 @@ static bool CompareThroughFile(CaseCompare *run, Fetches *fetches, const std::ve
     spill.file = OpenTemporaryFile();
     std::vector<uint32_t> slot;
     bool write_failed = false;
-    bool fetched = spill.file != NULL && HoldB(&fetches->of[1], pairs.data(), pairs.size(), stride, &slot,
+    bool fetched = spill.file != NULL && HoldCases(&fetches->of[1], pairs.data(), pairs.size(), 1, stride, &slot,
                                                [&spill, &write_failed, stride](const unsigned char *row) {
                                                    write_failed = fwrite(row, 1, (size_t)stride, spill.file) != stride;
                                                    return !write_failed;
@@ -383,8 +408,8 @@ static bool FarOutOfOrder(const CaseFetch *b, const std::vector<CasePair> &pairs
     return cost > DECODES_BEFORE_FILE * (FetchBatchOf(b, cases_b - 1) + 1);
 }
 
-/* The pairs' values compared in A's order: each case of A fetched in turn, its partners in
-   B a window at a time, held in memory, or all at once through a temporary file. */
+/* The pairs' values compared in A's order: the cases of both files a window at a time,
+   held in memory, or B's all at once through a temporary file and A's fetched in turn. */
 static bool ComparePairs(CaseCompare *run, const std::vector<CasePair> &pairs, const std::vector<GroupStart> starts[2])
 {
     if (pairs.empty())
@@ -395,15 +420,16 @@ static bool ComparePairs(CaseCompare *run, const std::vector<CasePair> &pairs, c
             run->comparison->refusal = kNotReadAgain;
             return false;
         }
-    uint64_t stride = StrideOf(run->sources[1]);
+    uint64_t stride = StrideOf(run->sources[0]) > StrideOf(run->sources[1]) ? StrideOf(run->sources[0])
+                                                                             : StrideOf(run->sources[1]);
     uint64_t room = run->options->key_cache_bytes / stride;
     size_t window = room == 0 ? 1 : room < pairs.size() ? (size_t)room : pairs.size();
     if (FarOutOfOrder(&fetches.of[1], pairs, window, run->comparison->cases[1]))
         return CompareThroughFile(run, &fetches, pairs);
-    std::vector<unsigned char> cache;
+    std::vector<unsigned char> cache[2];
     for (size_t begin = 0; begin < pairs.size(); begin += window) {
         size_t count = begin + window < pairs.size() ? window : pairs.size() - begin;
-        if (!CompareWindow(run, &fetches, pairs.data() + begin, count, &cache))
+        if (!CompareWindow(run, &fetches, pairs.data() + begin, count, cache))
             return false;
     }
     return true;

@@ -61,7 +61,9 @@ static uint64_t StreamPosition(const UnitStream *stream)
     return stream->buffer_stream_offset + stream->begin;
 }
 
-bool OpenUnitStream(const unsigned char *view, uint64_t size, const DataLayout *layout, UnitStream *stream)
+/* As OpenUnitStream; zlib's blocks inflated ahead by threads only when ahead is true. */
+static bool OpenStream(const unsigned char *view, uint64_t size, const DataLayout *layout, bool ahead,
+                       UnitStream *stream)
 {
     stream->view = view;
     stream->view_size = size < layout->file_size ? size : layout->file_size;
@@ -105,7 +107,7 @@ bool OpenUnitStream(const unsigned char *view, uint64_t size, const DataLayout *
             return false;
         buffer_size = stream->zlib.largest_block;
         stream->next_source_offset = 0;
-        if (stream->zlib.block_count > 1)
+        if (ahead && stream->zlib.block_count > 1)
             stream->prefetch = StartZlibPrefetch(view, stream->view_size, &stream->zlib);
         break;
     default:
@@ -120,6 +122,11 @@ bool OpenUnitStream(const unsigned char *view, uint64_t size, const DataLayout *
         return false;
     }
     return true;
+}
+
+bool OpenUnitStream(const unsigned char *view, uint64_t size, const DataLayout *layout, UnitStream *stream)
+{
+    return OpenStream(view, size, layout, true, stream);
 }
 
 /* Moves the undecoded tail to the front and appends the next chunk of the file or the
@@ -765,8 +772,6 @@ bool SkipUnits(const unsigned char *view, uint64_t size, const DataLayout *layou
    such a start is for a batch or two. */
 static void SeekZlib(UnitStream *stream, const GroupStart *start)
 {
-    StopZlibPrefetch(stream->prefetch);
-    stream->prefetch = NULL;
     uint64_t block = start->group_offset / stream->zlib.block_size;
     stream->next_source_offset = block;
     stream->buffer_stream_offset = block * stream->zlib.block_size;
@@ -796,7 +801,7 @@ static void SeekZlib(UnitStream *stream, const GroupStart *start)
 bool OpenUnitStreamAt(const unsigned char *view, uint64_t size, const DataLayout *layout, const GroupStart *start,
                       UnitStream *stream)
 {
-    if (!OpenUnitStream(view, size, layout, stream))
+    if (!OpenStream(view, size, layout, false, stream))
         return false;
     stream->cases_read = start->cases_read;
     if (layout->compression == DATA_ZLIB) {

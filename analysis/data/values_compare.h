@@ -16,7 +16,8 @@ enum { VALUES_DIFFERENCE_CAP = 20 };
 /* The cases in one file only, and the duplicate keys, listed by their keys; the rest counted. */
 enum { VALUES_KEY_LIST_CAP = 10 };
 
-/* By key, B's cases held in memory at once for the pairs whose values are compared. */
+/* By key, the bytes of each file's cases held in memory at once for the pairs whose values
+   are compared. */
 enum { VALUES_KEY_CACHE_BYTES = 16 << 20 };
 
 /* One value that differs: where, and both values as SPSS shows them and as they are. */
@@ -64,7 +65,7 @@ struct ValuesOptions {
     int64_t max_differences = VALUES_DIFFERENCE_CAP;   /* listed; 0 for every one */
     DifferenceSink *sink = NULL;                 /* every difference, as found */
     ValuesProgress *progress = NULL;             /* NULL: nothing told */
-    uint64_t key_cache_bytes = VALUES_KEY_CACHE_BYTES;   /* by key: B's cases held at once */
+    uint64_t key_cache_bytes = VALUES_KEY_CACHE_BYTES;   /* by key: each file's cases held at once */
 };
 
 /* A variable both files hold whose values differ, with the count of cases and, for
