@@ -468,4 +468,54 @@ TEST(DictionaryFingerprint, IsTheCrcOfTheCanonicalForm)
     EXPECT_FALSE(FingerprintDefinitions(&dictionary, &checksum));
 }
 
+/* The canonical form of a numeric variable named by one letter, F8.2, with no label,
+   missing values or display parameters: its value labels' and attributes' forms given. */
+Bytes NumericForm(char name, const Bytes &labels, const Bytes &attributes)
+{
+    Bytes form = {'V', 1, 0, 0, 0, (unsigned char)name, 7, 0, 0, 0, 'n', 'u', 'm', 'e', 'r', 'i', 'c', 0, 0, 0, 0,
+                  4, 0, 0, 0, 'n', 'o', 'n', 'e', 4, 0, 0, 0, 'F', '8', '.', '2', 4, 0, 0, 0, 'F', '8', '.', '2'};
+    form.insert(form.end(), labels.begin(), labels.end());
+    form.push_back('-');
+    form.insert(form.end(), attributes.begin(), attributes.end());
+    return form;
+}
+
+/* Variables that share a set of labels or a role have their forms made once; each
+   variable's form is still its own, whatever the variables before it were. */
+TEST(DictionaryFingerprint, EachVariableHasItsOwnFormWhateverCameBefore)
+{
+    const Bytes none = {0, 0, 0, 0};
+    const Bytes low = {1, 0, 0, 0, 1, 0, 0, 0, '1', 5, 0, 0, 0, '"', 'l', 'o', 'w', '"'};
+    const Bytes top = {1, 0, 0, 0, 3, 0, 0, 0, '1', '0', '0', 5, 0, 0, 0, '"', 't', 'o', 'p', '"'};
+    const Bytes role = {1, 0, 0, 0, 6, 0, 0, 0, '$', '@', 'R', 'o', 'l', 'e', 3, 0, 0, 0, '"', '1', '"'};
+    const Bytes facts = {'F', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 'n', 'o', 'n', 'e',
+                         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    struct Row {
+        const char *kinds;   /* per variable: - nothing, L the set "low", T "top", R a role, 0 the input role */
+    } rows[] = {{"L-"}, {"-L"}, {"LL-L"}, {"LTL-T"}, {"R-R"}, {"0R-"}, {"LR-0"}};
+    for (const Row &row : rows) {
+        std::vector<DictionaryVariable> variables;
+        for (size_t i = 0; row.kinds[i] != 0; i++)
+            variables.push_back(Numeric(std::string(1, (char)('a' + i))));
+        SavDictionary dictionary = Dictionary(variables);
+        dictionary.value_label_sets = {{{1, "", "low"}}, {{100, "", "top"}}};
+        Bytes form;
+        for (size_t i = 0; row.kinds[i] != 0; i++) {
+            char kind = row.kinds[i];
+            DictionaryVariable &variable = dictionary.variables[i];
+            if (kind == 'L' || kind == 'T') {
+                variable.label_sets = {dictionary.variable_label_sets.size(), 1};
+                dictionary.variable_label_sets.push_back(kind == 'L' ? 0 : 1);
+            }
+            if (kind == 'R' || kind == '0')
+                StateAttributes(&dictionary, i, kind == 'R' ? "$@Role('1'\n)" : "$@Role('0'\n)");
+            Bytes own = NumericForm((char)('a' + i), kind == 'L' ? low : kind == 'T' ? top : none,
+                                    kind == 'R' ? role : none);
+            form.insert(form.end(), own.begin(), own.end());
+        }
+        form.insert(form.end(), facts.begin(), facts.end());
+        EXPECT_EQ(Hex(Fingerprint(dictionary)), Hex((uint32_t)crc32(0, form.data(), (uInt)form.size()))) << row.kinds;
+    }
+}
+
 }  // namespace

@@ -56,25 +56,49 @@ static void AppendDisplay(std::string *out, const DisplayParameters &display)
     AppendWord32(out, (uint32_t)display.alignment);
 }
 
-/* The forms of the last variable's value labels and attributes and what they were made
-   of: the variables of a wide file share a set of labels and a role, whose forms are
-   then made once. */
+/* The forms of value labels and attributes already made, and what they were made of:
+   the variables of a wide file share sets of labels and a role, whose forms are then
+   made once. A numeric variable's form follows from its one set alone; any other's is
+   kept for the next variable. */
 struct SharedForms {
-    bool made;
+    std::vector<std::string> numeric_set_forms;   /* by set, empty until made */
+    std::vector<bool> numeric_set_made;
+    bool labels_made;
     std::vector<int32_t> sets;
     int32_t type;
     int32_t width;
     std::string labels;
+    bool attributes_made;
     std::string attribute_text;
     std::string attributes;
 };
+
+/* The form of a numeric variable's labels from its one set, made the first time. */
+static const std::string &NumericSetForm(const DictionarySide &side, const DictionaryVariable &variable, size_t set,
+                                         SharedForms *shared)
+{
+    if (shared->numeric_set_made.size() < side.dictionary->value_label_sets.size()) {
+        shared->numeric_set_made.resize(side.dictionary->value_label_sets.size(), false);
+        shared->numeric_set_forms.resize(side.dictionary->value_label_sets.size());
+    }
+    if (!shared->numeric_set_made[set]) {
+        AppendKeyed(&shared->numeric_set_forms[set], LabelsByValue(side, variable));
+        shared->numeric_set_made[set] = true;
+    }
+    return shared->numeric_set_forms[set];
+}
 
 static void AppendLabels(std::string *out, const DictionarySide &side, const DictionaryVariable &variable,
                          SharedForms *shared)
 {
     size_t count = 0;
     const int32_t *sets = VariableLabelSets(side.dictionary, &variable, &count);
-    bool same = shared->made && shared->type == variable.type && shared->width == variable.width &&
+    if (variable.type == VARIABLE_NUMERIC && count == 1 && sets[0] >= 0 &&
+        (size_t)sets[0] < side.dictionary->value_label_sets.size()) {
+        out->append(NumericSetForm(side, variable, (size_t)sets[0], shared));
+        return;
+    }
+    bool same = shared->labels_made && shared->type == variable.type && shared->width == variable.width &&
                 std::equal(sets, sets + count, shared->sets.begin(), shared->sets.end());
     if (!same) {
         shared->sets.assign(sets, sets + count);
@@ -82,6 +106,7 @@ static void AppendLabels(std::string *out, const DictionarySide &side, const Dic
         shared->width = variable.width;
         shared->labels.clear();
         AppendKeyed(&shared->labels, LabelsByValue(side, variable));
+        shared->labels_made = true;
     }
     out->append(shared->labels);
 }
@@ -90,10 +115,11 @@ static void AppendAttributes(std::string *out, const DictionarySide &side, const
                              SharedForms *shared)
 {
     std::string_view text = VariableAttributeText(side.dictionary, &variable);
-    if (!shared->made || text != shared->attribute_text) {
+    if (!shared->attributes_made || text != shared->attribute_text) {
         shared->attribute_text.assign(text.data(), text.size());
         shared->attributes.clear();
         AppendKeyed(&shared->attributes, AttributesByName(side, VariableAttributes(side.dictionary, &variable)));
+        shared->attributes_made = true;
     }
     out->append(shared->attributes);
 }
@@ -111,7 +137,6 @@ static void AppendVariable(std::string *out, const DictionarySide &side, const D
     AppendLabels(out, side, variable, shared);
     AppendDisplay(out, variable.display);
     AppendAttributes(out, side, variable, shared);
-    shared->made = true;
 }
 
 static void AppendFileFacts(std::string *out, const DictionarySide &side)
