@@ -26,14 +26,24 @@ std::string StringValueAtWidth(const std::string &bytes, int32_t width)
     return WithoutTrailingBlanks(bytes.substr(0, (size_t)width));
 }
 
-/* A "KEY=value" entry of a short name: its key packed into a word, its value a span of
-   the record's text, its place among the entries. */
-struct Entry {
+/* A "KEY=value" entry of a short name, as it sorts: its key packed into a word, then its
+   key's length and its place among the entries, the last given of a key first. */
+struct EntryKey {
     uint64_t key;
-    uint32_t key_length;
-    uint32_t order;
-    std::string_view value;
+    uint64_t rest;
 };
+
+enum { ENTRY_LENGTH_SHIFT = 32 };
+
+static uint32_t EntryOrder(const EntryKey &entry)
+{
+    return UINT32_MAX - (uint32_t)entry.rest;
+}
+
+static bool SameKey(const EntryKey &a, const EntryKey &b)
+{
+    return a.key == b.key && a.rest >> ENTRY_LENGTH_SHIFT == b.rest >> ENTRY_LENGTH_SHIFT;
+}
 
 /* The key's bytes, first byte highest, so that words order as the bytes do. */
 static uint64_t PackedKey(std::string_view key)
@@ -44,25 +54,34 @@ static uint64_t PackedKey(std::string_view key)
     return packed;
 }
 
-/* By key, and the last given of a key first: an object rather than a function, so
-   that the sort of tens of thousands of entries has it inline. */
+static EntryKey KeyOf(std::string_view key, uint32_t order)
+{
+    return EntryKey{PackedKey(key), (uint64_t)key.size() << ENTRY_LENGTH_SHIFT | (UINT32_MAX - order)};
+}
+
+/* An object rather than a function, so that the sort of tens of thousands of entries
+   has it inline. */
 struct EntryBefore {
-    bool operator()(const Entry &a, const Entry &b) const
+    bool operator()(const EntryKey &a, const EntryKey &b) const
     {
-        if (a.key != b.key)
-            return a.key < b.key;
-        if (a.key_length != b.key_length)
-            return a.key_length < b.key_length;
-        return a.order > b.order;
+        return a.key != b.key ? a.key < b.key : a.rest < b.rest;
     }
 };
 
-/* "KEY=value" entries split at tabs, those whose key can be a short name, sorted by key;
-   of a key given twice the last counts. One table of spans, not a string and a hash per
-   variable. */
-static std::vector<Entry> Entries(const std::string &text)
+/* The entries sorted by key, of a key given twice the last first, and their values by
+   their place: one table of spans, not a string and a hash per variable. Writers give
+   the entries in the order of the variables, which look them up in that order: the
+   entry after the one found last is tried first. */
+struct EntryTable {
+    std::vector<EntryKey> sorted;
+    std::vector<std::string_view> values;   /* by place */
+    std::vector<uint32_t> sorted_at;        /* by place, where it lies in sorted */
+    uint32_t next;                          /* the place after the entry found last */
+};
+
+/* "KEY=value" entries split at tabs, those whose key can be a short name. */
+static void MakeEntryTable(const std::string &text, EntryTable *table)
 {
-    std::vector<Entry> entries;
     std::string_view all(text);
     size_t at = 0;
     while (at < all.size()) {
@@ -71,30 +90,43 @@ static std::vector<Entry> Entries(const std::string &text)
             end = all.size();
         size_t equals = all.find('=', at);
         if (equals != std::string_view::npos && equals < end && equals - at <= SAV_SHORT_NAME_SIZE) {
-            std::string_view key = all.substr(at, equals - at);
-            entries.push_back(Entry{PackedKey(key), (uint32_t)key.size(), (uint32_t)entries.size(),
-                                    all.substr(equals + 1, end - equals - 1)});
+            table->sorted.push_back(KeyOf(all.substr(at, equals - at), (uint32_t)table->values.size()));
+            table->values.push_back(all.substr(equals + 1, end - equals - 1));
         }
         at = end + 1;
     }
-    std::sort(entries.begin(), entries.end(), EntryBefore());
-    return entries;
+    std::sort(table->sorted.begin(), table->sorted.end(), EntryBefore());
+    table->sorted_at.resize(table->sorted.size());
+    for (size_t i = 0; i < table->sorted.size(); i++)
+        table->sorted_at[EntryOrder(table->sorted[i])] = (uint32_t)i;
+    table->next = 0;
 }
 
-/* The value of the short name, or NULL when no entry has it. */
-static const std::string_view *FindEntry(const std::vector<Entry> &entries, const std::string &name)
+/* The value the last entry of the short name gives, or NULL when none does. */
+static const std::string_view *FindEntry(EntryTable *table, const std::string &name)
 {
     if (name.size() > SAV_SHORT_NAME_SIZE)
         return NULL;
-    Entry wanted = {PackedKey(name), (uint32_t)name.size(), UINT32_MAX, std::string_view()};
-    std::vector<Entry>::const_iterator found = std::lower_bound(entries.begin(), entries.end(), wanted, EntryBefore());
-    return found != entries.end() && found->key == wanted.key && found->key_length == wanted.key_length
-               ? &found->value
-               : NULL;
+    EntryKey wanted = KeyOf(name, UINT32_MAX);
+    const std::vector<EntryKey> &sorted = table->sorted;
+    size_t found = sorted.size();
+    if (table->next < sorted.size()) {
+        size_t at = table->sorted_at[table->next];
+        if (SameKey(sorted[at], wanted) && (at == 0 || !SameKey(sorted[at - 1], wanted)))
+            found = at;
+    }
+    if (found == sorted.size()) {
+        found = (size_t)(std::lower_bound(sorted.begin(), sorted.end(), wanted, EntryBefore()) - sorted.begin());
+        if (found == sorted.size() || !SameKey(sorted[found], wanted))
+            return NULL;
+    }
+    uint32_t order = EntryOrder(sorted[found]);
+    table->next = order + 1;
+    return &table->values[order];
 }
 
 /* The width 7.14 gives the string that starts at part, or 0 when it gives none. */
-static int32_t VeryLongWidth(const std::vector<Entry> &widths, const DictionaryVariable &part)
+static int32_t VeryLongWidth(EntryTable *widths, const DictionaryVariable &part)
 {
     const std::string_view *found = FindEntry(widths, part.short_name);
     if (found == NULL || part.width == 0)
@@ -108,14 +140,15 @@ static int32_t VeryLongWidth(const std::vector<Entry> &widths, const DictionaryV
    first_part receives, per variable, the index of its first part. */
 static void MakeVariables(WalkState *walk, std::vector<size_t> *first_part)
 {
-    std::vector<Entry> widths = Entries(walk->very_long_strings);
+    EntryTable widths;
+    MakeEntryTable(walk->very_long_strings, &widths);
     std::vector<DictionaryVariable> &variables = walk->dictionary->variables;
     size_t parts = variables.size();
     first_part->reserve(parts);
     size_t out = 0;
     for (size_t i = 0; i < parts; out++) {
         size_t segments = 1;
-        int32_t very_long = VeryLongWidth(widths, variables[i]);
+        int32_t very_long = VeryLongWidth(&widths, variables[i]);
         if (very_long > 0)
             segments = (size_t)((very_long + SAV_SEGMENT_SIZE - 1) / SAV_SEGMENT_SIZE);
         /* out never passes i, so the segments still to be joined stay where they are. */
@@ -146,9 +179,10 @@ static void MakeVariables(WalkState *walk, std::vector<size_t> *first_part)
 
 static void ApplyLongNames(WalkState *walk)
 {
-    std::vector<Entry> names = Entries(walk->long_names);
+    EntryTable names;
+    MakeEntryTable(walk->long_names, &names);
     for (DictionaryVariable &variable : walk->dictionary->variables) {
-        const std::string_view *found = FindEntry(names, variable.short_name);
+        const std::string_view *found = FindEntry(&names, variable.short_name);
         if (found != NULL && !found->empty())
             variable.name = std::string(*found);
     }
