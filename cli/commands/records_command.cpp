@@ -19,6 +19,7 @@
 #include "sav/offset_format.h"
 #include "sav/sav_analysis.h"
 #include "text/display_width.h"
+#include "text/utf8.h"
 
 typedef nlohmann::ordered_json Json;
 
@@ -111,6 +112,15 @@ static void AppendRecordLine(const SavRecord &record, const char *line_end, std:
     text->append(line_end);
 }
 
+/* The bytes decoded onto text: ASCII as it stands, without a copy for each label. */
+static void AppendDecoded(std::string_view bytes, int encoding, std::string *text)
+{
+    if (IsAsciiText((const unsigned char *)bytes.data(), bytes.size()))
+        text->append(bytes);
+    else
+        text->append(DecodeText(bytes, encoding));
+}
+
 std::string RecordsText(const char *path, const SavDictionary &dictionary, const char *line_end)
 {
     std::string text;
@@ -149,7 +159,7 @@ std::string RecordsText(const char *path, const SavDictionary &dictionary, const
         std::string_view label = VariableLabel(&dictionary, &variable);
         if (!label.empty()) {
             text.append(type_columns + 2 - type.size(), ' ');
-            text.append(DecodeText(label, encoding));
+            AppendDecoded(label, encoding, &text);
         }
         text.append(line_end);
     }
