@@ -16,8 +16,8 @@ int RunManifestCommand(const std::vector<std::string> &files, const ManifestRequ
                        const AnalysisSettings &settings, const char *line_end);
 
 /* --check: re-analyses every file the manifest lists, one line each, then a summary.
-   EXIT_ALL_ANALYSED when every file is as recorded, EXIT_DIFFERENT when any is not,
-   EXIT_NOT_ANALYSED when the manifest can't be read. */
+   EXIT_ALL_ANALYSED when every file is as recorded, EXIT_DIFFERENT when any is not or
+   the manifest lists none, EXIT_NOT_ANALYSED when the manifest can't be read. */
 int RunCheckCommand(const std::string &manifest_path, bool content, const AnalysisSettings &settings,
                     const char *line_end);
 

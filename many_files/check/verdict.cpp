@@ -142,6 +142,8 @@ const char *NotListedVerdict(void)
     return "not in the manifest";
 }
 
+static const char kNothingChecked[] = "no file checked: the manifest lists no file";
+
 std::string CheckSummary(const unsigned long count[CHECK_KIND_COUNT], size_t files, bool content,
                          unsigned long not_listed, const char *line_end)
 {
@@ -157,10 +159,15 @@ std::string CheckSummary(const unsigned long count[CHECK_KIND_COUNT], size_t fil
     snprintf(text, sizeof text, "%lu %s: %lu OK, %lu changed%s, %lu missing, %lu failed%s", (unsigned long)files,
              files == 1 ? "file" : "files", count[CHECK_OK], count[CHECK_CHANGED] + count[CHECK_SAME_CONTENT],
              same_content, count[CHECK_MISSING], count[CHECK_FAILED], not_listed_text);
-    return std::string(text) + line_end;
+    std::string lines = std::string(text) + line_end;
+    if (files == 0)
+        lines += std::string(kNothingChecked) + line_end;
+    return lines;
 }
 
+/* A manifest that lists nothing records no roots either, so its check would find
+   nothing wrong with any delivery. */
 bool CheckAllKept(const unsigned long count[CHECK_KIND_COUNT], size_t files, bool content, unsigned long not_listed)
 {
-    return count[CHECK_OK] + (content ? count[CHECK_SAME_CONTENT] : 0) == files && not_listed == 0;
+    return files > 0 && count[CHECK_OK] + (content ? count[CHECK_SAME_CONTENT] : 0) == files && not_listed == 0;
 }

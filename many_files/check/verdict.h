@@ -39,15 +39,16 @@ CheckVerdict CheckAnalysedFile(const ManifestEntry &recorded, const FileOutcome 
 /* The verdict on a file under the manifest's roots that it doesn't list. */
 const char *NotListedVerdict(void);
 
-/* The last line of a check of files files, count[kind] of them of each kind: "3 files:
+/* The last lines of a check of files files, count[kind] of them of each kind: "3 files:
    2 OK, 1 changed, 0 missing, 0 failed" (with content, how many of the changed have the
    same content; then how many files are not in the manifest, where any are), and
-   line_end. */
+   line_end; for a manifest that lists no file, then "no file checked: the manifest lists
+   no file" and line_end. */
 std::string CheckSummary(const unsigned long count[CHECK_KIND_COUNT], size_t files, bool content,
                          unsigned long not_listed, const char *line_end);
 
-/* Whether every file checked is as recorded (OK, or with content the same content) and
-   none is left out of the manifest. */
+/* Whether there was a file to check, every file checked is as recorded (OK, or with
+   content the same content) and none is left out of the manifest. */
 bool CheckAllKept(const unsigned long count[CHECK_KIND_COUNT], size_t files, bool content, unsigned long not_listed);
 
 #endif

@@ -153,7 +153,8 @@ TEST(CliManifest, AnExistingManifestIsReplacedOnlyWithForce)
     }
 }
 
-/* A manifest that can't be used whole is not used at all: nothing is opened, status 2. */
+/* A manifest that can't be used whole is not used at all: nothing is opened, status 2.
+   One that lists no file records no roots either, so it vouches for nothing: status 1. */
 TEST(CliManifest, AnUnreadableManifestStopsTheCheckBeforeAnyFile)
 {
     std::string root = MakeTempDirectory("hostile");
@@ -166,23 +167,30 @@ TEST(CliManifest, AnUnreadableManifestStopsTheCheckBeforeAnyFile)
     std::string header = good.substr(0, good.find("\r\n") + 2);
     std::string up_row = good_row;
     up_row.replace(up_row.find("in.sav"), 6, "../secret.sav");
+    const std::string nothing_checked = "0 files: 0 OK, 0 changed, 0 missing, 0 failed\n"
+                                        "no file checked: the manifest lists no file\n";
     struct Row {
         const char *name;
         std::string text;
+        int status;
+        std::string out;
         std::string err;
     } rows[] = {
-        {"a path out of the folder", header + good_row + up_row,
+        {"a path out of the folder", header + good_row + up_row, 2, "",
          "m.csv: line 3: the path goes up with .. (out of the manifest's folder)\n"},
-        {"bad quoting", header + "1,\"in.sav\r\n", "m.csv: line 2: a quoted cell is not closed\n"},
-        {"not a manifest", "hello\r\n", "m.csv: line 1: not a MORVANIK manifest: its first line is not the header row\n"},
-        {"a .sav given for one", "$FL2@(#) SPSS \"DATA\" FILE\r\n",
+        {"bad quoting", header + "1,\"in.sav\r\n", 2, "", "m.csv: line 2: a quoted cell is not closed\n"},
+        {"not a manifest", "hello\r\n", 2, "",
          "m.csv: line 1: not a MORVANIK manifest: its first line is not the header row\n"},
+        {"a .sav given for one", "$FL2@(#) SPSS \"DATA\" FILE\r\n", 2, "",
+         "m.csv: line 1: not a MORVANIK manifest: its first line is not the header row\n"},
+        {"the header row alone", header, 1, nothing_checked, ""},
+        {"the header row without its line end", header.substr(0, header.size() - 2), 1, nothing_checked, ""},
     };
     for (const Row &row : rows) {
         WriteFileAt(root + "/archive/m.csv", Bytes(row.text.begin(), row.text.end()));
         CliRun run = RunCli({"--check", "m.csv"}, root + "/archive");
-        EXPECT_EQ(run.status, 2) << row.name;
-        EXPECT_EQ(run.out, "") << row.name;
+        EXPECT_EQ(run.status, row.status) << row.name;
+        EXPECT_EQ(run.out, row.out) << row.name;
         EXPECT_EQ(run.err, row.err) << row.name;
     }
     CliRun missing = RunCli({"--check", "none.csv"}, root);
