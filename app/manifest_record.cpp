@@ -28,7 +28,7 @@ struct RecordText {
 };
 
 /* On the worker. A folder with no file to record, or one that can't be read, gets the
-   console's sentence and an empty manifest, as there. */
+   console's sentences and no manifest, as there. */
 static RecordText RecordFolder(const std::string &folder, const std::string &manifest, bool recursive,
                                const SavProgress *progress)
 {

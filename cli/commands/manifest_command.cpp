@@ -10,7 +10,7 @@ int RunManifestCommand(const std::vector<std::string> &files, const ManifestRequ
     recording.note = [](const std::string &lines) { WriteErrorLine(lines); };
     ManifestRecord record = RecordManifest(files, request, settings, recording);
     if (!record.saved)
-        return EXIT_NOT_ANALYSED;
+        return record.recorded == 0 ? EXIT_SOME_FAILED : EXIT_NOT_ANALYSED;
     WritePathText(RecordedLine(request.path, record, line_end), "");
     bool all = record.refused == 0 && record.failed == 0 && record.cut_short == 0;
     return all ? EXIT_ALL_ANALYSED : EXIT_SOME_FAILED;

@@ -10,8 +10,8 @@
 /* --manifest: the files recorded in the manifest at request.path (RecordManifest), what
    the recording meets on standard error as it comes, then one line on standard output.
    Returns EXIT_ALL_ANALYSED, EXIT_SOME_FAILED (a file failed, was cut short or was
-   refused; the others are recorded), or EXIT_NOT_ANALYSED when the manifest can't be
-   written. */
+   refused; the others are recorded; or there was no file to record, and no manifest is
+   written), or EXIT_NOT_ANALYSED when the manifest can't be written. */
 int RunManifestCommand(const std::vector<std::string> &files, const ManifestRequest &request,
                        const AnalysisSettings &settings, const char *line_end);
 

@@ -157,6 +157,15 @@ static bool DeliverEntry(const FileOutcome *outcome, void *context)
     return true;
 }
 
+/* A manifest that lists no file records no roots either: every later check of it would
+   pass, whatever the delivery holds. So none is written, and one that is there keeps its
+   bytes. */
+static std::string NothingRecordedLine(const std::string &path)
+{
+    const char *kept = IsAbsent(path.c_str()) ? " is not written\n" : " is not replaced\n";
+    return "no file recorded: the manifest " + path + kept;
+}
+
 ManifestRecord RecordManifest(const std::vector<std::string> &files, const ManifestRequest &request,
                               const AnalysisSettings &settings, const ManifestRecording &recording)
 {
@@ -173,6 +182,10 @@ ManifestRecord RecordManifest(const std::vector<std::string> &files, const Manif
             continue;
         }
         relative.push_back(std::move(placed[i].relative));
+    }
+    if (relative.empty()) {
+        recording.note(NothingRecordedLine(request.path));
+        return run.record;
     }
     /* Only a run that refused a file needs a list of its own of those analysed. */
     if (run.record.refused > 0) {
@@ -207,10 +220,12 @@ ManifestRecord RecordManifest(const std::vector<std::string> &files, const Manif
 
 std::string RecordedLine(const std::string &path, const ManifestRecord &record, const char *line_end)
 {
-    char counts[140], cut[40] = "";
+    char counts[180], cut[40] = "", refused[40] = "";
     if (record.cut_short > 0)
         snprintf(cut, sizeof cut, " (%lu cut short)", (unsigned long)record.cut_short);
-    snprintf(counts, sizeof counts, ": %lu %s recorded, %lu of them failed%s", (unsigned long)record.recorded,
-             record.recorded == 1 ? "file" : "files", (unsigned long)(record.failed + record.cut_short), cut);
+    if (record.refused > 0)
+        snprintf(refused, sizeof refused, ", %lu refused", (unsigned long)record.refused);
+    snprintf(counts, sizeof counts, ": %lu %s recorded, %lu of them failed%s%s", (unsigned long)record.recorded,
+             record.recorded == 1 ? "file" : "files", (unsigned long)(record.failed + record.cut_short), cut, refused);
     return path + counts + line_end;
 }

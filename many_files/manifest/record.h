@@ -33,17 +33,20 @@ struct ManifestRecord {
     size_t cut_short = 0;   /* of them: those recorded as cut short, which fail too */
     size_t refused = 0;     /* files outside the manifest's folder, not recorded */
     bool stopped = false;
-    bool saved = false;     /* the manifest is written */
+    bool saved = false;     /* the manifest is written; never when no file is recorded */
 };
 
 /* Analyses files and records them in the manifest at request.path, by their paths
    relative to its folder, each with its root; a file outside that folder is refused;
    with content the values' fingerprints are recorded too. It replaces a manifest that
-   is there: whether it may is the caller's question. */
+   is there: whether it may is the caller's question. With no file to record (none
+   given, or all refused) it writes no manifest, leaves one that is there as it was, and
+   notes "no file recorded: the manifest PATH is not written" (or "is not replaced"). */
 ManifestRecord RecordManifest(const std::vector<std::string> &files, const ManifestRequest &request,
                               const AnalysisSettings &settings, const ManifestRecording &recording);
 
-/* "PATH: 3 files recorded, 1 of them failed (1 cut short)" and line_end. */
+/* "PATH: 3 files recorded, 1 of them failed (1 cut short)", then ", 2 refused" where
+   files were, and line_end. */
 std::string RecordedLine(const std::string &path, const ManifestRecord &record, const char *line_end);
 
 #endif

@@ -111,7 +111,7 @@ TEST(CliManifest, FilesOutsideTheManifestsFolderAreRefused)
     CliRun run = RunCli({"--manifest", "archive/m.csv", "archive/in.sav", "out.sav"}, root);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "out.sav: the file lies outside the manifest's folder (" + root + "/archive/)\n");
-    EXPECT_EQ(run.out, "archive/m.csv: 1 file recorded, 0 of them failed\n");
+    EXPECT_EQ(run.out, "archive/m.csv: 1 file recorded, 0 of them failed, 1 refused\n");
     std::string manifest = ReadAll(root + "/archive/m.csv");
     EXPECT_NE(manifest.find("\r\n2,in.sav,"), std::string::npos) << manifest;
     EXPECT_EQ(manifest.find("out.sav"), std::string::npos) << manifest;
@@ -119,6 +119,14 @@ TEST(CliManifest, FilesOutsideTheManifestsFolderAreRefused)
     CliRun piped = RunCli({"--force", "--manifest", "archive/m.csv", "archive/in.sav", "-"}, root);
     EXPECT_EQ(piped.status, 1);
     EXPECT_EQ(piped.err, "-: standard input has no path in the manifest's folder (" + root + "/archive/)\n");
+
+    /* Every file refused: a manifest of nothing would pass every check, so none is written. */
+    CliRun none = RunCli({"--manifest", "archive/none.csv", "out.sav"}, root);
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "out.sav: the file lies outside the manifest's folder (" + root +
+                            "/archive/)\nno file recorded: the manifest archive/none.csv is not written\n");
+    EXPECT_EQ(ReadAll(root + "/archive/none.csv"), "(none)");
 }
 
 /* A manifest is the evidence of the checks against it: typing --manifest for --check, or
@@ -127,6 +135,7 @@ TEST(CliManifest, AnExistingManifestIsReplacedOnlyWithForce)
 {
     std::string root = MakeTempDirectory("never-lost");
     WriteFileAt(root + "/a.sav", BuildSav(Survey()));
+    mkdir((root + "/empty").c_str(), 0755);
     ASSERT_EQ(RunCli({"--manifest", "m.csv", "a.sav"}, root).status, 0);
     ASSERT_EQ(RunCli({"--manifest", "shard.csv", "a.sav"}, root).status, 0);
     const std::string kept = "a record of checks\r\n";
@@ -143,6 +152,12 @@ TEST(CliManifest, AnExistingManifestIsReplacedOnlyWithForce)
          false},
         {"--manifest --force", {"--force", "--manifest", "m.csv", "a.sav"}, 0, "", true},
         {"--merge -o --force", {"--merge", "shard.csv", "-o", "m.csv", "--force"}, 0, "", true},
+        {"--force, every file refused", {"--force", "--manifest", "m.csv", "-"}, 1,
+         "-: standard input has no path in the manifest's folder (" + root +
+             "/)\nno file recorded: the manifest m.csv is not replaced\n",
+         false},
+        {"--force, a folder of no file", {"--force", "--manifest", "m.csv", "empty"}, 1,
+         "No .sav or .zsav file in the folder: empty\nno file recorded: the manifest m.csv is not replaced\n", false},
     };
     for (const Row &row : rows) {
         WriteFileAt(root + "/m.csv", Bytes(kept.begin(), kept.end()));

@@ -1,6 +1,8 @@
 // A recording of a manifest that is stopped writes nothing: a manifest that was there
-// before keeps its bytes, so a cancelled run never leaves a partial record behind.
+// before keeps its bytes, so a cancelled run never leaves a partial record behind. Nor
+// does one with no file to record, whose empty manifest would pass every check.
 #include <stdio.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -20,25 +22,33 @@ std::string ReadWhole(const std::string &path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-TEST(ManifestRecord, AStoppedRecordingLeavesTheManifestAsItWas)
+TEST(ManifestRecord, AStoppedOrEmptyRecordingLeavesTheManifestAsItWas)
 {
     const std::string before = "not a manifest, and kept\n";
     struct Row {
         const char *name;
-        size_t stop_after;   /* files delivered before goes_on says no; 0: never */
+        size_t stop_after;       /* files delivered before goes_on says no; 0: never */
+        const char *folder;      /* the manifest's, within the files' folder */
+        size_t files;
         bool saved;
+        bool stopped;
+        size_t delivered;
     } rows[] = {
-        {"stopped after the first file", 1, false},
-        {"stopped at the last file", 3, false},
-        {"never stopped", 0, true},
+        {"stopped after the first file", 1, "", 3, false, true, 1},
+        {"stopped at the last file", 3, "", 3, false, true, 3},
+        {"never stopped", 0, "", 3, true, false, 3},
+        {"every file outside the manifest's folder", 0, "inner/", 3, false, false, 0},
+        {"no file", 0, "", 0, false, false, 0},
     };
     SavFixture fixture;
     fixture.records.resize(1);
+    mkdir((testing::TempDir() + "inner").c_str(), 0755);
     for (const Row &row : rows) {
         std::vector<std::string> files;
-        for (const char *name : {"a.sav", "b.sav", "c.sav"})
-            files.push_back(WriteTempFile(name, BuildSav(fixture)));
-        std::string manifest = testing::TempDir() + "manifest.csv";
+        const char *const names[] = {"a.sav", "b.sav", "c.sav"};
+        for (size_t i = 0; i < row.files; i++)
+            files.push_back(WriteTempFile(names[i], BuildSav(fixture)));
+        std::string manifest = testing::TempDir() + row.folder + "manifest.csv";
         WriteFileAt(manifest, Bytes(before.begin(), before.end()));
         size_t delivered = 0;
         std::string notes;
@@ -50,9 +60,17 @@ TEST(ManifestRecord, AStoppedRecordingLeavesTheManifestAsItWas)
         ManifestRecord record =
             RecordManifest(files, ManifestRequest{manifest, false, files, false}, settings, recording);
         EXPECT_EQ(record.saved, row.saved) << row.name;
-        EXPECT_EQ(record.stopped, !row.saved) << row.name;
-        EXPECT_EQ(delivered, row.stop_after != 0 ? row.stop_after : files.size()) << row.name;
-        EXPECT_EQ(notes, "") << row.name;
+        EXPECT_EQ(record.stopped, row.stopped) << row.name;
+        EXPECT_EQ(delivered, row.delivered) << row.name;
+        std::string expected_notes;
+        /* Neither written nor stopped: there was nothing to record, and the notes say why. */
+        if (!row.saved && !row.stopped) {
+            for (const std::string &file : files)
+                expected_notes += file + ": the file lies outside the manifest's folder (" + testing::TempDir() +
+                                  row.folder + ")\n";
+            expected_notes += "no file recorded: the manifest " + manifest + " is not replaced\n";
+        }
+        EXPECT_EQ(notes, expected_notes) << row.name;
         std::string after = ReadWhole(manifest);
         EXPECT_EQ(after == before, !row.saved) << row.name << ": the manifest holds " << after.size() << " bytes";
         remove(manifest.c_str());
