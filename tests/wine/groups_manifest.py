@@ -36,6 +36,11 @@ def group_manifest(s):
     s.check("the console's check names a change", b"changed" in expected and b"missing" in expected, repr(expected))
     # A table that is no manifest: its first line is not the header row.
     s.write("archive/notes.csv", b"name,size\r\n" + b"first.sav,1\r\n" * 20)
+    # A manifest of no file vouches for nothing: its check fails and says so.
+    header = read_saved(s, manifest).split(b"\r\n")[0] + b"\r\n"
+    empty = s.write("archive/empty.csv", header)
+    empty_expected = crlf(s.cli_output("--check", empty, statuses=(1,)))
+    s.check("the console's check of no file says so", b"no file checked" in empty_expected, repr(empty_expected))
 
     s.launch()
     xid = int(s.ask("activate")[1])
@@ -56,6 +61,10 @@ def group_manifest(s):
     s.file_dialog(CHECK_TITLE, manifest, "File > Check against a manifest")
     expected += BLANK_LINE + crlf(s.cli_output("--check", manifest, statuses=(0, 1)))
     s.wait_pane(expected, "File > Check: appended after a blank line")
+
+    drop("archive/empty.csv", "dropped manifest of no file")
+    expected += BLANK_LINE + empty_expected
+    s.wait_pane(expected, "dropped manifest of no file: as --check prints it")
 
     drop("archive/notes.csv", "dropped table that is no manifest")
     s.message_box(ERROR_4, "a table that is no manifest is opened as a data file", icon=False)
@@ -133,6 +142,19 @@ def group_manifest_record(s):
     s.check_bytes("cancelled: pane unchanged", s.pane(), expected)
     s.check_bytes("cancelled: the manifest kept", read_saved(s, manifest), tree_manifest)
     s.check("no other manifest written", not saved_exists(s, s.windows_path("delivery/manifest.csv.csv")))
+
+    # Saved beside the folder rather than in it or above: every file is refused, and a
+    # manifest of none would pass every check, so none is written.
+    s.write("elsewhere/notes.txt", b"not a manifest")
+    elsewhere = s.windows_path("elsewhere/manifest.csv")
+    out, err = cli_streams(s, "--manifest", elsewhere, folder)
+    s.check("the console's recording of no file says so", out == b"" and b"no file recorded" in err, repr(err))
+    s.ask("command", ID_FILE_RECORD)
+    s.file_dialog(RECORD_TITLE, folder, "elsewhere: the folder")
+    s.file_dialog(RECORD_SAVE_TITLE, elsewhere, "elsewhere: saved beside the folder")
+    expected += BLANK_LINE + err
+    s.wait_pane(expected, "elsewhere: as --manifest prints it, after a blank line")
+    s.check("elsewhere: no manifest written", not saved_exists(s, elsewhere))
 
     # Replaced after a Yes, then stopped with Esc while the big file is read: the
     # manifest that was there keeps its bytes, and the pane adds nothing.
