@@ -22,7 +22,8 @@ static const char kLineEnd[] = "\r\n";
 
 /* On the worker: as morvanik-cli --compare [-r] A B, for two folders. A folder that
    can't be read gets the console's sentence, and the other isn't looked at. */
-static void CompareFolders(const std::string &a, const std::string &b, bool recursive, JobOutcome *outcome)
+static void CompareFolders(const std::string &a, const std::string &b, bool recursive, const SavProgress *progress,
+                           JobOutcome *outcome)
 {
     outcome->separated = true;
     std::vector<FolderFile> files_a, files_b;
@@ -33,7 +34,9 @@ static void CompareFolders(const std::string &a, const std::string &b, bool recu
         outcome->warnings = WidenText(lines.c_str(), CP_UTF8);
         return;
     }
-    std::vector<FolderCompareRow> rows = CompareFolderPairings(MatchFolderFiles(files_a, files_b), false, 0);
+    std::vector<FolderPairing> pairings = MatchFolderFiles(files_a, files_b);
+    JobFilesProgress shown(FolderPairFiles(pairings), progress);
+    std::vector<FolderCompareRow> rows = CompareFolderPairings(pairings, false, 0, &shown);
     std::vector<std::string> left_out;
     if (!recursive)
         left_out = SubfoldersOfBoth(a, b);
@@ -53,7 +56,7 @@ void CompareTwoFolders(bool recursive)
         return;
     std::string b;
     NarrowPath(PathBuffer, &b);
-    StartJob(kComparingFolders, [a, b, recursive](const SavProgress *, JobOutcome *outcome) {
-        CompareFolders(a, b, recursive, outcome);
+    StartJob(kComparingFolders, [a, b, recursive](const SavProgress *progress, JobOutcome *outcome) {
+        CompareFolders(a, b, recursive, progress, outcome);
     });
 }

@@ -19,7 +19,7 @@ static const WCHAR kReadingFolder[] = L"Reading folder ";
 /* The reports in the files' order, and the lines the console tool writes to standard
    error, each in the pane's line ends. */
 struct FolderReport {
-    const SavProgress *progress;
+    const JobFilesProgress *progress;   /* made by the run */
     std::vector<std::string> reports;   /* by the file's slot */
     std::string text;
     std::string notes;
@@ -31,9 +31,7 @@ static bool AddReport(const FileOutcome *outcome, void *context)
     if (outcome->code == SAV_OK)
         report->text += report->reports[outcome->slot];
     AppendPaneLines(&report->notes, FileReportNotes(*outcome));
-    /* Asked with nothing read, so that the status bar shows no figures: a stopped job
-       ends the run here. */
-    return report->progress->advance(0, 0, report->progress->context);
+    return report->progress == NULL || !report->progress->Stopping();
 }
 
 /* On the worker: the folder's files listed, analysed and reported as the console tool
@@ -53,9 +51,14 @@ static void ReportFiles(const std::string &folder, bool recursive, const SavProg
         outcome->warnings = WidenText(lines.c_str(), CP_UTF8);
         return;
     }
-    FolderReport report = {progress, std::vector<std::string>(AnalysisSlotCount(files.size())), {}, {}};
+    FolderReport report = {NULL, std::vector<std::string>(AnalysisSlotCount(files.size())), {}, {}};
     AnalysisSettings settings;
     settings.check_data = true;
+    settings.progress = [&report, progress](const std::vector<std::string> &listed) {
+        JobFilesProgress *shown = new JobFilesProgress(listed, progress);
+        report.progress = shown;
+        return std::unique_ptr<AnalysisProgress>(shown);
+    };
     settings.also = [&report](const FileOutcome &analysed) {
         if (analysed.code != SAV_OK)
             return;

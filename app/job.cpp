@@ -9,6 +9,7 @@
 
 #include "app_state.h"
 #include "commands.h"
+#include "platform/file_system.h"
 #include "platform/threads_at_once.h"
 #include "report_pane.h"
 #include "resource.h"
@@ -104,7 +105,7 @@ void CancelJob(void)
         g_job->cancelled.store(true);
 }
 
-static void DeliverOutcome(const JobOutcome &outcome)
+static void PutOutcomeInPane(const JobOutcome &outcome)
 {
     bool adds = !outcome.text.empty() || !outcome.warnings.empty();
     if (adds && outcome.separated && GetWindowTextLengthW(g_controls.report_pane) > 0)
@@ -132,7 +133,7 @@ void FinishJob(void)
     if (!job->cancelled.load()) {
         next = job->outcome.next;
         if (!next)
-            DeliverOutcome(job->outcome);
+            PutOutcomeInPane(job->outcome);
     }
     SetStatusText(L"");
     g_job = NULL;
@@ -155,6 +156,35 @@ void ShowJobProgress(void)
                (unsigned long long)size, (unsigned)(done * 100 / size));
     figures[JOB_FIGURES_SIZE - 1] = L'\0';
     SetStatusText((g_job->status + figures).c_str());
+}
+
+JobFilesProgress::JobFilesProgress(const std::vector<std::string> &files, const SavProgress *job) : job_(job)
+{
+    sizes_.resize(files.size());
+    for (size_t i = 0; i < files.size(); i++) {
+        if (!GetFileSize(files[i], &sizes_[i]))
+            sizes_[i] = 0;
+        total_ += sizes_[i];
+    }
+}
+
+bool JobFilesProgress::Stopping() const
+{
+    return stopped_.load();
+}
+
+void JobFilesProgress::Done(size_t index, uint64_t ahead)
+{
+    done_ += sizes_[index];
+    Update(ahead);
+}
+
+/* A file that grew since it was listed keeps the figure within the total. */
+void JobFilesProgress::Update(uint64_t ahead)
+{
+    uint64_t read = done_ + ahead < total_ ? done_ + ahead : total_;
+    if (!job_->advance(read, total_, job_->context))
+        stopped_.store(true);
 }
 
 bool SetJobCursor(LPARAM hit)

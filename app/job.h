@@ -1,11 +1,16 @@
 #ifndef MORVANIK_JOB_H
 #define MORVANIK_JOB_H
 
+#include <stdint.h>
+
+#include <atomic>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
+#include "parallel/parallel_analysis.h"
 #include "sav/sav_analysis.h"
 
 /*
@@ -42,6 +47,26 @@ struct JobOutcome {
 /* Runs on the worker; it passes progress to the analysis, which reports through it how
    far the reading has come and learns through it that the job was stopped. */
 typedef std::function<void(const SavProgress *progress, JobOutcome *outcome)> JobWork;
+
+/* A job's run over many files, shown as the reading of one: the bytes of the files done
+   and of those being read, of the files' sizes together, told through the job's hook;
+   the run stops once the job is stopped. */
+class JobFilesProgress : public AnalysisProgress {
+public:
+    JobFilesProgress(const std::vector<std::string> &files, const SavProgress *job);
+    bool Stopping() const override;
+    void BeforeOutput() override {}
+    void Done(size_t index, uint64_t ahead) override;
+    void Update(uint64_t ahead) override;
+    void Clear() override {}
+
+private:
+    const SavProgress *job_;
+    std::vector<uint64_t> sizes_;
+    uint64_t total_ = 0;
+    uint64_t done_ = 0;
+    std::atomic<bool> stopped_{false};
+};
 
 /* Starts work with the status text shown; false when a job runs already. */
 bool StartJob(const std::wstring &status, JobWork work);

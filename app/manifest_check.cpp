@@ -27,7 +27,7 @@ enum { MANIFEST_HEAD_SIZE = 4096 };
 struct CheckText {
     const std::vector<const ManifestEntry *> *entries;
     std::vector<CheckVerdict> *verdicts;
-    const SavProgress *progress;
+    const JobFilesProgress *progress;   /* made by the run */
     unsigned long count[CHECK_KIND_COUNT];
     std::string text;
 };
@@ -38,9 +38,7 @@ static bool AddVerdict(const FileOutcome *outcome, void *context)
     const CheckVerdict &verdict = (*check->verdicts)[outcome->index];
     check->count[verdict.kind]++;
     check->text += (*check->entries)[outcome->index]->path + ": " + verdict.text + kLineEnd;
-    /* Asked with nothing read, so that the status bar shows no figures: a stopped job
-       ends the run here. */
-    return check->progress->advance(0, 0, check->progress->context);
+    return check->progress == NULL || !check->progress->Stopping();
 }
 
 /* On the worker: every file the manifest lists analysed again and judged. */
@@ -62,7 +60,12 @@ static void CheckFiles(const std::string &manifest, const SavProgress *progress,
     settings.also = [&verdicts, &entries](const FileOutcome &analysed) {
         verdicts[analysed.index] = CheckAnalysedFile(*entries[analysed.index], analysed, false);
     };
-    CheckText check = {&entries, &verdicts, progress, {}, std::string()};
+    CheckText check = {&entries, &verdicts, NULL, {}, std::string()};
+    settings.progress = [&check, progress](const std::vector<std::string> &listed) {
+        JobFilesProgress *shown = new JobFilesProgress(listed, progress);
+        check.progress = shown;
+        return std::unique_ptr<AnalysisProgress>(shown);
+    };
     AnalyseFiles(paths, settings, AddVerdict, &check);
     unsigned long not_listed = 0;
     for (const std::string &path : FilesNotListed(entries, folder, 0)) {

@@ -169,7 +169,7 @@ static bool TellPairBytes(uint64_t done, uint64_t, void *context)
     std::unique_lock<std::mutex> hold(run->shown, std::try_to_lock);
     if (hold.owns_lock())
         run->progress->Update(run->ahead.load());
-    return true;
+    return !run->progress->Stopping();
 }
 
 static void ComparePairing(PairingRun *run, size_t index)
@@ -190,8 +190,11 @@ static void ComparePairing(PairingRun *run, size_t index)
 
 static void CompareInTurn(PairingRun *run)
 {
-    for (size_t index = run->next.fetch_add(1); index < run->pairings->size(); index = run->next.fetch_add(1))
+    for (size_t index = run->next.fetch_add(1); index < run->pairings->size(); index = run->next.fetch_add(1)) {
+        if (run->progress != NULL && run->progress->Stopping())
+            return;
         ComparePairing(run, index);
+    }
 }
 
 static size_t PairsToCompare(const std::vector<FolderPairing> &pairings)

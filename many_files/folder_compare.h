@@ -55,7 +55,7 @@ std::vector<std::string> FolderPairFiles(const std::vector<FolderPairing> &pairi
 /* Compares every pairing, up to jobs of them at once (0: one per core); a row per
    pairing, in the pairings' order. progress, when given (made of FolderPairFiles) and
    Shown, is told of each file done and of the bytes read of the pairs being compared, from any of
-   the comparing threads, one at a time. */
+   the comparing threads, one at a time; once it is Stopping, the pairs left are not compared. */
 std::vector<FolderCompareRow> CompareFolderPairings(const std::vector<FolderPairing> &pairings, bool content,
                                                     int jobs, AnalysisProgress *progress = NULL);
 

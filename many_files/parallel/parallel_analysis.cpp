@@ -35,6 +35,7 @@ struct SharedRun {
     std::vector<FileOutcome> outcomes;           /* by the file's slot */
     std::unique_ptr<std::atomic<size_t>[]> ready;   /* by slot: 1 + the index of the file whose outcome is there */
     bool counting = false;                       /* something shows the progress: the bytes are counted */
+    const AnalysisProgress *progress = NULL;     /* asked whether to stop */
     std::vector<uint64_t> told;                  /* by slot: the bytes its file's readings told, in ahead */
     /* Taken by every job, and stored by the delivering thread after each file: each on
        a cache line of its own, apart from the facts only read. */
@@ -82,7 +83,7 @@ static bool TellFileBytes(uint64_t done, uint64_t, void *context)
     }
     if (bytes->shown != NULL)
         bytes->shown->Update(bytes->run->ahead.load());
-    return true;
+    return !bytes->run->progress->Stopping();
 }
 
 /* A file from this size on has settings.beside run beside its analysis: smaller ones take
@@ -187,7 +188,7 @@ static void Work(SharedRun *run)
     std::vector<unsigned char> room;
     for (;;) {
         size_t index = run->next_file.fetch_add(1);
-        if (index >= run->files->size() || run->stopped.load())
+        if (index >= run->files->size() || run->stopped.load() || run->progress->Stopping())
             return;
         if (index >= run->delivered.load() + kMostAhead)
             WaitForDelivery(run, index);
@@ -214,7 +215,7 @@ static void Deliver(SharedRun *run, size_t working, AnalysisProgress *progress, 
 {
     const std::vector<std::string> &files = *run->files;
     std::vector<unsigned char> room;
-    for (size_t index = 0; index < files.size(); index++) {
+    for (size_t index = 0; index < files.size() && !progress->Stopping(); index++) {
         if (working == 0) {
             Analyse(run, index, &room, progress);
         } else if (!IsReady(run, index)) {
@@ -266,6 +267,7 @@ void AnalyseFiles(const std::vector<std::string> &files, const AnalysisSettings 
     run.counting = progress != nullptr && progress->Shown();
     if (!progress)
         progress.reset(new QuietProgress());
+    run.progress = progress.get();
 
     size_t jobs = (size_t)(settings.jobs > 0 ? settings.jobs : DefaultJobCount());
     if (jobs > files.size())

@@ -52,6 +52,9 @@ public:
     virtual ~AnalysisProgress() = default;
     /* Whether anything is shown at all: where nothing is, no bytes are counted. */
     virtual bool Shown() const { return true; }
+    /* Whether the run is to stop, asked from any thread: the files not yet analysed are
+       left, and the reading of those being analysed stops at its next step. */
+    virtual bool Stopping() const { return false; }
     /* Before a file's outcome is delivered. */
     virtual void BeforeOutput() = 0;
     /* The file at index is delivered. */

@@ -41,7 +41,8 @@ struct PairsSeen {
 
 class PairsProgress : public AnalysisProgress {
 public:
-    explicit PairsProgress(PairsSeen *seen) : seen_(seen) {}
+    explicit PairsProgress(PairsSeen *seen, bool stop = false) : seen_(seen), stop_(stop) {}
+    bool Stopping() const override { return stop_; }
     void BeforeOutput() override {}
     void Done(size_t index, uint64_t ahead) override
     {
@@ -53,6 +54,7 @@ public:
 
 private:
     PairsSeen *seen_;
+    bool stop_;
 };
 
 std::string WriteNumbers(const std::string &name, size_t bytes)
@@ -92,6 +94,10 @@ TEST(FolderCompare, ProgressCountsEachFileAndTheBytesWithin)
             within = within || (ahead > 0 && ahead < big);
         EXPECT_TRUE(within) << "content " << content << ": no figure inside the large file";
     }
+    PairsSeen stopped;
+    PairsProgress stopping(&stopped, true);
+    CompareFolderPairings(pairings, false, 1, &stopping);
+    EXPECT_TRUE(stopped.done.empty()) << "asked to stop: no pair compared";
 }
 
 }  // namespace
