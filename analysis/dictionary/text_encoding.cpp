@@ -268,6 +268,9 @@ std::string DecodeText(std::string_view bytes, int encoding, int undecoded)
 
 std::string MatchingName(const std::string &name, int encoding)
 {
+    /* ASCII decodes to itself in every encoding: folded without a copy first. */
+    if (IsAsciiText((const unsigned char *)name.data(), name.size()))
+        return FoldedName(name);
     return FoldedName(DecodeText(name, encoding));
 }
 
