@@ -82,6 +82,8 @@ struct CanonicalOut {
 struct FingerprintPlan {
     const ValuesSource *source;
     std::vector<size_t> by_name;                     /* the variables in the order of their names */
+    std::vector<uint64_t> number_offset;             /* of each variable, its byte in a case; a string's
+                                                        kNoNumber */
     std::vector<std::vector<StringPiece> > pieces;   /* of each string variable */
     uint64_t case_bytes;
     bool per_variable;
@@ -161,15 +163,19 @@ static void PutString(const FingerprintPlan *plan, const CaseRows *rows, int64_t
     out->Put(text.data(), text.size());
 }
 
+/* A number's place in the plan, for one look per value rather than at its variable's
+   record: a survey's thousands of records lie far apart. */
+static const uint64_t kNoNumber = UINT64_MAX;
+
 static void PutValue(const FingerprintPlan *plan, const CaseRows *rows, int64_t i, size_t v, std::string *scratch,
                      CanonicalOut *out)
 {
-    const DictionaryVariable *variable = &plan->source->dictionary.variables[v];
-    if (variable->type == VARIABLE_STRING) {
+    uint64_t offset = plan->number_offset[v];
+    if (offset == kNoNumber) {
         PutString(plan, rows, i, v, scratch, out);
         return;
     }
-    const unsigned char *unit = rows->units + (uint64_t)i * plan->case_bytes + (uint64_t)variable->first_unit * UNIT_SIZE;
+    const unsigned char *unit = rows->units + (uint64_t)i * plan->case_bytes + offset;
     PutNumber(unit, plan->source->layout.big_endian, out->Room(NUMBER_CANONICAL_SIZE));
     out->used += NUMBER_CANONICAL_SIZE;
 }
@@ -268,16 +274,13 @@ static void JoinBatch(const FingerprintPlan *plan, int64_t count, const BatchReg
     whole->stream = Crc32Join(whole->stream, part->stream, part->stream_length);
     if (!plan->per_variable)
         return;
-    const std::vector<DictionaryVariable> &variables = plan->source->dictionary.variables;
-    uint64_t number_length = (uint64_t)count * NUMBER_CANONICAL_SIZE;
-    size_t numbers = 0;
-    for (const DictionaryVariable &variable : variables)
-        numbers += variable.type != VARIABLE_STRING;
+    const std::vector<uint64_t> &offsets = plan->number_offset;
+    size_t numbers = (size_t)std::count_if(offsets.begin(), offsets.end(), [](uint64_t o) { return o != kNoNumber; });
     bool by_table = numbers > SHIFTED_BY_TABLE;
     if (by_table)
-        MakeCrc32Shifter(number_length, shifter);
-    for (size_t v = 0; v < variables.size(); v++) {
-        if (by_table && variables[v].type != VARIABLE_STRING)
+        MakeCrc32Shifter((uint64_t)count * NUMBER_CANONICAL_SIZE, shifter);
+    for (size_t v = 0; v < offsets.size(); v++) {
+        if (by_table && offsets[v] != kNoNumber)
             whole->variables[v] = Crc32ShiftWith(shifter, whole->variables[v]) ^ part->variables[v];
         else
             whole->variables[v] = Crc32Join(whole->variables[v], part->variables[v], part->lengths[v]);
@@ -373,12 +376,15 @@ static void MakePlan(const ValuesSource *source, bool per_variable, FingerprintP
     plan->kernel = Crc32BestKernel();
     plan->case_bytes = (uint64_t)source->layout.case_units * UNIT_SIZE;
     plan->pieces.resize(variables.size());
+    plan->number_offset.resize(variables.size());
     matching->resize(variables.size());
     plan->by_name.resize(variables.size());
     for (size_t v = 0; v < variables.size(); v++) {
         (*matching)[v] = MatchingName(variables[v], source->encoding);
         plan->by_name[v] = v;
-        if (variables[v].type == VARIABLE_STRING)
+        bool string = variables[v].type == VARIABLE_STRING;
+        plan->number_offset[v] = string ? kNoNumber : (uint64_t)variables[v].first_unit * UNIT_SIZE;
+        if (string)
             StringPieces(&variables[v], &plan->pieces[v]);
     }
     std::stable_sort(plan->by_name.begin(), plan->by_name.end(),
