@@ -13,9 +13,11 @@
 
 /* Batches decoded and waiting, being decoded, or held by the reader, at most; and the
    threads that decode bytecode batches side by side. A ring asked for more workers has two
-   slots more than it has workers, with a digest twice as many and two, up to the most below. */
+   slots more than it has workers, with a digest twice as many and two, up to the most below:
+   the leader's walk over a file of long answers hands out some eight batches a millisecond,
+   about what eight workers digest, and each worker's room is a few mebibytes more. */
 enum { BATCH_RING_SLOTS = 4, BATCH_RING_WORKERS = 2 };
-enum { BATCH_RING_MOST_WORKERS = 12, BATCH_RING_MOST_SLOTS = 2 * BATCH_RING_MOST_WORKERS + 2 };
+enum { BATCH_RING_MOST_WORKERS = 8, BATCH_RING_MOST_SLOTS = 2 * BATCH_RING_MOST_WORKERS + 2 };
 
 /* The threads of a ring that may run a digest: the leading thread (or the reader, where
    there is none) is 0, the workers 1 on. */
