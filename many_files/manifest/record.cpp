@@ -114,16 +114,15 @@ static std::vector<FileRoot> RootsOfPlaced(const std::vector<std::string> &files
 /* The row of a file analysed, with its fingerprints when they were taken: made by the job
    that analysed it, so that the delivering thread, which runs one file after another,
    only reports failures and gathers the rows. */
-static std::string RowOfOutcome(const std::string &relative, const FileOutcome &outcome, bool content,
-                                const FileRoot &root)
+static std::string RowOfOutcome(const std::string &relative, const FileOutcome &outcome,
+                                const ContentFingerprints *fingerprints, const FileRoot &root)
 {
     ManifestEntry entry = MakeManifestEntry(relative, outcome.code, &outcome.analysis, &outcome.data);
     entry.root = root.relative != NULL ? *root.relative : relative;
     entry.recursive = root.recursive ? 1 : 0;
-    if (content && outcome.code == SAV_OK) {
-        ContentFingerprints fingerprints = TakeFingerprints(outcome);
-        entry.dictionary_fingerprint = fingerprints.dictionary;
-        entry.values_fingerprint = fingerprints.values;
+    if (fingerprints != NULL && outcome.code == SAV_OK) {
+        entry.dictionary_fingerprint = fingerprints->dictionary;
+        entry.values_fingerprint = fingerprints->values;
     }
     return ManifestRow(entry);
 }
@@ -131,6 +130,7 @@ static std::string RowOfOutcome(const std::string &relative, const FileOutcome &
 struct ManifestRun {
     const ManifestRecording *recording;
     std::vector<std::string> rows;   /* by the file's slot, until its delivery */
+    std::vector<ContentFingerprints> fingerprints;   /* by the file's slot, with --content */
     std::string text;                /* the rows delivered, one after another */
     std::vector<size_t> row_ends;    /* where each ends in text */
     ManifestRecord record;
@@ -194,18 +194,25 @@ ManifestRecord RecordManifest(const std::vector<std::string> &files, const Manif
                 accepted.push_back(files[i]);
     }
     const std::vector<std::string> &analysed = run.record.refused == 0 ? files : accepted;
-    /* The fingerprints are taken by the job that analysed the file, so -j runs them in
-       parallel too. Even the definitions' alone opens and reads each file a second time,
-       which for an archive of small files nearly doubles the work: only --content takes
-       them. */
+    /* The fingerprints are taken beside the file's analysis (a large file's while it runs,
+       a small one's from the bytes it read), so -j runs them in parallel too. Even the
+       definitions' alone read each file's dictionary a second time, which for an archive of
+       small files nearly doubled the work: only --content takes them. */
     std::map<std::string, std::string> folder_roots;
     std::vector<FileRoot> roots = RootsOfPlaced(files, placed, request, folder, &folder_roots);
     run.rows.resize(AnalysisSlotCount(analysed.size()));
     AnalysisSettings with_rows = settings;
     with_rows.check_data = true;
     const bool content = request.content;
+    if (content) {
+        run.fingerprints.resize(run.rows.size());
+        with_rows.beside = [&run](const FileOutcome &outcome) {
+            run.fingerprints[outcome.slot] = TakeFingerprints(outcome);
+        };
+    }
     with_rows.also = [&run, &relative, &roots, content](const FileOutcome &outcome) {
-        run.rows[outcome.slot] = RowOfOutcome(relative[outcome.index], outcome, content, roots[outcome.index]);
+        run.rows[outcome.slot] = RowOfOutcome(relative[outcome.index], outcome,
+                                              content ? &run.fingerprints[outcome.slot] : NULL, roots[outcome.index]);
     };
     AnalyseFiles(analysed, with_rows, DeliverEntry, &run);
     run.record.recorded = analysed.size();
