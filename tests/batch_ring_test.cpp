@@ -1,11 +1,13 @@
 // The batches of a file decoded ahead on a thread of their own.
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "data/batch_ring.h"
+#include "data/data_layout.h"
 #include "data_fixture.h"
 #include "sav_fixture.h"
 
@@ -29,7 +31,14 @@ Bytes CountingFile(int32_t compression)
     std::vector<FixtureUnit> units;
     for (int64_t c = 1; c <= kCases; c++)
         units.push_back(Number(ValueOf(c)));
-    fixture.data = compression == 0 ? EncodeUncompressed(units) : EncodeBytecode(units, 0, true).bytes;
+    if (compression != DATA_ZLIB) {
+        fixture.data = compression == 0 ? EncodeUncompressed(units) : EncodeBytecode(units, 0, true).bytes;
+        return BuildSav(fixture);
+    }
+    /* blocks of an odd size, so that batches start inside groups that cross blocks */
+    fixture.magic = SAV_MAGIC_ZLIB;
+    uint64_t data_start = BuildSav(fixture).size();
+    fixture.data = EncodeZlib(EncodeBytecode(units, 0, true).bytes, data_start, 4093, 0).bytes;
     return BuildSav(fixture);
 }
 
@@ -73,6 +82,54 @@ TEST(BatchRing, HandsOutEveryBatchInOrder)
         EXPECT_GT(batches, BATCH_RING_SLOTS) << layout << ": too few batches to go round the ring";
         EXPECT_TRUE(file.batch.finished) << layout << ": " << file.batch.fault.text;
         EXPECT_EQ(file.batch.first_case, kCases) << layout;
+        CloseCaseBatch(&file.batch);
+    }
+}
+
+static void NoDigest(const CaseRows *, int, int, void *) {}
+
+/* Where the ring found each batch to start, a stream opened there decodes that batch
+   again: bytecode walked ahead of its workers or decoded in order by its leading thread
+   (with a digest and one worker), uncompressed data and zlib's. */
+TEST(BatchRing, EachBatchOpensAgainWhereTheRingFoundItToStart)
+{
+    const RingDigest digest = {NoDigest, NULL};
+    const struct {
+        const char *name;
+        int32_t compression;
+        RingOptions options;
+    } rows[] = {
+        {"bytecode, walked", DATA_BYTECODE, {0, NULL}},
+        {"bytecode, in order", DATA_BYTECODE, {1, &digest}},
+        {"uncompressed", DATA_UNCOMPRESSED, {0, NULL}},
+        {"zlib", DATA_ZLIB, {0, NULL}},
+    };
+    for (const auto &row : rows) {
+        OpenedFile file;
+        Open(&file, row.compression);
+        ASSERT_TRUE(file.opened) << row.name << ": " << file.batch.fault.text;
+        BatchRing ring;
+        StartBatchRingWith(&file.batch, &row.options, &ring);
+        CaseRows rows;
+        int64_t batches = 0;
+        while (NextRingRows(&ring, &rows))
+            batches++;
+        StopBatchRing(&ring);
+        ASSERT_EQ((int64_t)ring.walked.size(), batches) << row.name;
+        CaseBatch again;
+        ASSERT_TRUE(OpenCaseBatch(&file.source, &again)) << row.name;
+        for (int64_t k = batches - 1; k >= 0; k--) {
+            SeekCaseBatch(&again, &ring.walked[(size_t)k]);
+            int64_t count = NextCaseBatch(&again);
+            int64_t first = k * again.capacity;
+            ASSERT_EQ(again.first_case, first) << row.name << ", batch " << k << ": " << again.fault.text;
+            ASSERT_EQ(count, std::min(again.capacity, kCases - first)) << row.name << ", batch " << k;
+            CaseRows got = BatchRows(&again);
+            for (int64_t i = 0; i < count; i += 997)
+                ASSERT_EQ(CaseNumber(&got, i, &file.source.dictionary.variables[0]), ValueOf(first + i + 1))
+                    << row.name << ", batch " << k << ", row " << i;
+        }
+        CloseCaseBatch(&again);
         CloseCaseBatch(&file.batch);
     }
 }

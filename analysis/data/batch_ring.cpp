@@ -127,12 +127,11 @@ static bool ClaimSlot(BatchRing *ring, int64_t index)
 static void DecodeInOrder(BatchRing *ring, int64_t index, const GroupStart *start)
 {
     CaseBatch *batch = ring->batch;
-    bool zlib = batch->source->layout.compression == DATA_ZLIB;
     for (bool first = true;; first = false, index++) {
         if (!ClaimSlot(ring, index))
             return;
         RingSlot *slot = &ring->slots[index % ring->slot_count];
-        if (zlib && (int64_t)ring->walked.size() == index)
+        if ((int64_t)ring->walked.size() == index)
             ring->walked.push_back(StreamPlace(&batch->stream));
         if (first && start != NULL)
             DecodeFrom(batch, start);

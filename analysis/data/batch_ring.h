@@ -110,9 +110,8 @@ struct BatchRing {
     bool has_end = false;
     RingEnd end;
     std::exception_ptr failure;
-    /* Where each batch starts: bytecode's as far as the walk went, when workers read it;
-       zlib's as the leading thread reads them. Filled by the leading thread; the caller's
-       once the ring is stopped. */
+    /* Where each batch starts, as the walk or the decoding in order found it. Filled by
+       the leading thread; the caller's once the ring is stopped. */
     std::vector<GroupStart> walked;
 
     ~BatchRing();

@@ -833,6 +833,8 @@ GroupStart StreamPlace(const UnitStream *stream)
     GroupStart place;
     bool in_group = stream->command_index != NO_GROUP;
     place.group_offset = in_group ? stream->command_offset : StreamPosition(stream);
+    if (stream->layout.compression == DATA_UNCOMPRESSED)
+        place.group_offset = stream->next_source_offset;
     place.index = in_group ? stream->command_index : 0;
     place.cases_read = stream->cases_read;
     return place;

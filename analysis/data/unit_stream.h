@@ -103,8 +103,8 @@ bool SkipUnits(const unsigned char *view, uint64_t size, const DataLayout *layou
 bool OpenUnitStreamAt(const unsigned char *view, uint64_t size, const DataLayout *layout, const GroupStart *start,
                       UnitStream *stream);
 
-/* Where a stream of zlib data stands, between two reads of whole cases, as a place to
-   open another stream at. */
+/* Where a stream stands, between two reads of whole cases, as a place to open another
+   stream at. */
 GroupStart StreamPlace(const UnitStream *stream);
 
 /* How far into the file the stream has read, for progress: the file offset it fetches
