@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "content_fingerprint.h"
@@ -18,6 +19,7 @@
 struct PlacedFile {
     std::string relative;
     const char *refusal;
+    bool repeat;   /* its path is placed already, by an earlier file */
 };
 
 /* Files placed by one thread: those from first to end. */
@@ -82,33 +84,63 @@ static bool RelativeRoot(const std::string &given, const std::string &folder, st
     return true;
 }
 
-/* The root of each file placed in the manifest, in the order of those placed; a folder's
-   relative path is made once, kept in *folder_roots. */
-static std::vector<FileRoot> RootsOfPlaced(const std::vector<std::string> &files,
-                                           const std::vector<PlacedFile> &placed, const ManifestRequest &request,
-                                           const std::string &folder,
-                                           std::map<std::string, std::string> *folder_roots)
+/* The root of each file given, by its index: none (the file itself) for one refused too;
+   a folder's relative path is made once, kept in *folder_roots. */
+static std::vector<FileRoot> RootsOfFiles(const std::vector<std::string> &files,
+                                          const std::vector<PlacedFile> &placed, const ManifestRequest &request,
+                                          const std::string &folder,
+                                          std::map<std::string, std::string> *folder_roots)
 {
-    std::vector<FileRoot> roots;
+    std::vector<FileRoot> roots(files.size(), FileRoot{NULL, request.recursive});
     for (size_t i = 0; i < files.size(); i++) {
-        if (placed[i].refusal != NULL)
-            continue;
-        FileRoot root = {NULL, request.recursive};
         const std::string *given = i < request.roots.size() ? &request.roots[i] : NULL;
-        if (given != NULL && *given != files[i]) {
-            auto found = folder_roots->find(*given);
-            if (found == folder_roots->end()) {
-                std::string relative;
-                if (!RelativeRoot(*given, folder, &relative))
-                    relative.clear();
-                found = folder_roots->emplace(*given, relative).first;
-            }
-            if (!found->second.empty())
-                root.relative = &found->second;
+        if (placed[i].refusal != NULL || given == NULL || *given == files[i])
+            continue;
+        auto found = folder_roots->find(*given);
+        if (found == folder_roots->end()) {
+            std::string relative;
+            if (!RelativeRoot(*given, folder, &relative))
+                relative.clear();
+            found = folder_roots->emplace(*given, relative).first;
         }
-        roots.push_back(root);
+        if (!found->second.empty())
+            roots[i].relative = &found->second;
     }
     return roots;
+}
+
+/* Of two roots that hold one file, the one that holds the other: they lie on one line of
+   folders (the file itself innermost), so the shorter path is the outer one. */
+static FileRoot OuterRoot(const FileRoot &a, const FileRoot &b)
+{
+    if (a.relative == NULL)
+        return b;
+    if (b.relative == NULL || *a.relative == ".")
+        return a;
+    if (*b.relative == ".")
+        return b;
+    return b.relative->size() < a.relative->size() ? b : a;
+}
+
+/* A file given twice (by two spellings, or as itself and in a folder, or in two folders
+   one inside the other) is recorded once, as the plain report names nothing of it either:
+   a second row of one path makes every later check refuse the manifest. Its first row
+   keeps the outer root, so that the check still looks for new files everywhere it was
+   asked to. */
+static void MarkRepeats(std::vector<PlacedFile> *placed, std::vector<FileRoot> *roots)
+{
+    std::unordered_map<std::string, size_t> first_of;
+    first_of.reserve(placed->size());
+    for (size_t i = 0; i < placed->size(); i++) {
+        PlacedFile &file = (*placed)[i];
+        if (file.refusal != NULL)
+            continue;
+        auto first = first_of.emplace(file.relative, i);
+        if (first.second)
+            continue;
+        file.repeat = true;
+        (*roots)[first.first->second] = OuterRoot((*roots)[first.first->second], (*roots)[i]);
+    }
 }
 
 /* The row of a file analysed, with its fingerprints when they were taken: made by the job
@@ -166,40 +198,67 @@ static std::string NothingRecordedLine(const std::string &path)
     return "no file recorded: the manifest " + path + kept;
 }
 
+/* The files that get a row, in the order given: their paths and roots, and their names
+   where some file given gets none. */
+struct RowFiles {
+    std::vector<std::string> relative;
+    std::vector<FileRoot> roots;
+    std::vector<std::string> names;
+};
+
+static bool GetsARow(const PlacedFile &file)
+{
+    return file.refusal == NULL && !file.repeat;
+}
+
+static RowFiles FilesWithRows(const std::vector<std::string> &files, std::vector<PlacedFile> *placed,
+                              const std::vector<FileRoot> &roots)
+{
+    RowFiles rows;
+    rows.relative.reserve(files.size());
+    rows.roots.reserve(files.size());
+    for (size_t i = 0; i < files.size(); i++) {
+        if (!GetsARow((*placed)[i]))
+            continue;
+        rows.relative.push_back(std::move((*placed)[i].relative));
+        rows.roots.push_back(roots[i]);
+    }
+    if (rows.relative.size() != files.size()) {
+        for (size_t i = 0; i < files.size(); i++)
+            if (GetsARow((*placed)[i]))
+                rows.names.push_back(files[i]);
+    }
+    return rows;
+}
+
 ManifestRecord RecordManifest(const std::vector<std::string> &files, const ManifestRequest &request,
                               const AnalysisSettings &settings, const ManifestRecording &recording)
 {
     const std::string folder = FolderOf(FullPathOf(request.path));
     std::vector<PlacedFile> placed = PlaceFiles(files, folder, settings.jobs);
-    std::vector<std::string> accepted, relative;
-    relative.reserve(files.size());
     ManifestRun run;
     run.recording = &recording;
     for (size_t i = 0; i < files.size(); i++) {
         if (placed[i].refusal != NULL) {
             recording.note(files[i] + ": " + placed[i].refusal + " (" + folder + ")\n");
             run.record.refused++;
-            continue;
         }
-        relative.push_back(std::move(placed[i].relative));
     }
+    std::map<std::string, std::string> folder_roots;
+    std::vector<FileRoot> given_roots = RootsOfFiles(files, placed, request, folder, &folder_roots);
+    MarkRepeats(&placed, &given_roots);
+    const RowFiles kept = FilesWithRows(files, &placed, given_roots);
+    const std::vector<std::string> &relative = kept.relative;
+    const std::vector<FileRoot> &roots = kept.roots;
     if (relative.empty()) {
         recording.note(NothingRecordedLine(request.path));
         return run.record;
     }
-    /* Only a run that refused a file needs a list of its own of those analysed. */
-    if (run.record.refused > 0) {
-        for (size_t i = 0; i < files.size(); i++)
-            if (placed[i].refusal == NULL)
-                accepted.push_back(files[i]);
-    }
-    const std::vector<std::string> &analysed = run.record.refused == 0 ? files : accepted;
+    const std::vector<std::string> &analysed = relative.size() == files.size() ? files : kept.names;
     /* The fingerprints are taken beside the file's analysis (a large file's while it runs,
        a small one's from the bytes it read), so -j runs them in parallel too. Even the
        definitions' alone read each file's dictionary a second time, which for an archive of
        small files nearly doubled the work: only --content takes them. */
-    std::map<std::string, std::string> folder_roots;
-    std::vector<FileRoot> roots = RootsOfPlaced(files, placed, request, folder, &folder_roots);
     run.rows.resize(AnalysisSlotCount(analysed.size()));
     AnalysisSettings with_rows = settings;
     with_rows.check_data = true;

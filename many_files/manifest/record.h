@@ -38,7 +38,8 @@ struct ManifestRecord {
 
 /* Analyses files and records them in the manifest at request.path, by their paths
    relative to its folder, each with its root; a file outside that folder is refused;
-   with content the values' fingerprints are recorded too. It replaces a manifest that
+   a file given again (its path recorded already, by another spelling or from another
+   root) is recorded once, silently, with the outer of its roots; with content the values' fingerprints are recorded too. It replaces a manifest that
    is there: whether it may is the caller's question. With no file to record (none
    given, or all refused) it writes no manifest, leaves one that is there as it was, and
    notes "no file recorded: the manifest PATH is not written" (or "is not replaced"). */
