@@ -129,6 +129,71 @@ TEST(CliManifest, FilesOutsideTheManifestsFolderAreRefused)
     EXPECT_EQ(ReadAll(root + "/archive/none.csv"), "(none)");
 }
 
+/* Each row's path and its root cells, "path root,recursive" a line. */
+std::string PathsAndRoots(const std::string &manifest)
+{
+    std::string listed;
+    for (size_t start = manifest.find("\r\n") + 2, end; (end = manifest.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+        std::string row = manifest.substr(start, end - start);
+        size_t path = row.find(',') + 1, root = row.rfind(',', row.rfind(',') - 1) + 1;
+        listed += row.substr(path, row.find(',', path) - path) + " " + row.substr(root) + "\n";
+    }
+    return listed;
+}
+
+/* One file named twice is one file: a second row of its path would make every later
+   check refuse the manifest. Its row keeps the outer root, so that the check still sees
+   a file that is new there. */
+TEST(CliManifest, AFileGivenTwiceIsRecordedOnce)
+{
+    std::string root = MakeTempDirectory("given-twice");
+    for (const char *folder : {"/d", "/d/sub", "/e", "/e/sub", "/x"})
+        mkdir((root + folder).c_str(), 0755);
+    const char *const names[] = {"d/a.sav", "d/sub/b.sav", "e/sub/c.sav"};
+    for (size_t i = 0; i < 3; i++) {
+        SavFixture fixture = Survey();
+        fixture.data[0] = (unsigned char)(20 + i);
+        WriteFileAt(root + "/" + names[i], BuildSav(fixture));
+    }
+    struct Row {
+        const char *name;
+        std::vector<std::string> arguments;
+        std::string listed;       /* PathsAndRoots of the manifest */
+        const char *new_file;     /* written after the recording */
+        bool new_file_seen;       /* by the check, as not in the manifest */
+    } rows[] = {
+        {"one spelling twice", {"d/a.sav", "d/a.sav"}, "d/a.sav d/a.sav,0\n", "d/new.sav", false},
+        {"two spellings", {"d/a.sav", root + "/x/../d/a.sav"}, "d/a.sav d/a.sav,0\n", "d/new.sav", false},
+        {"a file, then its folder", {"d/a.sav", "d"}, "d/a.sav d,0\n", "d/new.sav", true},
+        {"a folder, then a file in it", {"d", "./d/a.sav"}, "d/a.sav d,0\n", "d/new.sav", true},
+        {"-r: a folder inside another, then that one", {"-r", "e/sub", "e"}, "e/sub/c.sav e,1\n", "e/new.sav", true},
+        {"-r: the manifest's folder and one in it", {"-r", "e", "."},
+         "d/a.sav .,1\nd/sub/b.sav .,1\ne/sub/c.sav .,1\n", "d/new.sav", true},
+    };
+    for (const Row &row : rows) {
+        std::vector<std::string> arguments = {"--force", "--manifest", "m.csv"};
+        arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+        CliRun made = RunCli(arguments, root);
+        EXPECT_EQ(made.status, 0) << row.name << ": " << made.err;
+        EXPECT_EQ(made.err, "") << row.name;
+        size_t listed = (size_t)std::count(row.listed.begin(), row.listed.end(), '\n');
+        EXPECT_EQ(made.out, "m.csv: " + std::to_string(listed) + (listed == 1 ? " file" : " files") +
+                                " recorded, 0 of them failed\n")
+            << row.name;
+        EXPECT_EQ(PathsAndRoots(ReadAll(root + "/m.csv")), row.listed) << row.name;
+        CliRun check = RunCli({"--check", "m.csv"}, root);
+        EXPECT_EQ(check.status, 0) << row.name << ": " << check.err;
+
+        WriteFileAt(root + "/" + row.new_file, BuildSav(Survey()));
+        CliRun added = RunCli({"--check", "m.csv"}, root);
+        EXPECT_EQ(added.out.find(std::string(row.new_file) + ": not in the manifest\n") != std::string::npos,
+                  row.new_file_seen)
+            << row.name << "\n" << added.out;
+        unlink((root + "/" + row.new_file).c_str());
+    }
+}
+
 /* A manifest is the evidence of the checks against it: typing --manifest for --check, or
    merging again over the merged one, must not replace it unasked. */
 TEST(CliManifest, AnExistingManifestIsReplacedOnlyWithForce)

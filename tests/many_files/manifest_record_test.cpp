@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -33,12 +34,16 @@ TEST(ManifestRecord, AStoppedOrEmptyRecordingLeavesTheManifestAsItWas)
         bool saved;
         bool stopped;
         size_t delivered;
+        const char *again;       /* the first file once more, by this spelling; NULL: none */
+        size_t rows;             /* in the manifest written */
     } rows[] = {
-        {"stopped after the first file", 1, "", 3, false, true, 1},
-        {"stopped at the last file", 3, "", 3, false, true, 3},
-        {"never stopped", 0, "", 3, true, false, 3},
-        {"every file outside the manifest's folder", 0, "inner/", 3, false, false, 0},
-        {"no file", 0, "", 0, false, false, 0},
+        {"stopped after the first file", 1, "", 3, false, true, 1, NULL, 0},
+        {"stopped at the last file", 3, "", 3, false, true, 3, NULL, 0},
+        {"never stopped", 0, "", 3, true, false, 3, NULL, 3},
+        {"the first file given again, by another spelling", 0, "", 3, true, false, 3, "inner/../a.sav", 3},
+        {"the first given again, goes_on saying no at a fourth file", 4, "", 3, true, false, 3, "./a.sav", 3},
+        {"every file outside the manifest's folder", 0, "inner/", 3, false, false, 0, NULL, 0},
+        {"no file", 0, "", 0, false, false, 0, NULL, 0},
     };
     SavFixture fixture;
     fixture.records.resize(1);
@@ -48,6 +53,8 @@ TEST(ManifestRecord, AStoppedOrEmptyRecordingLeavesTheManifestAsItWas)
         const char *const names[] = {"a.sav", "b.sav", "c.sav"};
         for (size_t i = 0; i < row.files; i++)
             files.push_back(WriteTempFile(names[i], BuildSav(fixture)));
+        if (row.again != NULL)
+            files.push_back(testing::TempDir() + row.again);
         std::string manifest = testing::TempDir() + row.folder + "manifest.csv";
         WriteFileAt(manifest, Bytes(before.begin(), before.end()));
         size_t delivered = 0;
@@ -73,6 +80,9 @@ TEST(ManifestRecord, AStoppedOrEmptyRecordingLeavesTheManifestAsItWas)
         EXPECT_EQ(notes, expected_notes) << row.name;
         std::string after = ReadWhole(manifest);
         EXPECT_EQ(after == before, !row.saved) << row.name << ": the manifest holds " << after.size() << " bytes";
+        if (row.saved) {
+            EXPECT_EQ((size_t)std::count(after.begin(), after.end(), '\n'), row.rows + 1) << row.name << "\n" << after;
+        }
         remove(manifest.c_str());
     }
 }
