@@ -247,6 +247,73 @@ TEST(ValuesFingerprint, EveryWayOfTakingItGivesTheCanonicalFormsChecksums)
     }
 }
 
+/* A wide survey's batches hold a few dozen cases: its checksums the same whether each
+   batch's are joined after the others or taken on by the reader in order. 1,900 numbers and
+   a string, so that a batch of a mebibyte holds fewer than 64 cases, over 4 MiB of data. */
+TEST(ValuesFingerprint, AWideSurveysFewCasesABatchGiveTheSameChecksums)
+{
+    const int numbers = 1900;
+    const int64_t cases = 300;
+    auto number = [](int64_t c, int v) { return (double)(c * 1901 + v) + 0.5; };
+    auto text = [](int64_t c) { return "s" + std::to_string(c % 1000); };
+    std::vector<std::string> folded;
+    for (int v = 0; v <= numbers; v++)
+        folded.push_back("v" + std::to_string(v));
+    std::vector<size_t> by_name(folded.size());
+    for (size_t v = 0; v < by_name.size(); v++)
+        by_name[v] = v;
+    std::sort(by_name.begin(), by_name.end(), [&](size_t x, size_t y) { return folded[x] < folded[y]; });
+    std::vector<uint32_t> variables(folded.size(), 0);
+    std::string names;
+    for (size_t v : by_name) {
+        AppendWord32(&names, (uint32_t)folded[v].size());
+        names += folded[v];
+    }
+    uint32_t stream = Crc(0, names);
+    std::vector<FixtureUnit> units;
+    for (int64_t c = 1; c <= cases; c++) {
+        std::vector<std::string> forms(folded.size());
+        for (int v = 0; v < numbers; v++) {
+            units.push_back(Number(number(c, v)));
+            forms[(size_t)v] = NumberForm(number(c, v), false);
+        }
+        std::string padded = text(c);
+        padded.resize(8, ' ');
+        units.push_back(Text(padded));
+        forms[(size_t)numbers] = "S" + std::string(1, (char)text(c).size()) + std::string(3, '\0') + text(c);
+        for (size_t v = 0; v < forms.size(); v++)
+            variables[v] = Crc(variables[v], forms[v]);
+        for (size_t v : by_name)
+            stream = Crc(stream, forms[v]);
+    }
+    for (int32_t compression : {0, 1}) {
+        SavFixture fixture;
+        fixture.compression = compression;
+        fixture.records = std::vector<SavVariableRecord>((size_t)numbers);
+        fixture.records.push_back(StringVariable(8)[0]);
+        fixture.data = compression == 0 ? EncodeUncompressed(units) : EncodeBytecode(units, 0, true).bytes;
+        Bytes file = BuildSav(fixture);
+        ValuesSource source;
+        OpenValuesBytes(file.data(), file.size(), &source);
+        for (bool per_variable : {true, false}) {
+            std::string name = std::string(compression == 0 ? "uncompressed" : "bytecode") +
+                               (per_variable ? "" : ", the stream alone");
+            FingerprintOptions options;
+            options.threads = 3;
+            options.per_variable = per_variable;
+            ValuesFingerprint fingerprint;
+            FingerprintValuesWith(&source, &options, &fingerprint);
+            ASSERT_TRUE(fingerprint.computed) << name << ": " << fingerprint.problem;
+            EXPECT_EQ(fingerprint.cases, cases) << name;
+            EXPECT_EQ(Hex(fingerprint.case_stream), Hex(stream)) << name;
+            ASSERT_EQ(fingerprint.variables.size(), per_variable ? folded.size() : 0u) << name;
+            for (size_t v = 0; v < fingerprint.variables.size(); v++)
+                ASSERT_EQ(Hex(fingerprint.variables[v].checksum), Hex(variables[v])) << name << ", variable " << v;
+        }
+        CloseValuesSource(&source);
+    }
+}
+
 /* A progress hook hears the bytes of a large file as its cases come, and stops them. */
 struct Heard {
     std::vector<uint64_t> done;

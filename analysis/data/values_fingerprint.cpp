@@ -333,13 +333,27 @@ static int WorkersFor(int threads)
 
 /* The batches of a large file decoded and digested ahead by the ring, their registers
    joined here in order; false when progress asked to stop. */
+/* A string variable's checksum of a batch is joined after the batches before by a product
+   whose factor comes from its length, some hundred values' work: a batch of fewer cases
+   than this, of a survey with strings, is digested by the reader in order, each register
+   taken on from the last, the batches decoded ahead as the values compare decodes them. */
+enum { FEWEST_CASES_JOINED = 64 };
+
+static bool JoinsPay(const FingerprintPlan *plan, const CaseBatch *batch)
+{
+    if (!plan->per_variable || batch->capacity >= FEWEST_CASES_JOINED)
+        return true;
+    return std::find(plan->number_offset.begin(), plan->number_offset.end(), kNoNumber) == plan->number_offset.end();
+}
+
 static bool FingerprintInRing(const FingerprintPlan *plan, CaseBatch *batch, const FingerprintOptions *options,
                               BatchRegisters *whole)
 {
     std::unique_ptr<RingFingerprint> run(new RingFingerprint());
     run->plan = plan;
     RingDigest digest = {DigestInRing, run.get()};
-    RingOptions ring_options = {WorkersFor(options->threads), &digest};
+    bool joined = JoinsPay(plan, batch);
+    RingOptions ring_options = {WorkersFor(options->threads), joined ? &digest : NULL};
     std::unique_ptr<Crc32Shifter> shifter(new Crc32Shifter());
     FingerprintProgress tell = {options->progress, 0};
     BatchRing ring;
@@ -347,7 +361,10 @@ static bool FingerprintInRing(const FingerprintPlan *plan, CaseBatch *batch, con
     CaseRows cases;
     bool going = true;
     while (going && NextRingRows(&ring, &cases)) {
-        JoinBatch(plan, cases.count, &run->slots[RingSlotOf(&ring)], shifter.get(), whole);
+        if (joined)
+            JoinBatch(plan, cases.count, &run->slots[RingSlotOf(&ring)], shifter.get(), whole);
+        else
+            DigestBatch(plan, &cases, &run->rooms[0], whole);
         going = TellProgress(&tell, &plan->source->layout, cases.reached);
     }
     StopBatchRing(&ring);
