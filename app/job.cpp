@@ -183,8 +183,16 @@ void JobFilesProgress::Done(size_t index, uint64_t ahead)
 void JobFilesProgress::Update(uint64_t ahead)
 {
     uint64_t read = done_ + ahead < total_ ? done_ + ahead : total_;
+    read_ = read;
     if (!job_->advance(read, total_, job_->context))
         stopped_.store(true);
+}
+
+bool JobFilesProgress::StoppedNow()
+{
+    if (!job_->advance(read_, total_, job_->context))
+        stopped_.store(true);
+    return stopped_.load();
 }
 
 bool SetJobCursor(LPARAM hit)

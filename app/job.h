@@ -59,12 +59,16 @@ public:
     void Done(size_t index, uint64_t ahead) override;
     void Update(uint64_t ahead) override;
     void Clear() override {}
+    /* Asks the job itself, on the delivering thread, before the run leaves something that
+       lasts: Stopping learns of a stop only when figures are told. */
+    bool StoppedNow();
 
 private:
     const SavProgress *job_;
     std::vector<uint64_t> sizes_;
     uint64_t total_ = 0;
     uint64_t done_ = 0;
+    uint64_t read_ = 0;   /* told last */
     std::atomic<bool> stopped_{false};
 };
 

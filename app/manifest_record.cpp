@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,13 +40,19 @@ static RecordText RecordFolder(const std::string &folder, const std::string &man
         AppendPaneLines(&made.notes, error + "\n");
     else if (files.empty())
         AppendPaneLines(&made.notes, EmptyFolderMessage(folder, recursive));
+    JobFilesProgress *shown = NULL;   /* made by the run */
+    AnalysisSettings settings;
+    settings.progress = [&shown, progress](const std::vector<std::string> &listed) {
+        shown = new JobFilesProgress(listed, progress);
+        return std::unique_ptr<AnalysisProgress>(shown);
+    };
     ManifestRecording recording;
     recording.note = [&made](const std::string &lines) { AppendPaneLines(&made.notes, lines); };
-    /* Asked with nothing read, so that the status bar shows no figures: a stopped job
-       ends the recording here, before the manifest is written. */
-    recording.goes_on = [progress]() { return progress->advance(0, 0, progress->context); };
+    /* The job asked itself after the last file too: a stop then still keeps the manifest
+       that was there. */
+    recording.goes_on = [&shown]() { return shown == NULL || !shown->StoppedNow(); };
     ManifestRequest request = {manifest, false, std::vector<std::string>(files.size(), folder), recursive};
-    ManifestRecord record = RecordManifest(files, request, AnalysisSettings(), recording);
+    ManifestRecord record = RecordManifest(files, request, settings, recording);
     if (record.saved)
         made.line = RecordedLine(manifest, record, kLineEnd);
     return made;

@@ -275,6 +275,10 @@ ManifestRecord RecordManifest(const std::vector<std::string> &files, const Manif
     };
     AnalyseFiles(analysed, with_rows, DeliverEntry, &run);
     run.record.recorded = analysed.size();
+    /* A run that its progress stopped ends before every file is delivered, and a manifest
+       of the files before would replace the one there with a part of the delivery. */
+    if (run.row_ends.size() < analysed.size())
+        run.record.stopped = true;
     if (run.record.stopped)
         return run.record;
     std::string error;

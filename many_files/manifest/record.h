@@ -21,8 +21,8 @@ struct ManifestRecording {
     /* Lines that the tool writes to standard error, each ending in "\n", as they come: a
        file refused, one that failed, a warning of its data, a manifest not written. */
     std::function<void(const std::string &lines)> note;
-    /* Asked after each file; false stops the recording, which then writes nothing.
-       Empty: it goes on to the end. */
+    /* Asked after each file; false stops the recording, which then writes nothing, as
+       it does once the settings' progress is Stopping. Empty: it goes on to the end. */
     std::function<bool()> goes_on;
 };
 

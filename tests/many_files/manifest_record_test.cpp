@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,64 @@ TEST(ManifestRecord, AStoppedOrEmptyRecordingLeavesTheManifestAsItWas)
         if (row.saved) {
             EXPECT_EQ((size_t)std::count(after.begin(), after.end(), '\n'), row.rows + 1) << row.name << "\n" << after;
         }
+        remove(manifest.c_str());
+    }
+}
+
+/* A progress that says stop once so many files are delivered; never, for kNever. */
+class StoppingProgress : public AnalysisProgress {
+public:
+    explicit StoppingProgress(size_t stop_after) : stop_after_(stop_after) {}
+    bool Stopping() const override { return done_.load() >= stop_after_; }
+    void BeforeOutput() override {}
+    void Done(size_t, uint64_t) override { done_.fetch_add(1); }
+    void Update(uint64_t) override {}
+    void Clear() override {}
+    static const size_t kNever = (size_t)-1;
+
+private:
+    size_t stop_after_;
+    std::atomic<size_t> done_{0};
+};
+
+/* The window stops a recording through its progress alone: the run then ends before the
+   files left are delivered, and what was recorded of the files before must not replace
+   the manifest there. */
+TEST(ManifestRecord, AProgressThatStopsLeavesTheManifestAsItWas)
+{
+    const std::string before = "not a manifest, and kept\n";
+    struct Row {
+        const char *name;
+        size_t stop_after;   /* files delivered before the progress is Stopping */
+        bool saved;
+    } rows[] = {
+        {"stopping before the first file", 0, false},
+        {"stopping after the first file", 1, false},
+        {"stopping after the second file", 2, false},
+        {"never stopping", StoppingProgress::kNever, true},
+    };
+    SavFixture fixture;
+    fixture.records.resize(1);
+    std::vector<std::string> files;
+    for (const char *name : {"p.sav", "q.sav", "r.sav"})
+        files.push_back(WriteTempFile(name, BuildSav(fixture)));
+    for (const Row &row : rows) {
+        std::string manifest = testing::TempDir() + "manifest.csv";
+        WriteFileAt(manifest, Bytes(before.begin(), before.end()));
+        ManifestRecording recording;
+        recording.note = [](const std::string &) {};
+        AnalysisSettings settings;
+        settings.jobs = 2;
+        size_t stop_after = row.stop_after;
+        settings.progress = [stop_after](const std::vector<std::string> &) {
+            return std::unique_ptr<AnalysisProgress>(new StoppingProgress(stop_after));
+        };
+        ManifestRecord record =
+            RecordManifest(files, ManifestRequest{manifest, false, files, false}, settings, recording);
+        EXPECT_EQ(record.saved, row.saved) << row.name;
+        EXPECT_EQ(record.stopped, !row.saved) << row.name;
+        std::string after = ReadWhole(manifest);
+        EXPECT_EQ(after == before, !row.saved) << row.name << ": the manifest holds " << after.size() << " bytes";
         remove(manifest.c_str());
     }
 }

@@ -4,11 +4,13 @@ manifest it writes; File > Check against a manifest, and a manifest dropped on t
 window, each appending what morvanik-cli.exe --check prints."""
 
 import os
+import re
+import time
 
 import sav_files
 import xdnd
 from groups_folders import cli_streams
-from groups_jobs import write_big
+from groups_jobs import BIG_SIZE, STOP_SECONDS, write_big
 from program import BLANK_LINE, ERROR_4, FILE_NAME_ID, IDNO, IDOK, ID_FILE_CHECK, ID_FILE_RECORD, ID_FILE_RECORD_TREE
 from session import DIALOG_LIMIT_MS, hex_bytes
 from steps import no_dialog_for_a_while, read_saved, saved_exists
@@ -17,6 +19,7 @@ CHECK_TITLE = "Check against a manifest"
 RECORD_TITLE = "Record a manifest of a folder"
 RECORD_TREE_TITLE = "Record a manifest of a folder and its subfolders"
 RECORD_SAVE_TITLE = "Record a manifest: save it as"
+RECORDING = re.compile(rb"^Recording a manifest of (.*): (\d+) of (\d+) bytes \((\d+) %\)$")
 
 
 def crlf(text):
@@ -156,17 +159,38 @@ def group_manifest_record(s):
     s.wait_pane(expected, "elsewhere: as --manifest prints it, after a blank line")
     s.check("elsewhere: no manifest written", not saved_exists(s, elsewhere))
 
-    # Replaced after a Yes, then stopped with Esc while the big file is read: the
-    # manifest that was there keeps its bytes, and the pane adds nothing.
+    # Replaced after a Yes, then stopped with Esc while the big file is read, once the
+    # status bar has moved within it: the reading stops part-way, the manifest that was
+    # there keeps its bytes, and the pane adds nothing.
     big_folder = s.windows_path("big")
     write_big(s, "recorded")
     big_manifest = s.write("big/manifest.csv", b"kept\r\n")
     s.ask("command", ID_FILE_RECORD)
     s.file_dialog(RECORD_TITLE, big_folder, "stopped: the folder")
     s.file_dialog(RECORD_SAVE_TITLE, big_manifest, "stopped: onto a manifest", replace=True)
-    s.wait_until("the recording to start", lambda: s.status() == b"Recording a manifest of " + big_folder.encode())
+    s.wait_until("the recording to start", lambda: s.status().startswith(b"Recording a manifest of "))
+    seen = []
+
+    def moved():
+        status = s.status()
+        if not seen or seen[-1] != status:
+            seen.append(status)
+        figures = [RECORDING.match(t) for t in seen if t != b"Recording a manifest of " + big_folder.encode()]
+        return len(figures) >= 2 or any(m is None for m in figures)
+
+    s.wait_until("the status bar to move", moved)
     s.keys("Escape")
+    asked = time.monotonic()
+    figures = [RECORDING.match(t) for t in seen if t != b"Recording a manifest of " + big_folder.encode()]
+    s.check("stopped: every status names the folder and its figures",
+            all(m is not None and m.group(1) == big_folder.encode() and int(m.group(3)) == BIG_SIZE for m in figures),
+            repr(seen[:6]))
+    counts = [int(m.group(2)) for m in figures if m is not None]
+    s.check("stopped: the status bar moved within the file",
+            len(counts) >= 2 and counts[0] < counts[-1] < BIG_SIZE, repr(seen[:6]))
     s.wait_status(b"", "stopped: the status cleared")
+    s.check("stopped: within %d s of Esc" % STOP_SECONDS, time.monotonic() - asked < STOP_SECONDS,
+            "%.1f s" % (time.monotonic() - asked))
     s.check_bytes("stopped: pane unchanged", s.pane(), expected)
     s.check_bytes("stopped: the manifest there before kept", read_saved(s, big_manifest), b"kept\r\n")
     s.quit_program()
