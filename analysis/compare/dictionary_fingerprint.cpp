@@ -21,8 +21,10 @@ enum { MEASURE_UNKNOWN = 0, MEASURE_NOMINAL = 1 };
 
 static void AppendWord32(std::string *out, uint32_t value)
 {
+    char bytes[4];
     for (int i = 0; i < 4; i++)
-        out->push_back((char)(value >> (8 * i)));
+        bytes[i] = (char)(value >> (8 * i));
+    out->append(bytes, sizeof bytes);
 }
 
 /* A text after its length, so that no two lists of texts join to the same bytes. */
@@ -71,7 +73,23 @@ struct SharedForms {
     bool attributes_made;
     std::string attribute_text;
     std::string attributes;
+    bool format_made;
+    VariableFormat format;
+    std::string format_form;
 };
+
+/* A format's text, made again only when the format differs from the last one: the
+   variables of a wide file mostly share one. */
+static const std::string &FormatForm(const VariableFormat &format, SharedForms *shared)
+{
+    if (!shared->format_made || format.type != shared->format.type || format.width != shared->format.width ||
+        format.decimals != shared->format.decimals) {
+        shared->format = format;
+        shared->format_form = FormatText(format);
+        shared->format_made = true;
+    }
+    return shared->format_form;
+}
 
 /* The form of a numeric variable's labels from its one set, made the first time. */
 static const std::string &NumericSetForm(const DictionarySide &side, const DictionaryVariable &variable, size_t set,
@@ -132,8 +150,8 @@ static void AppendVariable(std::string *out, const DictionarySide &side, const D
     AppendText(out, TypeAndWidthText(variable));
     AppendText(out, Decoded(side, VariableLabel(side.dictionary, &variable)));
     AppendText(out, MissingText(variable.missing, side.encoding));
-    AppendText(out, FormatText(variable.print_format));
-    AppendText(out, FormatText(variable.write_format));
+    AppendText(out, FormatForm(variable.print_format, shared));
+    AppendText(out, FormatForm(variable.write_format, shared));
     AppendLabels(out, side, variable, shared);
     AppendDisplay(out, variable.display);
     AppendAttributes(out, side, variable, shared);
@@ -158,8 +176,12 @@ static void AppendFileFacts(std::string *out, const DictionarySide &side)
     AppendText(out, Decoded(side, facts.variable_sets));
 }
 
-/* Variable by variable, so that a dictionary of many thousands needs no more than one
-   variable's form at a time. */
+/* The forms of this many bytes or more go into the checksum at once: a variable's form
+   alone is too short for the fast kernel to pay. */
+enum { kChecksumRun = 16 * 1024 };
+
+/* Variable by variable, so that a dictionary of many thousands needs no more than a
+   run of variables' forms at a time. */
 bool FingerprintDefinitions(const SavDictionary *dictionary, uint32_t *checksum)
 {
     if (dictionary->stop != DICTIONARY_COMPLETE)
@@ -170,11 +192,12 @@ bool FingerprintDefinitions(const SavDictionary *dictionary, uint32_t *checksum)
     std::string form;
     SharedForms shared = SharedForms();
     for (const DictionaryVariable &variable : dictionary->variables) {
-        form.clear();
         AppendVariable(&form, side, variable, &shared);
-        crc = Crc32UpdateWith(kernel, crc, (const unsigned char *)form.data(), form.size());
+        if (form.size() >= kChecksumRun) {
+            crc = Crc32UpdateWith(kernel, crc, (const unsigned char *)form.data(), form.size());
+            form.clear();
+        }
     }
-    form.clear();
     AppendFileFacts(&form, side);
     crc = Crc32UpdateWith(kernel, crc, (const unsigned char *)form.data(), form.size());
     *checksum = ~crc;
