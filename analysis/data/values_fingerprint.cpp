@@ -384,6 +384,27 @@ static void FingerprintInTurn(const FingerprintPlan *plan, CaseBatch *batch, Bat
     }
 }
 
+/* A name's first eight bytes as one number that orders as the bytes do, a shorter name's
+   filled with zeros: names that differ there are ordered by a comparison of numbers. */
+static uint64_t NamePrefix(const std::string &name)
+{
+    uint64_t prefix = 0;
+    for (size_t i = 0; i < sizeof prefix; i++)
+        prefix = (prefix << 8) | (i < name.size() ? (unsigned char)name[i] : 0u);
+    return prefix;
+}
+
+/* The variables in the order of their names, those of one name in their own order. */
+static void SortByName(const std::vector<std::string> &names, std::vector<size_t> *order)
+{
+    std::vector<uint64_t> prefixes(names.size());
+    for (size_t v = 0; v < names.size(); v++)
+        prefixes[v] = NamePrefix(names[v]);
+    std::stable_sort(order->begin(), order->end(), [&](size_t x, size_t y) {
+        return prefixes[x] != prefixes[y] ? prefixes[x] < prefixes[y] : names[x] < names[y];
+    });
+}
+
 static void MakePlan(const ValuesSource *source, bool per_variable, FingerprintPlan *plan,
                      std::vector<std::string> *matching)
 {
@@ -404,8 +425,7 @@ static void MakePlan(const ValuesSource *source, bool per_variable, FingerprintP
         if (string)
             StringPieces(&variables[v], &plan->pieces[v]);
     }
-    std::stable_sort(plan->by_name.begin(), plan->by_name.end(),
-                     [&](size_t x, size_t y) { return (*matching)[x] < (*matching)[y]; });
+    SortByName(*matching, &plan->by_name);
 }
 
 void FingerprintValues(const ValuesSource *source, ValuesFingerprint *fingerprint)
