@@ -73,8 +73,8 @@ static bool RecordTold(uint64_t done, uint64_t size, void *context)
     return !told->stop;
 }
 
-/* Told of both files' bytes together, never going back; stopped, it gives no text and
-   says so in A's result. */
+/* By position or by key, told of both files' bytes together, never going back; stopped,
+   it gives no text and says so in A's result. */
 TEST(CompareFiles, ProgressTellsBothFilesAndStops)
 {
     SavFixture fixture;
@@ -87,37 +87,47 @@ TEST(CompareFiles, ProgressTellsBothFilesAndStops)
     fixture.case_count = 9;
     Bytes bytes_b = BuildSav(fixture);
     std::string b = WriteTempFile("compare-told-b.sav", bytes_b);
-    std::string plain_text;
-    FileComparison plain;
-    ValuesOptions values;
-    CompareSavFilesWith(a.c_str(), b.c_str(), &values, "\n", &plain_text, &plain);
-    ASSERT_EQ(plain.result[0], SAV_OK);
+    const struct {
+        const char *name;
+        const char *key;   /* NULL: by position */
+    } rows[] = {{"by position", NULL}, {"by key", "V0"}};
+    for (const auto &row : rows) {
+        ValuesOptions values;
+        if (row.key != NULL)
+            values.key = {row.key};
+        std::string plain_text;
+        FileComparison plain;
+        CompareSavFilesWith(a.c_str(), b.c_str(), &values, "\n", &plain_text, &plain);
+        ASSERT_EQ(plain.result[0], SAV_OK) << row.name;
+        ASSERT_EQ(plain.values.by_key, row.key != NULL) << row.name << ": " << plain.values.refusal;
 
-    Told told;
-    SavProgress progress = {RecordTold, &told};
-    std::string text;
-    FileComparison comparison;
-    CompareSavFilesWith(a.c_str(), b.c_str(), &values, "\n", &text, &comparison, &progress);
-    EXPECT_EQ(comparison.result[0], SAV_OK);
-    EXPECT_EQ(text, plain_text) << "the same text with a progress hook";
-    ASSERT_FALSE(told.done.empty());
-    EXPECT_EQ(told.size, bytes_a.size() + bytes_b.size());
-    for (size_t i = 0; i < told.done.size(); i++) {
-        EXPECT_LE(told.done[i], told.size) << "figure " << i << ": 0x" << std::hex << told.done[i];
-        if (i > 0) {
-            EXPECT_LE(told.done[i - 1], told.done[i]) << "figure " << i << ": 0x" << std::hex << told.done[i];
+        Told told;
+        SavProgress progress = {RecordTold, &told};
+        std::string text;
+        FileComparison comparison;
+        CompareSavFilesWith(a.c_str(), b.c_str(), &values, "\n", &text, &comparison, &progress);
+        EXPECT_EQ(comparison.result[0], SAV_OK) << row.name;
+        EXPECT_EQ(text, plain_text) << row.name << ": the same text with a progress hook";
+        ASSERT_FALSE(told.done.empty()) << row.name;
+        EXPECT_EQ(told.size, bytes_a.size() + bytes_b.size()) << row.name;
+        for (size_t i = 0; i < told.done.size(); i++) {
+            EXPECT_LE(told.done[i], told.size) << row.name << ", figure " << i << ": 0x" << std::hex << told.done[i];
+            if (i > 0) {
+                EXPECT_LE(told.done[i - 1], told.done[i])
+                    << row.name << ", figure " << i << ": 0x" << std::hex << told.done[i];
+            }
         }
-    }
 
-    Told stopping;
-    stopping.stop = true;
-    SavProgress asked = {RecordTold, &stopping};
-    std::string stopped_text;
-    FileComparison stopped;
-    CompareSavFilesWith(a.c_str(), b.c_str(), &values, "\n", &stopped_text, &stopped, &asked);
-    EXPECT_EQ(stopped.result[0], SAV_CANCELLED);
-    EXPECT_EQ(stopped_text, "");
-    EXPECT_EQ(stopping.done.size(), 1u) << "nothing told after the stop";
+        Told stopping;
+        stopping.stop = true;
+        SavProgress asked = {RecordTold, &stopping};
+        std::string stopped_text;
+        FileComparison stopped;
+        CompareSavFilesWith(a.c_str(), b.c_str(), &values, "\n", &stopped_text, &stopped, &asked);
+        EXPECT_EQ(stopped.result[0], SAV_CANCELLED) << row.name;
+        EXPECT_EQ(stopped_text, "") << row.name;
+        EXPECT_EQ(stopping.done.size(), 1u) << row.name << ": nothing told after the stop";
+    }
 }
 
 }  // namespace

@@ -394,6 +394,80 @@ TEST(KeyedCompare, EveryCaseOfAShuffledFileDifferingGoesThroughATemporaryFile)
     }
 }
 
+/* Stops the compare it watches at the first difference it is handed. */
+class StopAtFirstDifference : public DifferenceSink {
+public:
+    explicit StopAtFirstDifference(ValuesProgress *progress) : progress_(progress) {}
+    void Take(const ValueDifference &) override
+    {
+        taken++;
+        progress_->stop.store(true);
+    }
+    int64_t taken = 0;
+
+private:
+    ValuesProgress *progress_;
+};
+
+/* Told how far it has come, a compare by position or by key ends at each file's cases;
+   asked to stop, before it starts or at its first difference (while the differing pairs
+   are fetched, by key), it ends within a batch, a window of pairs or one pair, with
+   nothing compared and nothing refused. */
+TEST(ValuesProgress, TellsEachFilesCasesAndStopsPartWay)
+{
+    enum Stop { RUN_THROUGH, STOP_AT_START, STOP_AT_DIFFERENCE };
+    std::vector<Case> changed = SortedMany(), shuffled = ShuffledMany();
+    for (Case &c : changed)
+        c.value += 1;
+    for (Case &c : shuffled)
+        c.value += 1;
+    Bytes a = FileOf(SortedMany(), 1);
+    Bytes b_changed = FileOf(changed, 1), b_shuffled = FileOf(shuffled, DATA_ZLIB);
+    struct Row {
+        const char *name;
+        bool by_key;
+        const Bytes *b;
+        uint64_t cache_bytes;
+        Stop stop;
+        int64_t most_taken;   /* differences handed out before the compare ended */
+    } rows[] = {
+        {"by position, run through", false, &b_changed, VALUES_KEY_CACHE_BYTES, RUN_THROUGH, kMany},
+        {"by position, stopped at the start", false, &b_changed, VALUES_KEY_CACHE_BYTES, STOP_AT_START, 0},
+        {"by position, stopped at a difference", false, &b_changed, VALUES_KEY_CACHE_BYTES, STOP_AT_DIFFERENCE,
+         kMany / 2},
+        {"by key, run through", true, &b_shuffled, 100 * 24, RUN_THROUGH, kMany},
+        {"by key, stopped at the start", true, &b_shuffled, 100 * 24, STOP_AT_START, 0},
+        {"by key, a window at a time, stopped at a difference", true, &b_changed, 100 * 24, STOP_AT_DIFFERENCE, 100},
+        {"by key through a temporary file, stopped at a difference", true, &b_shuffled, 100 * 24, STOP_AT_DIFFERENCE,
+         1},
+    };
+    for (const Row &row : rows) {
+        ValuesProgress progress;
+        StopAtFirstDifference sink(&progress);
+        ValuesOptions options;
+        if (row.by_key)
+            options.key = {"V0"};
+        options.key_cache_bytes = row.cache_bytes;
+        options.progress = &progress;
+        if (row.stop == STOP_AT_DIFFERENCE)
+            options.sink = &sink;
+        progress.stop.store(row.stop == STOP_AT_START);
+        ValuesComparison c = Compare(a, *row.b, options);
+        EXPECT_EQ(c.refusal, "") << row.name;
+        EXPECT_LE(sink.taken, row.most_taken) << row.name << ": 0x" << std::hex << sink.taken;
+        if (row.stop != RUN_THROUGH) {
+            EXPECT_FALSE(c.compared) << row.name;
+            continue;
+        }
+        ASSERT_TRUE(c.compared) << row.name;
+        EXPECT_EQ(c.difference_count, kMany) << row.name;
+        for (int i = 0; i < 2; i++) {
+            EXPECT_EQ(progress.cases[i].load(), kMany) << row.name << ", file " << i << ": 0x" << std::hex
+                                                      << progress.cases[i].load();
+        }
+    }
+}
+
 /* By key, a pair whose cases agree in every value is left out before its values are
    looked at: what counts as equal must stay what the compare by position calls equal. */
 TEST(KeyedCompare, ValuesEqualByPositionAreEqualByKey)

@@ -51,8 +51,8 @@ static const int kTellMilliseconds = 100;
 /*
  * How far a compare has come: each file has passed what both its CRCs and the values have,
  * the values' bytes reckoned from the cases read of the cases the file says it holds (a
- * file that doesn't say, and a compare by key, count by their CRCs alone). The caller is
- * told from the calling thread alone; B's CRCs, on a thread of their own, only store.
+ * file that doesn't say counts by its CRCs alone). The caller is told from the calling
+ * thread alone; B's CRCs, on a thread of their own, only store.
  */
 struct CompareTelling {
     const SavProgress *progress = NULL;   /* the caller's */
@@ -61,7 +61,6 @@ struct CompareTelling {
     std::atomic<bool> values_ended{false};
     ValuesProgress values;
     bool stopped = false;
-    bool values_counted = false;          /* by position: the values tell their cases */
     SavProgress told[2] = {{NULL, NULL}, {NULL, NULL}};   /* each file's CRCs tell it here */
 };
 
@@ -70,7 +69,7 @@ static uint64_t PassedOf(const CompareTelling *telling, int i)
     const DataLayout &layout = telling->sources[i]->layout;
     uint64_t size = telling->sources[i]->file.size;
     uint64_t crc = telling->crc[i].load();
-    if (!telling->values_counted || telling->values_ended.load() || !telling->sources[i]->readable ||
+    if (telling->values_ended.load() || !telling->sources[i]->readable ||
         layout.case_count <= 0 || layout.data_start > size)
         return crc;
     uint64_t cases = (uint64_t)telling->values.cases[i].load();
@@ -106,11 +105,9 @@ static bool StoreCrcOfB(uint64_t done, uint64_t, void *context)
     return !telling->values.stop.load();
 }
 
-static void PrepareTelling(const SavProgress *progress, const ValuesOptions *options, const ValuesSource sources[2],
-                           CompareTelling *telling)
+static void PrepareTelling(const SavProgress *progress, const ValuesSource sources[2], CompareTelling *telling)
 {
     telling->progress = progress;
-    telling->values_counted = options->key.empty();
     telling->sources[0] = &sources[0];
     telling->sources[1] = &sources[1];
     telling->told[0] = {TellCrcOfA, telling};
@@ -165,7 +162,7 @@ void CompareSavFilesWith(const char *path_a, const char *path_b, const ValuesOpt
     }
     bool both_open = comparison->result[0] == SAV_OK && comparison->result[1] == SAV_OK;
     CompareTelling telling;
-    PrepareTelling(progress, options, sources, &telling);
+    PrepareTelling(progress, sources, &telling);
     ValuesOptions told_values = *options;
     if (progress != NULL)
         told_values.progress = &telling.values;

@@ -19,6 +19,36 @@
 #include "platform/file_system.h"
 #include "platform/threads_at_once.h"
 
+/* Whether whoever shows the compare has asked it to stop. */
+static bool Stopped(const CaseCompare *run)
+{
+    return run->options->progress != NULL && run->options->progress->stop.load();
+}
+
+/* By key each file's figure is its cases read by the first pass, less a share held back
+   for the matching and the pairs compared after it: an eighth, the first pass being
+   most of the work where most pairs are equal. */
+enum { KEY_HELD_BACK_PARTS = 8 };
+
+static void TellFirstPass(CaseCompare *run, int file, int64_t read)
+{
+    if (run->options->progress != NULL)
+        run->options->progress->cases[file].store(read - read / KEY_HELD_BACK_PARTS);
+}
+
+/* done of count pairs compared: the share held back, given out in proportion. */
+static void TellPairs(CaseCompare *run, size_t done, size_t count)
+{
+    if (run->options->progress == NULL)
+        return;
+    for (int file = 0; file < 2; file++) {
+        int64_t cases = run->comparison->cases[file];
+        int64_t held = cases / KEY_HELD_BACK_PARTS;
+        double share = count == 0 ? 1.0 : (double)done / (double)count;
+        run->options->progress->cases[file].store(cases - held + (int64_t)(share * (double)held));
+    }
+}
+
 /* The key variables of each file, in the order the options name them. */
 struct KeyVariables {
     std::vector<const DictionaryVariable *> of[2];
@@ -99,7 +129,7 @@ static size_t Room(const DataLayout *layout, uint64_t size)
 }
 
 /* The first pass over a file: its keys and digests, where its batches start, and where its
-   cases end. */
+   cases end. False when stopped, or with more cases than the tables hold. */
 static bool ReadKeys(CaseCompare *run, int file, const KeyVariables *variables, CaseBatch *batch, uint64_t seed,
                      FirstPass *first)
 {
@@ -117,7 +147,8 @@ static bool ReadKeys(CaseCompare *run, int file, const KeyVariables *variables, 
         RingPass pass(batch);
         CaseRows rows;
         while (NextRingRows(&pass.ring, &rows)) {
-            if ((uint64_t)(rows.first_case + rows.count) >= KEY_CASE_NONE)
+            TellFirstPass(run, file, rows.first_case);
+            if (Stopped(run) || (uint64_t)(rows.first_case + rows.count) >= KEY_CASE_NONE)
                 return false;
             for (int64_t i = 0; i < rows.count; i++) {
                 MakeKey(run, file, variables->of[file], &rows, i, &key);
@@ -269,17 +300,17 @@ struct HeldRows {
 };
 
 /* One file's cases of the pairs, in its order, each handed to put with its place among
-   them; slot gets each pair's place. */
+   them; slot gets each pair's place. False when stopped too. */
 template <typename Put>
-static bool HoldCases(CaseFetch *fetch, const CasePair *pairs, size_t count, int file, uint64_t stride,
-                      std::vector<uint32_t> *slot, Put put)
+static bool HoldCases(const CaseCompare *run, CaseFetch *fetch, const CasePair *pairs, size_t count, int file,
+                      uint64_t stride, std::vector<uint32_t> *slot, Put put)
 {
     std::vector<uint32_t> order = InOrderOf(pairs, count, file);
     slot->resize(count);
     for (size_t place = 0; place < count; place++) {
         CaseRows rows;
         int64_t at;
-        if (!FetchCase(fetch, (int64_t)CaseOf(pairs[order[place]], file), &rows, &at) ||
+        if (Stopped(run) || !FetchCase(fetch, (int64_t)CaseOf(pairs[order[place]], file), &rows, &at) ||
             !put(rows.units + (uint64_t)at * stride))
             return false;
         (*slot)[order[place]] = (uint32_t)place;
@@ -287,11 +318,17 @@ static bool HoldCases(CaseFetch *fetch, const CasePair *pairs, size_t count, int
     return true;
 }
 
-/* Each pair's case of A, in A's order, beside its case of B where it is held. */
+/* Each pair's case of A, in A's order, beside its case of B where it is held; 1 or 2
+   where a case can't be read, 3 when stopped. */
 static int CompareHeld(CaseCompare *run, CaseFetch *a, const CasePair *pairs, size_t count,
                        const std::vector<uint32_t> &slot, HeldRows *held)
 {
+    enum { PAIRS_BETWEEN_TELLS = 4096 };
     for (size_t i = 0; i < count; i++) {
+        if (i % PAIRS_BETWEEN_TELLS == 0)
+            TellPairs(run, i, count);
+        if (Stopped(run))
+            return 3;
         CaseRows rows_a;
         int64_t at;
         if (!FetchCase(a, (int64_t)pairs[i].first, &rows_a, &at))
@@ -302,6 +339,7 @@ static int CompareHeld(CaseCompare *run, CaseFetch *a, const CasePair *pairs, si
         CaseRows rows_b = {run->sources[1], row_b, 1, (int64_t)pairs[i].second};
         CompareCase(run, &rows_a, at, &rows_b, 0);
     }
+    TellPairs(run, count, count);
     return 0;
 }
 
@@ -319,7 +357,7 @@ static bool CompareWindow(CaseCompare *run, Fetches *fetches, const CasePair *pa
         cache[file].resize((size_t)((uint64_t)count * stride[file]));
         unsigned char *into = cache[file].data();
         uint64_t size = stride[file];
-        return HoldCases(&fetches->of[file], pairs, count, file, size, &slot[file],
+        return HoldCases(run, &fetches->of[file], pairs, count, file, size, &slot[file],
                          [&into, size](const unsigned char *row) {
                              memcpy(into, row, (size_t)size);
                              into += size;
@@ -363,7 +401,7 @@ static bool CompareThroughFile(CaseCompare *run, Fetches *fetches, const std::ve
     spill.file = OpenTemporaryFile();
     std::vector<uint32_t> slot;
     bool write_failed = false;
-    bool fetched = spill.file != NULL && HoldCases(&fetches->of[1], pairs.data(), pairs.size(), 1, stride, &slot,
+    bool fetched = spill.file != NULL && HoldCases(run, &fetches->of[1], pairs.data(), pairs.size(), 1, stride, &slot,
                                                [&spill, &write_failed, stride](const unsigned char *row) {
                                                    write_failed = fwrite(row, 1, (size_t)stride, spill.file) != stride;
                                                    return !write_failed;
@@ -412,6 +450,7 @@ static bool FarOutOfOrder(const CaseFetch *b, const std::vector<CasePair> &pairs
    held in memory, or B's all at once through a temporary file and A's fetched in turn. */
 static bool ComparePairs(CaseCompare *run, const std::vector<CasePair> &pairs, const std::vector<GroupStart> starts[2])
 {
+    TellPairs(run, 0, pairs.size());
     if (pairs.empty())
         return true;
     Fetches fetches;
@@ -431,6 +470,7 @@ static bool ComparePairs(CaseCompare *run, const std::vector<CasePair> &pairs, c
         size_t count = begin + window < pairs.size() ? window : pairs.size() - begin;
         if (!CompareWindow(run, &fetches, pairs.data() + begin, count, cache))
             return false;
+        TellPairs(run, begin + count, pairs.size());
     }
     return true;
 }
@@ -444,7 +484,7 @@ static bool MatchByKey(CaseCompare *run, CaseBatch *a, CaseBatch *b, std::vector
     if (!ResolveKeys(run, &variables))
         return false;
     FirstPass first[2];
-    if (!ReadBothKeys(run, &variables, a, b, DigestSeed(), first))
+    if (!ReadBothKeys(run, &variables, a, b, DigestSeed(), first) || Stopped(run))
         return false;
     /* Only the pairs whose digests differ are kept: the others hold equal values. */
     bool decide = DigestsDecide(run);
@@ -460,7 +500,7 @@ static bool MatchByKey(CaseCompare *run, CaseBatch *a, CaseBatch *b, std::vector
     /* in key order, which is A's where A is sorted by the key */
     if (!std::is_sorted(pairs->begin(), pairs->end()))
         std::sort(pairs->begin(), pairs->end());
-    return true;
+    return !Stopped(run);
 }
 
 bool CompareByKey(CaseCompare *run, CaseBatch *a, CaseBatch *b)
@@ -468,7 +508,12 @@ bool CompareByKey(CaseCompare *run, CaseBatch *a, CaseBatch *b)
     try {
         std::vector<CasePair> pairs;
         std::vector<GroupStart> starts[2];
-        return MatchByKey(run, a, b, &pairs, starts) && ComparePairs(run, pairs, starts);
+        if (MatchByKey(run, a, b, &pairs, starts) && ComparePairs(run, pairs, starts))
+            return true;
+        /* a compare stopped part-way refuses nothing: it was not finished */
+        if (Stopped(run))
+            run->comparison->refusal.clear();
+        return false;
     } catch (const std::bad_alloc &) {
         /* the keys of very many cases, or the pairs of as many differing ones */
         run->comparison->refusal = "there is no memory for the keys of so many cases";

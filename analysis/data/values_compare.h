@@ -49,9 +49,11 @@ struct VariableTolerance {
     Tolerance tolerance;
 };
 
-/* How far a compare by position has come, for whoever shows it beside, and its way to stop
-   it: the cases read so far of each file; once stop is set the compare ends at its next
-   batch, with nothing compared. A compare by key tells nothing and isn't stopped. */
+/* How far a compare has come, for whoever shows it beside, and its way to stop it: the
+   cases read so far of each file (by key, estimated: the first pass's cases less a share
+   held back for the pairs compared after it); once stop is set the compare ends at its
+   next batch or pair (the matching of the keys, once begun, runs on), with nothing
+   compared. */
 struct ValuesProgress {
     std::atomic<int64_t> cases[2] = {{0}, {0}};
     std::atomic<bool> stop{false};
