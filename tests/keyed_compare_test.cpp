@@ -410,9 +410,9 @@ private:
 };
 
 /* Told how far it has come, a compare by position or by key ends at each file's cases;
-   asked to stop, before it starts or at its first difference (while the differing pairs
-   are fetched, by key), it ends within a batch, a window of pairs or one pair, with
-   nothing compared and nothing refused. */
+   asked to stop, before it starts (its reading ends near the start) or at its first
+   difference (while the differing pairs are fetched, by key), it ends within a batch, a
+   window of pairs or one pair, with nothing compared and nothing refused. */
 TEST(ValuesProgress, TellsEachFilesCasesAndStopsPartWay)
 {
     enum Stop { RUN_THROUGH, STOP_AT_START, STOP_AT_DIFFERENCE };
@@ -455,6 +455,12 @@ TEST(ValuesProgress, TellsEachFilesCasesAndStopsPartWay)
         ValuesComparison c = Compare(a, *row.b, options);
         EXPECT_EQ(c.refusal, "") << row.name;
         EXPECT_LE(sink.taken, row.most_taken) << row.name << ": 0x" << std::hex << sink.taken;
+        if (row.stop == STOP_AT_START) {
+            for (int i = 0; i < 2; i++) {
+                EXPECT_LT(progress.cases[i].load(), kMany / 2) << row.name << ", file " << i << ": 0x" << std::hex
+                                                              << progress.cases[i].load();
+            }
+        }
         if (row.stop != RUN_THROUGH) {
             EXPECT_FALSE(c.compared) << row.name;
             continue;
