@@ -20,6 +20,8 @@ enum {
     SEND_TIMEOUT_MS = 10000,
     CLASS_SIZE = 64,
     TITLE_SIZE = 512,
+    STATUS_ROOM = 4096,         /* characters: SB_GETTEXT takes no size, and a job may lengthen
+                                   the text between asking its length and reading it */
     FILE_NAME_ID = 0x47C,       /* cmb13: the file-name combo box of the explorer dialogs */
     OLD_FILE_NAME_ID = 0x480,   /* edt1 */
     FILE_TYPE_ID = 0x470,       /* cmb1: the filter list */

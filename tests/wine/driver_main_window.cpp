@@ -65,6 +65,8 @@ bool VerbStatusText(int, char **, Reply *reply)
     if (!status || !Send(status, SB_GETTEXTLENGTHA, 0, 0, &length_and_type))
         return Fail(reply, "no status bar");
     size_t length = LOWORD(length_and_type);
+    if (length < STATUS_ROOM)
+        length = STATUS_ROOM;
     RemoteBuffer remote;
     if (!RemoteOpen(status, length + 1, &remote))
         return Fail(reply, "no buffer in the program's process");

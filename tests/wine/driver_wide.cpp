@@ -77,6 +77,8 @@ bool VerbStatusUtf8(int, char **, Reply *reply)
     if (!status || !Send(status, SB_GETTEXTLENGTHW, 0, 0, &length_and_type))
         return Fail(reply, "no status bar");
     size_t length = LOWORD(length_and_type);
+    if (length < STATUS_ROOM)
+        length = STATUS_ROOM;
     size_t size = (length + 1) * sizeof(WCHAR);
     RemoteBuffer remote;
     if (!RemoteOpen(status, size, &remote))
