@@ -128,6 +128,17 @@ std::string WriteTempFile(const std::string &name, const Bytes &bytes)
     return path;
 }
 
+std::string WriteFilledSav(const std::string &name, size_t data_bytes, uint64_t *size)
+{
+    SavFixture fixture;
+    fixture.compression = 1;
+    fixture.records = std::vector<SavVariableRecord>(1);
+    fixture.data.assign(data_bytes, 0x01);
+    Bytes bytes = BuildSav(fixture);
+    *size = bytes.size();
+    return WriteTempFile(name, bytes);
+}
+
 std::string HexBytes(const std::string &text)
 {
     std::string hex;

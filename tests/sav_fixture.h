@@ -66,6 +66,10 @@ void WriteFileAt(const std::string &path, const Bytes &bytes);
    running test's own (test_folder.h); returns its path. */
 std::string WriteTempFile(const std::string &name, const Bytes &bytes);
 
+/* A bytecode file of one numeric variable whose data are data_bytes of code 1, written as
+   WriteTempFile writes; *size gets its size. Big enough, it is read in several steps. */
+std::string WriteFilledSav(const std::string &name, size_t data_bytes, uint64_t *size);
+
 /* "0x%08X" text of a value, for failure messages. */
 std::string Hex(uint32_t value);
 

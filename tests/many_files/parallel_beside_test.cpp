@@ -15,17 +15,6 @@
 
 namespace {
 
-std::string WriteSav(const std::string &name, size_t data_bytes, uint64_t *size)
-{
-    SavFixture fixture;
-    fixture.compression = 1;
-    fixture.records = std::vector<SavVariableRecord>(1);
-    fixture.data.assign(data_bytes, 0x01);
-    Bytes bytes = BuildSav(fixture);
-    *size = bytes.size();
-    return WriteTempFile(name, bytes);
-}
-
 /* What beside and also saw of each file. */
 struct FileSeen {
     std::atomic<int> beside{0};
@@ -45,8 +34,8 @@ bool DeliverAll(const FileOutcome *, void *)
 TEST(ParallelBeside, SmallFilesAfterFromTheirBytesLargeOnesWhileAnalysedEachOnce)
 {
     uint64_t small_size = 0, large_size = 0;
-    const std::string small = WriteSav("small.sav", 800, &small_size);
-    const std::string large = WriteSav("large.sav", 17u << 20, &large_size);
+    const std::string small = WriteFilledSav("small.sav", 800, &small_size);
+    const std::string large = WriteFilledSav("large.sav", 17u << 20, &large_size);
     const std::string missing = small + ".not-there";
     const std::vector<std::string> files = {small, large, missing, small};
     for (int jobs : {1, 3}) {

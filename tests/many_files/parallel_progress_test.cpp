@@ -56,13 +56,10 @@ static bool CountDelivered(const FileOutcome *, void *context)
 /* The file's path; its size added to *total. */
 std::string WriteSav(const std::string &name, size_t data_bytes, uint64_t *total)
 {
-    SavFixture fixture;
-    fixture.compression = 1;
-    fixture.records = std::vector<SavVariableRecord>(1);
-    fixture.data.assign(data_bytes, 0x01);
-    Bytes bytes = BuildSav(fixture);
-    *total += bytes.size();
-    return WriteTempFile(name, bytes);
+    uint64_t size = 0;
+    std::string path = WriteFilledSav(name, data_bytes, &size);
+    *total += size;
+    return path;
 }
 
 TEST(ParallelProgress, BytesMoveWithinAFileAndNoneStayAhead)
