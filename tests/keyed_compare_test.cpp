@@ -106,11 +106,15 @@ TEST(KeyedCompare, CasesMatchWhereverTheyStand)
         {"B empty", {}, false, 0, 5, 0, "1; 2; 3; 4; 5", "", false, ""},
     };
     for (const Row &row : rows) {
-        for (int32_t compression : {0, 1}) {
+        for (int32_t compression : {0, 1, 2}) {
             ValuesOptions options;
             options.key = {"v0"};
-            ValuesComparison c = Compare(FileOf(kSorted, 1), FileOf(row.b, compression), options);
-            std::string name = std::string(row.name) + (compression == 0 ? ", B uncompressed" : ", B bytecode");
+            if (compression == 2)
+                options.key_memory_bytes = 1;   /* a run for each batch */
+            ValuesComparison c = Compare(FileOf(kSorted, 1), FileOf(row.b, compression % 2), options);
+            std::string name = std::string(row.name) + (compression == 0   ? ", B uncompressed"
+                                                        : compression == 1 ? ", B bytecode"
+                                                                           : ", B bytecode, keys spilled");
             ASSERT_TRUE(c.compared) << name << ": " << c.refusal;
             EXPECT_TRUE(c.by_key) << name;
             EXPECT_EQ(c.equal, row.equal) << name;
@@ -121,6 +125,7 @@ TEST(KeyedCompare, CasesMatchWhereverTheyStand)
             EXPECT_EQ(Joined(c.keys.only_keys[1]), row.only_b_keys) << name;
             EXPECT_EQ(c.keys.spilled, row.spilled) << name;
             EXPECT_EQ(Listed(c), row.listed) << name;
+            EXPECT_EQ(c.keys.keys_spilled, compression == 2) << name;
             EXPECT_EQ(c.keys.names, std::vector<std::string>{"V0"}) << name;
         }
     }
@@ -430,6 +435,7 @@ TEST(ValuesProgress, TellsEachFilesCasesAndStopsPartWay)
         uint64_t cache_bytes;
         Stop stop;
         int64_t most_taken;   /* differences handed out before the compare ended */
+        uint64_t memory_bytes = VALUES_KEY_MEMORY_BYTES;
     } rows[] = {
         {"by position, run through", false, &b_changed, VALUES_KEY_CACHE_BYTES, RUN_THROUGH, kMany},
         {"by position, stopped at the start", false, &b_changed, VALUES_KEY_CACHE_BYTES, STOP_AT_START, 0},
@@ -440,6 +446,10 @@ TEST(ValuesProgress, TellsEachFilesCasesAndStopsPartWay)
         {"by key, a window at a time, stopped at a difference", true, &b_changed, 100 * 24, STOP_AT_DIFFERENCE, 100},
         {"by key through a temporary file, stopped at a difference", true, &b_shuffled, 100 * 24, STOP_AT_DIFFERENCE,
          1},
+        {"by key, keys spilled, run through", true, &b_shuffled, 100 * 24, RUN_THROUGH, kMany, 1 << 16},
+        {"by key, keys spilled, stopped at the start", true, &b_shuffled, 100 * 24, STOP_AT_START, 0, 1 << 16},
+        {"by key, keys spilled, stopped at a difference", true, &b_shuffled, 100 * 24, STOP_AT_DIFFERENCE, 1,
+         1 << 16},
     };
     for (const Row &row : rows) {
         ValuesProgress progress;
@@ -448,6 +458,7 @@ TEST(ValuesProgress, TellsEachFilesCasesAndStopsPartWay)
         if (row.by_key)
             options.key = {"V0"};
         options.key_cache_bytes = row.cache_bytes;
+        options.key_memory_bytes = row.memory_bytes;
         options.progress = &progress;
         if (row.stop == STOP_AT_DIFFERENCE)
             options.sink = &sink;
@@ -562,3 +573,90 @@ TEST(CaseKeys, ALargeShuffledTablePairsInOrderOfAppearance)
 }
 
 }  // namespace
+
+namespace {
+
+/* Everything a compare by key tells, one line a fact. */
+std::string Told(const ValuesComparison &c)
+{
+    std::string text = "compared " + std::to_string(c.compared) + " refusal " + c.refusal + " equal " +
+                       std::to_string(c.equal) + " differing " + std::to_string(c.differing_cases) + " values " +
+                       std::to_string(c.difference_count) + " matched " + std::to_string(c.keys.matched) +
+                       " spilled " + std::to_string(c.keys.spilled) + "\n" + Listed(c);
+    for (int file = 0; file < 2; file++)
+        text += "only " + std::to_string(c.keys.only_count[file]) + ": " + Joined(c.keys.only_keys[file]) +
+                "\nduplicates " + std::to_string(c.keys.duplicate_count[file]) + ": " +
+                Joined(c.keys.duplicate_keys[file]) + "\n";
+    for (const VariableDifferences &v : c.variables)
+        text += v.name + " " + std::to_string(v.cases) + " " + std::to_string(v.largest) + " at " +
+                std::to_string(v.largest_case) + " " + v.largest_key + "\n";
+    return text;
+}
+
+/* The first place two texts part, in hexadecimal, and the lines around it. */
+std::string Parting(const std::string &x, const std::string &y)
+{
+    size_t at = 0;
+    while (at < x.size() && at < y.size() && x[at] == y[at])
+        at++;
+    char place[32];
+    snprintf(place, sizeof place, "0x%zx", at);
+    size_t from = at < 80 ? 0 : at - 80;
+    return std::string("part at ") + place + ":\n" + x.substr(from, 160) + "\n---\n" + y.substr(from, 160);
+}
+
+}  // namespace
+
+/* Keys spilled to a temporary file, in runs as small as one batch or a few thousand cases,
+   match and tell exactly as the keys held in memory do: numeric and string keys, keys of
+   two variables, sorted, shuffled, repeated, in one file only. */
+TEST(KeyedCompare, KeysSpilledToATemporaryFileTellWhatTheKeysInMemoryTell)
+{
+    std::vector<Case> sorted = SortedMany(), shuffled = ShuffledMany(), repeated, fewer;
+    for (size_t j = 0; j < shuffled.size(); j++) {
+        if (j % 1000 == 7)
+            shuffled[j].value = -1;
+        if (j % 5 != 1)
+            fewer.push_back(shuffled[j]);
+        repeated.push_back({(double)((int64_t)shuffled[j].key / 3 - 200), shuffled[j].value, j % 3 == 0 ? "x" : "y"});
+    }
+    for (int64_t key = 1; key <= 2000; key++)
+        fewer.push_back({(double)(kMany + key * 2), 1, "added"});
+    Bytes files[] = {FileOf(sorted, 1),    FileOf(shuffled, 1), FileOf(repeated, DATA_ZLIB),
+                     FileOf(fewer, 0),     FileOf(kSorted, 1),  FileOf({}, 1)};
+    enum { SORTED, SHUFFLED, REPEATED, FEWER, FIVE, EMPTY };
+    struct Row {
+        const char *name;
+        int a, b;
+        std::vector<std::string> key;
+    } rows[] = {
+        {"sorted against shuffled", SORTED, SHUFFLED, {"V0"}},
+        {"shuffled against sorted", SHUFFLED, SORTED, {"V0"}},
+        {"repeated keys, negative ones among them", REPEATED, SHUFFLED, {"V0"}},
+        {"repeated against repeated", REPEATED, REPEATED, {"V0"}},
+        {"some only in A, some only in B", SORTED, FEWER, {"V0"}},
+        {"string keys, mostly repeated", SHUFFLED, REPEATED, {"V2"}},
+        {"a key of a number and a string", FEWER, REPEATED, {"V0", "V2"}},
+        {"a key of a string and a number", REPEATED, FEWER, {"V2", "V0"}},
+        {"few against many", FIVE, SHUFFLED, {"V0"}},
+        {"B empty", SHUFFLED, EMPTY, {"V0"}},
+    };
+    const uint64_t bounds[] = {1, 64 << 10, 1 << 20};
+    for (const Row &row : rows) {
+        ValuesOptions options;
+        options.key = row.key;
+        options.max_differences = 0;
+        ValuesComparison held = Compare(files[row.a], files[row.b], options);
+        ASSERT_TRUE(held.compared) << row.name << ": " << held.refusal;
+        EXPECT_FALSE(held.keys.keys_spilled) << row.name;
+        std::string reference = Told(held);
+        for (uint64_t bound : bounds) {
+            options.key_memory_bytes = bound;
+            ValuesComparison through = Compare(files[row.a], files[row.b], options);
+            EXPECT_TRUE(through.keys.keys_spilled) << row.name << ", bound 0x" << std::hex << bound;
+            std::string spilled = Told(through);
+            EXPECT_TRUE(spilled == reference) << row.name << ", bound 0x" << std::hex << bound << ": "
+                                              << Parting(reference, spilled);
+        }
+    }
+}

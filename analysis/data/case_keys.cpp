@@ -72,16 +72,21 @@ static int CompareNumberKeys(const char *x, const char *y, size_t width)
     return 0;
 }
 
-static int CompareKeys(const CaseKeys *x, uint64_t i, const CaseKeys *y, uint64_t j)
+int CompareKeyBytes(const char *x, size_t lx, const char *y, size_t ly, size_t width)
 {
-    size_t lx, ly;
-    const char *bx = KeyAt(x, i, &lx), *by = KeyAt(y, j, &ly);
-    if (x->width != 0 && x->width == y->width)
-        return CompareNumberKeys(bx, by, x->width);
-    int order = memcmp(bx, by, lx < ly ? lx : ly);
+    if (width != 0)
+        return CompareNumberKeys(x, y, width);
+    int order = memcmp(x, y, lx < ly ? lx : ly);
     if (order != 0)
         return order;
     return lx < ly ? -1 : lx > ly ? 1 : 0;
+}
+
+int CompareCaseKeys(const CaseKeys *x, uint64_t i, const CaseKeys *y, uint64_t j)
+{
+    size_t lx, ly;
+    const char *bx = KeyAt(x, i, &lx), *by = KeyAt(y, j, &ly);
+    return CompareKeyBytes(bx, lx, by, ly, x->width != 0 && x->width == y->width ? x->width : 0);
 }
 
 /* Keys of one number, in their order, the case number deciding between equal keys. */
@@ -138,7 +143,7 @@ static KeyOrder SortedCases(const CaseKeys *keys)
     order.count = (size_t)keys->count;
     bool sorted = true;
     for (uint64_t i = 1; i < keys->count && sorted; i++)
-        sorted = CompareKeys(keys, i - 1, keys, i) <= 0;
+        sorted = CompareCaseKeys(keys, i - 1, keys, i) <= 0;
     if (sorted)
         return order;
     order.cases.resize(order.count);
@@ -149,7 +154,7 @@ static KeyOrder SortedCases(const CaseKeys *keys)
         return order;
     }
     std::stable_sort(order.cases.begin(), order.cases.end(),
-                     [keys](KeyCase x, KeyCase y) { return CompareKeys(keys, x, keys, y) < 0; });
+                     [keys](KeyCase x, KeyCase y) { return CompareCaseKeys(keys, x, keys, y) < 0; });
     return order;
 }
 
@@ -157,7 +162,7 @@ static KeyOrder SortedCases(const CaseKeys *keys)
 static size_t RunEnd(const CaseKeys *keys, const KeyOrder &order, size_t from)
 {
     size_t end = from + 1;
-    while (end < order.count && CompareKeys(keys, order.At(from), keys, order.At(end)) == 0)
+    while (end < order.count && CompareCaseKeys(keys, order.At(from), keys, order.At(end)) == 0)
         end++;
     return end;
 }
@@ -183,7 +188,7 @@ void MatchCaseKeys(const CaseKeys *a, const CaseKeys *b, size_t list_cap, KeyMat
     while (i < order_a.count || j < order_b.count) {
         int order = i == order_a.count   ? 1
                     : j == order_b.count ? -1
-                                         : CompareKeys(a, order_a.At(i), b, order_b.At(j));
+                                         : CompareCaseKeys(a, order_a.At(i), b, order_b.At(j));
         size_t end_a = order <= 0 ? RunEnd(a, order_a, i) : i;
         size_t end_b = order >= 0 ? RunEnd(b, order_b, j) : j;
         NoteRun(order_a, i, end_a, list_cap, 0, match);

@@ -33,6 +33,11 @@ void AddCaseKey(const std::string &key, CaseKeys *keys);
 /* A key's bytes as they stand in the table. */
 std::string CaseKeyBytes(const CaseKeys *keys, uint64_t i);
 
+/* The order of two keys: numbers' words by the numbers' order where width (the keys'
+   one width, numbers only) is not 0, otherwise byte by byte, the shorter first. */
+int CompareKeyBytes(const char *x, size_t lx, const char *y, size_t ly, size_t width);
+int CompareCaseKeys(const CaseKeys *x, uint64_t i, const CaseKeys *y, uint64_t j);
+
 /* The cases of A and B matched by key: each pair of cases holding the same key, the first
    of A's with the first of B's, and so on, in order of appearance. */
 struct KeyMatch {

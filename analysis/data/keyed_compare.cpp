@@ -14,6 +14,7 @@
 #include "data/case_digest.h"
 #include "data/case_fetch.h"
 #include "data/case_keys.h"
+#include "data/key_spill.h"
 #include "data/value_text.h"
 #include "dictionary/text_encoding.h"
 #include "platform/file_system.h"
@@ -111,12 +112,35 @@ static void MakeKey(CaseCompare *run, int file, const std::vector<const Dictiona
 }
 
 /* What the first pass over a file keeps: each case's key and digest, and where its
-   batches start. */
+   batches start; the keys and digests of the cases before first_held in runs of the
+   spill where they outgrew the memory bound. */
 struct FirstPass {
     CaseKeys keys;
     std::vector<uint64_t> digests;
     std::vector<GroupStart> starts;
+    KeySpill spill;
+    uint64_t first_held = 0;
 };
+
+/* The memory the tables of a file's keys take, with the order the matching sorts them in. */
+static uint64_t TableBytes(const FirstPass *first)
+{
+    return first->keys.bytes.size() + first->keys.starts.size() * sizeof(uint64_t) +
+           first->keys.count * (sizeof(uint64_t) + sizeof(KeyCase));
+}
+
+/* The keys and digests held written as a run, the memory kept for the next. */
+static bool SpillHeld(FirstPass *first)
+{
+    if (!SpillKeyRun(&first->keys, first->digests, first->first_held, &first->spill))
+        return false;
+    first->first_held += first->keys.count;
+    first->keys.bytes.clear();
+    first->keys.starts.clear();
+    first->keys.count = 0;
+    first->digests.clear();
+    return true;
+}
 
 /* Room for count items of size bytes as the header's count asks, but never more than the
    file's own size: the count is the file's word, not yet the cases read. */
@@ -139,9 +163,11 @@ static bool ReadKeys(CaseCompare *run, int file, const KeyVariables *variables, 
     CaseKeys *keys = &first->keys;
     keys->width = numbers ? variables->of[file].size() * sizeof(double) : 0;
     const DataLayout *layout = &batch->source->layout;
+    uint64_t bound = run->options->key_memory_bytes / 2;
+    size_t most = (size_t)(bound / (keys->width + sizeof(uint64_t) + sizeof(KeyCase)));
     if (numbers)
-        keys->bytes.reserve(Room(layout, keys->width) * keys->width);
-    first->digests.reserve(Room(layout, sizeof(uint64_t)));
+        keys->bytes.reserve(std::min(Room(layout, keys->width), most) * keys->width);
+    first->digests.reserve(std::min(Room(layout, sizeof(uint64_t)), most));
     std::string key;
     {
         RingPass pass(batch);
@@ -155,13 +181,15 @@ static bool ReadKeys(CaseCompare *run, int file, const KeyVariables *variables, 
                 AddCaseKey(key, keys);
                 first->digests.push_back(DigestCase(run, file, &rows, i, seed));
             }
+            if (TableBytes(first) > bound && !SpillHeld(first))
+                return false;
         }
         StopBatchRing(&pass.ring);
         first->starts.swap(pass.ring.walked);
     }
     run->comparison->cases[file] = batch->first_case + batch->count;
     run->comparison->fault[file] = batch->fault;
-    return true;
+    return first->spill.file == NULL || SpillHeld(first);
 }
 
 /* work(0) and work(1) side by side, each on a thread of its own where one can be had; what
@@ -183,6 +211,8 @@ static bool BothAtOnce(const std::function<bool(int)> &work)
     return done[0] && done[1];
 }
 
+static const char kNoKeyFile[] = "the keys could not be written to a temporary file and read back";
+
 /* The two first passes side by side. */
 static bool ReadBothKeys(CaseCompare *run, const KeyVariables *variables, CaseBatch *a, CaseBatch *b, uint64_t seed,
                          FirstPass first[2])
@@ -190,7 +220,9 @@ static bool ReadBothKeys(CaseCompare *run, const KeyVariables *variables, CaseBa
     CaseBatch *batches[2] = {a, b};
     bool read = BothAtOnce([&](int file) { return ReadKeys(run, file, variables, batches[file], seed, &first[file]); });
     if (!read)
-        run->comparison->refusal = "--key matches at most 4294967294 cases a file";
+        run->comparison->refusal = first[0].spill.failed || first[1].spill.failed
+                                       ? kNoKeyFile
+                                       : "--key matches at most 4294967294 cases a file";
     return read;
 }
 
@@ -228,6 +260,21 @@ static void ListOnly(const CaseKeys *keys, const std::vector<const DictionaryVar
             listed->push_back(KeyBytesText(CaseKeyBytes(keys, i), variables));
 }
 
+static std::string DuplicateText(const std::string &bytes, int64_t cases,
+                                 const std::vector<const DictionaryVariable *> &variables)
+{
+    return KeyBytesText(bytes, variables) + " (" + std::to_string(cases) + " cases)";
+}
+
+static void ListCounts(const KeyMatch *match, KeyMatching *listed)
+{
+    for (int file = 0; file < 2; file++) {
+        listed->only_count[file] = match->only_count[file];
+        listed->duplicate_count[file] = match->duplicate_count[file];
+    }
+    listed->matched = match->matched;
+}
+
 static void ListMatching(const FirstPass first[2], const KeyVariables *variables, const KeyMatch *match,
                          KeyMatching *listed)
 {
@@ -235,14 +282,23 @@ static void ListMatching(const FirstPass first[2], const KeyVariables *variables
         const std::vector<bool> *paired = &match->paired[file];
         ListOnly(&first[file].keys, variables->of[file], [paired](uint64_t i) { return !(*paired)[i]; },
                  &listed->only_keys[file]);
-        listed->only_count[file] = match->only_count[file];
-        listed->duplicate_count[file] = match->duplicate_count[file];
         for (const auto &duplicate : match->duplicates[file])
             listed->duplicate_keys[file].push_back(
-                KeyBytesText(CaseKeyBytes(&first[file].keys, duplicate.first), variables->of[file]) + " (" +
-                std::to_string(duplicate.second) + " cases)");
+                DuplicateText(CaseKeyBytes(&first[file].keys, duplicate.first), duplicate.second, variables->of[file]));
     }
-    listed->matched = match->matched;
+    ListCounts(match, listed);
+}
+
+static void ListSpilled(const SpilledMatch *spilled, const KeyVariables *variables, KeyMatching *listed)
+{
+    for (int file = 0; file < 2; file++) {
+        for (const auto &only : spilled->only[file])
+            listed->only_keys[file].push_back(KeyBytesText(only.second, variables->of[file]));
+        for (size_t k = 0; k < spilled->match.duplicates[file].size(); k++)
+            listed->duplicate_keys[file].push_back(DuplicateText(
+                spilled->duplicate_keys[file][k], spilled->match.duplicates[file][k].second, variables->of[file]));
+    }
+    ListCounts(&spilled->match, listed);
 }
 
 /* A matched pair whose values are to be compared: A's case, then B's. */
@@ -475,6 +531,26 @@ static bool ComparePairs(CaseCompare *run, const std::vector<CasePair> &pairs, c
     return true;
 }
 
+/* The keys matched through the spill, where either file's outgrew the memory bound: the
+   other's written as one run of its own. */
+static bool MatchSpilled(CaseCompare *run, FirstPass first[2], const KeyVariables *variables,
+                         const std::function<void(KeyCase, KeyCase, uint64_t, uint64_t)> &keep)
+{
+    for (int file = 0; file < 2; file++)
+        if (first[file].spill.file == NULL)
+            SpillHeld(&first[file]);
+    KeySpill *spills[2] = {&first[0].spill, &first[1].spill};
+    SpilledMatch spilled;
+    bool matched = MatchSpilledKeys(spills, VALUES_KEY_LIST_CAP, &spilled, keep, [run] { return Stopped(run); });
+    if (!matched) {
+        run->comparison->refusal = kNoKeyFile;
+        return false;
+    }
+    ListSpilled(&spilled, variables, &run->comparison->keys);
+    run->comparison->keys.keys_spilled = true;
+    return true;
+}
+
 /* The first passes and the matching: the pairs whose values are to be compared, in A's
    order, and where each file's batches start. */
 static bool MatchByKey(CaseCompare *run, CaseBatch *a, CaseBatch *b, std::vector<CasePair> *pairs,
@@ -488,13 +564,20 @@ static bool MatchByKey(CaseCompare *run, CaseBatch *a, CaseBatch *b, std::vector
         return false;
     /* Only the pairs whose digests differ are kept: the others hold equal values. */
     bool decide = DigestsDecide(run);
-    const std::vector<uint64_t> *digests[2] = {&first[0].digests, &first[1].digests};
-    KeyMatch match;
-    MatchCaseKeys(&first[0].keys, &first[1].keys, VALUES_KEY_LIST_CAP, &match, [&](KeyCase x, KeyCase y) {
-        if (!decide || (*digests[0])[x] != (*digests[1])[y])
+    auto keep = [decide, pairs](KeyCase x, KeyCase y, uint64_t digest_x, uint64_t digest_y) {
+        if (!decide || digest_x != digest_y)
             pairs->push_back(CasePair(x, y));
-    });
-    ListMatching(first, &variables, &match, &run->comparison->keys);
+    };
+    if (first[0].spill.file != NULL || first[1].spill.file != NULL) {
+        if (!MatchSpilled(run, first, &variables, keep))
+            return false;
+    } else {
+        const std::vector<uint64_t> *digests[2] = {&first[0].digests, &first[1].digests};
+        KeyMatch match;
+        MatchCaseKeys(&first[0].keys, &first[1].keys, VALUES_KEY_LIST_CAP, &match,
+                      [&](KeyCase x, KeyCase y) { keep(x, y, (*digests[0])[x], (*digests[1])[y]); });
+        ListMatching(first, &variables, &match, &run->comparison->keys);
+    }
     for (int file = 0; file < 2; file++)
         starts[file].swap(first[file].starts);
     /* in key order, which is A's where A is sorted by the key */

@@ -20,6 +20,10 @@ enum { VALUES_KEY_LIST_CAP = 10 };
    are compared. */
 enum { VALUES_KEY_CACHE_BYTES = 16 << 20 };
 
+/* By key, the memory the tables of both files' keys and digests may take (about 20 bytes a
+   case with a numeric key); more cases than that fit spill them to a temporary file. */
+enum { VALUES_KEY_MEMORY_BYTES = 1 << 30 };
+
 /* One value that differs: where, and both values as SPSS shows them and as they are. */
 struct ValueDifference {
     int64_t case_number;        /* 1-based, in A */
@@ -68,6 +72,7 @@ struct ValuesOptions {
     DifferenceSink *sink = NULL;                 /* every difference, as found */
     ValuesProgress *progress = NULL;             /* NULL: nothing told */
     uint64_t key_cache_bytes = VALUES_KEY_CACHE_BYTES;   /* by key: each file's cases held at once */
+    uint64_t key_memory_bytes = VALUES_KEY_MEMORY_BYTES; /* by key: both files' keys held at once */
 };
 
 /* A variable both files hold whose values differ, with the count of cases and, for
@@ -91,6 +96,7 @@ struct KeyMatching {
     std::vector<std::string> duplicate_keys[2];  /* the first of them, each with its count */
     int64_t matched;                             /* pairs of cases compared */
     bool spilled;                                /* B's cases went through a temporary file */
+    bool keys_spilled;                           /* the keys too, more than the memory bound holds */
 };
 
 /*
