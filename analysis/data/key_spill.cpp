@@ -33,6 +33,7 @@ bool SpillKeyRun(const CaseKeys *keys, const std::vector<uint64_t> &digests, uin
         return by_key < 0 || (by_key == 0 && x < y);
     });
     std::string record;
+    uint64_t end = (spill->run_ends.empty() ? 0 : spill->run_ends.back());
     for (KeyCase i : order) {
         std::string key = CaseKeyBytes(keys, i);
         uint32_t number = (uint32_t)(first_case + i), length = (uint32_t)key.size();
@@ -46,10 +47,8 @@ bool SpillKeyRun(const CaseKeys *keys, const std::vector<uint64_t> &digests, uin
             spill->failed = true;
             return false;
         }
+        end += record.size();
     }
-    uint64_t end = (spill->run_ends.empty() ? 0 : spill->run_ends.back());
-    for (KeyCase i : order)
-        end += RECORD_HEAD + CaseKeyBytes(keys, i).size();
     spill->run_ends.push_back(end);
     return true;
 }
