@@ -518,4 +518,70 @@ TEST(DictionaryFingerprint, EachVariableHasItsOwnFormWhateverCameBefore)
     }
 }
 
+/* One property of variable v changed from what its neighbours have. */
+void LabelOf(SavDictionary *d, size_t v) { StateLabel(d, v, "Own label"); }
+void MissingOf(SavDictionary *d, size_t v)
+{
+    d->variables[v].missing.code = 1;
+    d->variables[v].missing.values = {9};
+}
+void RangeOf(SavDictionary *d, size_t v)
+{
+    d->variables[v].missing.code = -2;
+    d->variables[v].missing.has_range = true;
+    d->variables[v].missing.range_high = 5;
+}
+void PrintFormatOf(SavDictionary *d, size_t v) { d->variables[v].print_format = {5, 8, 0}; }
+void WriteFormatOf(SavDictionary *d, size_t v) { d->variables[v].write_format = {5, 10, 2}; }
+void LabelSetOf(SavDictionary *d, size_t v)
+{
+    d->variables[v].label_sets = {d->variable_label_sets.size(), 1};
+    d->variable_label_sets.push_back(1);
+}
+void MeasureOf(SavDictionary *d, size_t v) { d->variables[v].display.measure = 3; }
+void RoleOf(SavDictionary *d, size_t v) { StateAttributes(d, v, "$@Role('1'\n)"); }
+
+/* Neighbours that differ in nothing but their names share the rest of their forms: a
+   variable that differs from the one before it in any one property, or is again like
+   the ones before that, still has a form of its own. Of three variables alike, each
+   set of them changed gives a dictionary that the verdict tells from every other, and
+   so must the fingerprint. */
+TEST(DictionaryFingerprint, ANeighbourDifferingInOnePropertyHasItsOwnForm)
+{
+    const struct {
+        const char *name;
+        void (*change)(SavDictionary *d, size_t v);
+    } rows[] = {
+        {"label", LabelOf},          {"missing value", MissingOf},     {"missing range", RangeOf},
+        {"print format", PrintFormatOf}, {"write format", WriteFormatOf}, {"value label set", LabelSetOf},
+        {"measure", MeasureOf},      {"role", RoleOf},
+    };
+    enum { VARIABLES = 3, SETS = 1 << VARIABLES };
+    for (const auto &row : rows) {
+        SavDictionary changed[SETS];
+        uint32_t fingerprints[SETS];
+        for (unsigned set = 0; set < SETS; set++) {
+            changed[set] = Dictionary({Numeric("a"), Numeric("b"), Numeric("c")});
+            changed[set].value_label_sets = {{{1, "", "low"}}, {{1, "", "high"}}};
+            for (size_t v = 0; v < VARIABLES; v++) {
+                changed[set].variables[v].display = {true, 1, 8, 1};
+                changed[set].variables[v].label_sets = {changed[set].variable_label_sets.size(), 1};
+                changed[set].variable_label_sets.push_back(0);
+                if (set & (1u << v))
+                    row.change(&changed[set], v);
+            }
+            fingerprints[set] = Fingerprint(changed[set]);
+        }
+        for (unsigned x = 0; x < SETS; x++) {
+            for (unsigned y = x + 1; y < SETS; y++) {
+                DictionaryVerdict verdict;
+                CompareDictionaries(&changed[x], &changed[y], &verdict);
+                ASSERT_FALSE(verdict.content_equal) << row.name << ", changed " << x << " / " << y;
+                EXPECT_NE(fingerprints[x], fingerprints[y])
+                    << row.name << ", changed " << x << " / " << y << ": " << Hex(fingerprints[x]);
+            }
+        }
+    }
+}
+
 }  // namespace

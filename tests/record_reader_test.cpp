@@ -578,4 +578,56 @@ TEST(RecordReader, TheFileFormReadsWhatTheBytesFormReads)
     EXPECT_EQ(ReadDictionaryFile((testing::TempDir() + "record-reader-missing.sav").c_str(), &missing), 1);
 }
 
+/* A list of count segments, each told apart by its fields. */
+SegmentList Segments(int32_t count)
+{
+    SegmentList list;
+    for (int32_t i = 0; i < count; i++)
+        list.push_back(StringSegment{100 * i, i + 1, 255 - i});
+    return list;
+}
+
+std::string SegmentsText(const SegmentList &list)
+{
+    std::string text;
+    char piece[48];
+    for (const StringSegment &segment : list) {
+        snprintf(piece, sizeof piece, "(%d %d %d)", segment.first_unit, segment.units, segment.width);
+        text += piece;
+    }
+    return text;
+}
+
+/* A variable's segments lie in place while there is one, on the heap beyond: copies,
+   moves and assignments between lists held either way keep each list's own. */
+TEST(RecordReader, SegmentsStayTheirOwnThroughCopiesAndMoves)
+{
+    const struct {
+        int32_t from, onto;
+    } rows[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {1, 3}, {3, 1}, {2, 5}, {5, 2}, {4, 4}};
+    for (const auto &row : rows) {
+        const std::string from = SegmentsText(Segments(row.from));
+        const std::string name = std::to_string(row.from) + " onto " + std::to_string(row.onto);
+        SegmentList source = Segments(row.from);
+        SegmentList copied = Segments(row.onto);
+        copied = source;
+        EXPECT_EQ(SegmentsText(copied), from) << name << ", copied";
+        copied.push_back(StringSegment{-1, -1, -1});
+        EXPECT_EQ(SegmentsText(source), from) << name << ", the source after the copy grew";
+        SegmentList constructed(source);
+        EXPECT_EQ(SegmentsText(constructed), from) << name << ", a copy made";
+        SegmentList moved = Segments(row.onto);
+        moved = std::move(source);
+        EXPECT_EQ(SegmentsText(moved), from) << name << ", moved";
+        SegmentList taken(std::move(moved));
+        EXPECT_EQ(SegmentsText(taken), from) << name << ", taken";
+        if (row.from == 0)
+            continue;
+        /* Its own last segment again: it lies in the room that growing replaces. */
+        taken.push_back(taken[(size_t)row.from - 1]);
+        ASSERT_EQ(taken.size(), (size_t)row.from + 1) << name;
+        EXPECT_EQ(SegmentsText(taken), from + SegmentsText(Segments(row.from)).substr(from.rfind('('))) << name;
+    }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "compare/dictionary_fingerprint.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -142,11 +144,49 @@ static void AppendAttributes(std::string *out, const DictionarySide &side, const
     out->append(shared->attributes);
 }
 
-static void AppendVariable(std::string *out, const DictionarySide &side, const DictionaryVariable &variable,
-                           SharedForms *shared)
+/* Whether two variables' missing values are the same, bit for bit: then so are their texts. */
+static bool SameMissing(const MissingValues &a, const MissingValues &b)
 {
-    out->push_back((char)TAG_VARIABLE);
-    AppendText(out, MatchingName(variable, side.encoding));
+    return a.code == b.code && a.has_range == b.has_range &&
+           memcmp(&a.range_low, &b.range_low, sizeof a.range_low) == 0 &&
+           memcmp(&a.range_high, &b.range_high, sizeof a.range_high) == 0 && a.values.size() == b.values.size() &&
+           (a.values.empty() || memcmp(a.values.data(), b.values.data(), a.values.size() * sizeof a.values[0]) == 0) &&
+           a.texts == b.texts;
+}
+
+static bool SameFormat(const VariableFormat &a, const VariableFormat &b)
+{
+    return a.type == b.type && a.width == b.width && a.decimals == b.decimals;
+}
+
+static bool SameDisplay(const DisplayParameters &a, const DisplayParameters &b)
+{
+    return a.present == b.present && a.measure == b.measure && a.width == b.width && a.alignment == b.alignment;
+}
+
+static bool SameLabelSets(const SavDictionary *dictionary, const DictionaryVariable &a, const DictionaryVariable &b)
+{
+    size_t a_count = 0, b_count = 0;
+    const int32_t *a_sets = VariableLabelSets(dictionary, &a, &a_count);
+    const int32_t *b_sets = VariableLabelSets(dictionary, &b, &b_count);
+    return std::equal(a_sets, a_sets + a_count, b_sets, b_sets + b_count);
+}
+
+/* Whether everything of a variable's form but its name is what it is for the other: the
+   variables of a wide file mostly differ from their neighbours by their names alone. */
+static bool SameBesideName(const SavDictionary *dictionary, const DictionaryVariable &a, const DictionaryVariable &b)
+{
+    return a.type == b.type && a.width == b.width && SameFormat(a.print_format, b.print_format) &&
+           SameFormat(a.write_format, b.write_format) && SameDisplay(a.display, b.display) &&
+           SameMissing(a.missing, b.missing) && VariableLabel(dictionary, &a) == VariableLabel(dictionary, &b) &&
+           VariableAttributeText(dictionary, &a) == VariableAttributeText(dictionary, &b) &&
+           SameLabelSets(dictionary, a, b);
+}
+
+/* The form of everything of a variable but its name. */
+static void AppendBesideName(std::string *out, const DictionarySide &side, const DictionaryVariable &variable,
+                             SharedForms *shared)
+{
     AppendText(out, TypeAndWidthText(variable));
     AppendText(out, Decoded(side, VariableLabel(side.dictionary, &variable)));
     AppendText(out, MissingText(variable.missing, side.encoding));
@@ -155,6 +195,28 @@ static void AppendVariable(std::string *out, const DictionarySide &side, const D
     AppendLabels(out, side, variable, shared);
     AppendDisplay(out, variable.display);
     AppendAttributes(out, side, variable, shared);
+}
+
+/* The last variable's form beside its name, and whose it is. */
+struct LastForm {
+    const DictionaryVariable *variable;
+    std::string beside_name;
+};
+
+static void AppendVariable(std::string *out, const DictionarySide &side, const DictionaryVariable &variable,
+                           SharedForms *shared, LastForm *last)
+{
+    out->push_back((char)TAG_VARIABLE);
+    if (variable.matching_name.empty())
+        AppendText(out, MatchingName(variable, side.encoding));
+    else
+        AppendText(out, variable.matching_name);
+    if (last->variable == NULL || !SameBesideName(side.dictionary, *last->variable, variable)) {
+        last->beside_name.clear();
+        AppendBesideName(&last->beside_name, side, variable, shared);
+        last->variable = &variable;
+    }
+    out->append(last->beside_name);
 }
 
 static void AppendFileFacts(std::string *out, const DictionarySide &side)
@@ -191,8 +253,10 @@ bool FingerprintDefinitions(const SavDictionary *dictionary, uint32_t *checksum)
     uint32_t crc = kPreset;
     std::string form;
     SharedForms shared = SharedForms();
+    LastForm last = {NULL, std::string()};
+    form.reserve(2 * kChecksumRun);
     for (const DictionaryVariable &variable : dictionary->variables) {
-        AppendVariable(&form, side, variable, &shared);
+        AppendVariable(&form, side, variable, &shared, &last);
         if (form.size() >= kChecksumRun) {
             crc = Crc32UpdateWith(kernel, crc, (const unsigned char *)form.data(), form.size());
             form.clear();

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dictionary/segment_list.h"
 #include "sav/sav_format.h"
 
 /*
@@ -33,15 +34,6 @@ struct NameIndex {
 };
 
 enum DictionaryVariableType { VARIABLE_NUMERIC = 0, VARIABLE_STRING = 1 };
-
-/* Where a variable's bytes lie in a case. A numeric variable or a string of up to 255
-   bytes has one segment; a very long string one per segment, in order, its bytes
-   filling each segment's width before the next. */
-struct StringSegment {
-    int32_t first_unit;   /* 0-based index of the segment's first 8-byte unit in a case */
-    int32_t units;        /* 8-byte units of the segment */
-    int32_t width;        /* bytes of the segment that hold the value (0 for a number) */
-};
 
 /* A print or write format: the int32 of the variable record, split. */
 struct VariableFormat {
@@ -102,7 +94,7 @@ struct DictionaryVariable {
     int32_t units;            /* 8-byte units it takes, over all its segments */
     int32_t type;             /* VARIABLE_NUMERIC or VARIABLE_STRING */
     int32_t width;            /* bytes of a string (the 7.14 width for a very long one); 0 numeric */
-    std::vector<StringSegment> segments;
+    SegmentList segments;
     uint64_t record_offset;   /* of its (first) variable record */
     std::string short_name;   /* the 8-byte name of the variable record */
     std::string name;         /* the long name (7.13), or the short name */

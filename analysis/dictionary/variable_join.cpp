@@ -105,7 +105,7 @@ static void MakeEntryTable(const std::string &text, EntryTable *table)
 /* The value the last entry of the short name gives, or NULL when none does. */
 static const std::string_view *FindEntry(EntryTable *table, const std::string &name)
 {
-    if (name.size() > SAV_SHORT_NAME_SIZE)
+    if (name.size() > SAV_SHORT_NAME_SIZE || table->sorted.empty())
         return NULL;
     EntryKey wanted = KeyOf(name, UINT32_MAX);
     const std::vector<EntryKey> &sorted = table->sorted;
@@ -128,8 +128,10 @@ static const std::string_view *FindEntry(EntryTable *table, const std::string &n
 /* The width 7.14 gives the string that starts at part, or 0 when it gives none. */
 static int32_t VeryLongWidth(EntryTable *widths, const DictionaryVariable &part)
 {
+    if (part.width == 0)
+        return 0;
     const std::string_view *found = FindEntry(widths, part.short_name);
-    if (found == NULL || part.width == 0)
+    if (found == NULL)
         return 0;
     /* strtol needs the value's end: copied, once per very long string */
     long width = strtol(std::string(*found).c_str(), NULL, 10);
