@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,12 +165,27 @@ static bool SameDisplay(const DisplayParameters &a, const DisplayParameters &b)
     return a.present == b.present && a.measure == b.measure && a.width == b.width && a.alignment == b.alignment;
 }
 
+/* Spans and ranges empty on both sides hold the same, nothing, whatever they point at:
+   so most variables are told alike without reading the dictionary's texts. */
 static bool SameLabelSets(const SavDictionary *dictionary, const DictionaryVariable &a, const DictionaryVariable &b)
 {
+    if (a.label_sets.count == 0 && b.label_sets.count == 0)
+        return true;
     size_t a_count = 0, b_count = 0;
     const int32_t *a_sets = VariableLabelSets(dictionary, &a, &a_count);
     const int32_t *b_sets = VariableLabelSets(dictionary, &b, &b_count);
     return std::equal(a_sets, a_sets + a_count, b_sets, b_sets + b_count);
+}
+
+static bool SameLabel(const SavDictionary *dictionary, const DictionaryVariable &a, const DictionaryVariable &b)
+{
+    return (a.label.length == 0 && b.label.length == 0) || VariableLabel(dictionary, &a) == VariableLabel(dictionary, &b);
+}
+
+static bool SameAttributes(const SavDictionary *dictionary, const DictionaryVariable &a, const DictionaryVariable &b)
+{
+    return (a.attributes.length == 0 && b.attributes.length == 0) ||
+           VariableAttributeText(dictionary, &a) == VariableAttributeText(dictionary, &b);
 }
 
 /* Whether everything of a variable's form but its name is what it is for the other: the
@@ -178,8 +194,7 @@ static bool SameBesideName(const SavDictionary *dictionary, const DictionaryVari
 {
     return a.type == b.type && a.width == b.width && SameFormat(a.print_format, b.print_format) &&
            SameFormat(a.write_format, b.write_format) && SameDisplay(a.display, b.display) &&
-           SameMissing(a.missing, b.missing) && VariableLabel(dictionary, &a) == VariableLabel(dictionary, &b) &&
-           VariableAttributeText(dictionary, &a) == VariableAttributeText(dictionary, &b) &&
+           SameMissing(a.missing, b.missing) && SameLabel(dictionary, a, b) && SameAttributes(dictionary, a, b) &&
            SameLabelSets(dictionary, a, b);
 }
 
@@ -203,20 +218,72 @@ struct LastForm {
     std::string beside_name;
 };
 
-static void AppendVariable(std::string *out, const DictionarySide &side, const DictionaryVariable &variable,
-                           SharedForms *shared, LastForm *last)
+/* The forms of this many bytes or more go into the checksum at once: a variable's form
+   alone is too short for the fast kernel to pay. */
+enum { kChecksumRun = 16 * 1024 };
+
+/* The forms not yet checksummed, put in place: a wide file's variables are each a few
+   short pieces, which appending one by one cost more than checksumming them. */
+struct FormRun {
+    std::unique_ptr<unsigned char[]> bytes;   /* not filled first: only what is put is read */
+    size_t room;
+    size_t used;
+    int kernel;
+    uint32_t crc;
+};
+
+static void ChecksumRun(FormRun *run)
 {
-    out->push_back((char)TAG_VARIABLE);
-    if (variable.matching_name.empty())
-        AppendText(out, MatchingName(variable, side.encoding));
-    else
-        AppendText(out, variable.matching_name);
+    run->crc = Crc32UpdateWith(run->kernel, run->crc, run->bytes.get(), run->used);
+    run->used = 0;
+}
+
+static unsigned char *PutBytes(unsigned char *out, const void *bytes, size_t count)
+{
+    memcpy(out, bytes, count);
+    return out + count;
+}
+
+/* A length as AppendWord32 writes it. */
+static unsigned char *PutWord32(unsigned char *out, uint32_t value)
+{
+    for (size_t i = 0; i < sizeof value; i++)
+        *out++ = (unsigned char)(value >> (8 * i));
+    return out;
+}
+
+static void PutVariable(FormRun *run, const std::string &name, const std::string &beside_name)
+{
+    size_t size = 1 + sizeof(uint32_t) + name.size() + beside_name.size();
+    if (run->room - run->used < size) {
+        ChecksumRun(run);
+        if (run->room < size) {
+            run->bytes.reset(new unsigned char[size]);
+            run->room = size;
+        }
+    }
+    unsigned char *out = run->bytes.get() + run->used;
+    *out++ = (unsigned char)TAG_VARIABLE;
+    out = PutWord32(out, (uint32_t)name.size());
+    out = PutBytes(out, name.data(), name.size());
+    PutBytes(out, beside_name.data(), beside_name.size());
+    run->used += size;
+    if (run->used >= kChecksumRun)
+        ChecksumRun(run);
+}
+
+static void PutVariableForm(FormRun *run, const DictionarySide &side, const DictionaryVariable &variable,
+                            SharedForms *shared, LastForm *last)
+{
     if (last->variable == NULL || !SameBesideName(side.dictionary, *last->variable, variable)) {
         last->beside_name.clear();
         AppendBesideName(&last->beside_name, side, variable, shared);
         last->variable = &variable;
     }
-    out->append(last->beside_name);
+    if (variable.matching_name.empty())
+        PutVariable(run, MatchingName(variable, side.encoding), last->beside_name);
+    else
+        PutVariable(run, variable.matching_name, last->beside_name);
 }
 
 static void AppendFileFacts(std::string *out, const DictionarySide &side)
@@ -238,10 +305,6 @@ static void AppendFileFacts(std::string *out, const DictionarySide &side)
     AppendText(out, Decoded(side, facts.variable_sets));
 }
 
-/* The forms of this many bytes or more go into the checksum at once: a variable's form
-   alone is too short for the fast kernel to pay. */
-enum { kChecksumRun = 16 * 1024 };
-
 /* Variable by variable, so that a dictionary of many thousands needs no more than a
    run of variables' forms at a time. */
 bool FingerprintDefinitions(const SavDictionary *dictionary, uint32_t *checksum)
@@ -249,21 +312,16 @@ bool FingerprintDefinitions(const SavDictionary *dictionary, uint32_t *checksum)
     if (dictionary->stop != DICTIONARY_COMPLETE)
         return false;
     DictionarySide side = SideOf(dictionary);
-    int kernel = Crc32BestKernel();
-    uint32_t crc = kPreset;
-    std::string form;
+    FormRun run = {std::unique_ptr<unsigned char[]>(new unsigned char[2 * kChecksumRun]), 2 * kChecksumRun, 0,
+                   Crc32BestKernel(), kPreset};
     SharedForms shared = SharedForms();
     LastForm last = {NULL, std::string()};
-    form.reserve(2 * kChecksumRun);
-    for (const DictionaryVariable &variable : dictionary->variables) {
-        AppendVariable(&form, side, variable, &shared, &last);
-        if (form.size() >= kChecksumRun) {
-            crc = Crc32UpdateWith(kernel, crc, (const unsigned char *)form.data(), form.size());
-            form.clear();
-        }
-    }
-    AppendFileFacts(&form, side);
-    crc = Crc32UpdateWith(kernel, crc, (const unsigned char *)form.data(), form.size());
-    *checksum = ~crc;
+    for (const DictionaryVariable &variable : dictionary->variables)
+        PutVariableForm(&run, side, variable, &shared, &last);
+    ChecksumRun(&run);
+    std::string facts;
+    AppendFileFacts(&facts, side);
+    run.crc = Crc32UpdateWith(run.kernel, run.crc, (const unsigned char *)facts.data(), facts.size());
+    *checksum = ~run.crc;
     return true;
 }
