@@ -1,4 +1,5 @@
-#include <functional>
+#include <string.h>
+
 #include <string_view>
 
 #include "dictionary/walk_state.h"
@@ -7,9 +8,30 @@
 enum { SLOTS_PER_NAME = 2, FEWEST_SLOTS = 16 };
 static const int32_t kNoVariable = -1;
 
+static const uint64_t kHashMultiplier = 0x9E3779B97F4A7C15ull;
+enum { HASH_WORD = 8, HASH_FOLD_SHIFT = 29 };
+
+/* A name's hash, eight bytes at a time: names are short, and a general hash's setup
+   cost more than the names of a wide file took to compare. */
+static uint64_t NameHash(std::string_view name)
+{
+    uint64_t hash = (uint64_t)name.size() * kHashMultiplier;
+    size_t at = 0;
+    for (; name.size() - at >= HASH_WORD; at += HASH_WORD) {
+        uint64_t word;
+        memcpy(&word, name.data() + at, HASH_WORD);
+        hash = (hash ^ word) * kHashMultiplier;
+        hash ^= hash >> HASH_FOLD_SHIFT;
+    }
+    uint64_t rest = 0;
+    memcpy(&rest, name.data() + at, name.size() - at);
+    hash = (hash ^ rest) * kHashMultiplier;
+    return hash ^ hash >> 32;
+}
+
 static size_t FirstSlot(const NameIndex *index, std::string_view name)
 {
-    return std::hash<std::string_view>()(name) & (index->slots.size() - 1);
+    return (size_t)NameHash(name) & (index->slots.size() - 1);
 }
 
 void SizeNameIndex(NameIndex *index, size_t names)

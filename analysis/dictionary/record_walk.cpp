@@ -27,7 +27,7 @@ void StopWalk(WalkState *walk, int stop, uint64_t offset, const char *format, ..
     walk->dictionary->stop_reason = reason;
 }
 
-bool NeedBytes(WalkState *walk, uint64_t offset, uint64_t count, const char *record)
+bool NeedBytesBeyond(WalkState *walk, uint64_t offset, uint64_t count, const char *record)
 {
     if (!BytesFit(offset, count, walk->source.size)) {
         StopWalk(walk, DICTIONARY_PAST_END, offset,

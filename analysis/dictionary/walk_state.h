@@ -63,9 +63,19 @@ void StopWalk(WalkState *walk, int stop, uint64_t offset, const char *format, ..
 #endif
     ;
 
+/* NeedBytes where the bytes are not yet readable: copies them, or stops the walk. */
+bool NeedBytesBeyond(WalkState *walk, uint64_t offset, uint64_t count, const char *record);
+
 /* Makes count bytes at offset readable, or stops the walk saying that the record of
-   the given type runs past the end (or could not be read). */
-bool NeedBytes(WalkState *walk, uint64_t offset, uint64_t count, const char *record);
+   the given type runs past the end (or could not be read). Bytes already readable are
+   told at once: a wide file asks a few times for each of its thousands of records. */
+static inline bool NeedBytes(WalkState *walk, uint64_t offset, uint64_t count, const char *record)
+{
+    const GuardedBytes &source = walk->source;
+    if (!source.faulted && offset <= source.available && count <= source.available - offset)
+        return true;
+    return NeedBytesBeyond(walk, offset, count, record);
+}
 
 /* Reads an extension record's data: count elements of size bytes. */
 void ReadExtension(WalkState *walk, int32_t subtype, int32_t size, int32_t count, const unsigned char *data);
