@@ -12,6 +12,7 @@
 #include "crc/crc32_kernels.h"
 #include "crc/crc32_shift.h"
 #include "data/batch_ring.h"
+#include "big_endian_fixture.h"
 #include "data/values_fingerprint.h"
 #include "data_fixture.h"
 #include "sav_fixture.h"
@@ -203,22 +204,29 @@ TEST(ValuesFingerprint, EveryWayOfTakingItGivesTheCanonicalFormsChecksums)
         int32_t compression;
         int64_t cases;
         Spoil spoil;
+        bool big_endian;   /* written as on SunOS: every number's bytes the other way round */
     } rows[] = {
-        {"small uncompressed", 0, kSmallCases, WHOLE},
-        {"small bytecode", 1, kSmallCases, WHOLE},
-        {"small zlib", 2, kSmallCases, WHOLE},
-        {"small bytecode, damaged", 1, kSmallCases, DAMAGED},
-        {"small uncompressed, cut short", 0, kSmallCases, CUT},
-        {"large uncompressed", 0, kLargeCases, WHOLE},
-        {"large bytecode", 1, kLargeCases, WHOLE},
-        {"large zlib", 2, kLargeCases, WHOLE},
-        {"large bytecode, damaged", 1, kLargeCases, DAMAGED},
-        {"large zlib, damaged", 2, kLargeCases, DAMAGED},
-        {"large uncompressed, cut short", 0, kLargeCases, CUT},
-        {"large bytecode, cut short", 1, kLargeCases, CUT},
+        {"small uncompressed", 0, kSmallCases, WHOLE, false},
+        {"small bytecode", 1, kSmallCases, WHOLE, false},
+        {"small zlib", 2, kSmallCases, WHOLE, false},
+        {"small bytecode, damaged", 1, kSmallCases, DAMAGED, false},
+        {"small uncompressed, cut short", 0, kSmallCases, CUT, false},
+        {"small uncompressed, big-endian", 0, kSmallCases, WHOLE, true},
+        {"small bytecode, big-endian", 1, kSmallCases, WHOLE, true},
+        {"large uncompressed", 0, kLargeCases, WHOLE, false},
+        {"large bytecode", 1, kLargeCases, WHOLE, false},
+        {"large zlib", 2, kLargeCases, WHOLE, false},
+        {"large bytecode, damaged", 1, kLargeCases, DAMAGED, false},
+        {"large zlib, damaged", 2, kLargeCases, DAMAGED, false},
+        {"large uncompressed, cut short", 0, kLargeCases, CUT, false},
+        {"large bytecode, cut short", 1, kLargeCases, CUT, false},
+        {"large uncompressed, big-endian", 0, kLargeCases, WHOLE, true},
     };
     for (const Row &row : rows) {
         Made made = MakeFile(row.compression, row.cases, row.spoil);
+        if (row.big_endian)
+            made.file = SwappedToBigEndian(made.file);
+        ASSERT_FALSE(made.file.empty()) << row.name;
         Expected expected = ExpectedOf(made.whole_cases);
         ValuesSource source;
         OpenValuesBytes(made.file.data(), made.file.size(), &source);

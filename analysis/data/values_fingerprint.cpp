@@ -27,13 +27,6 @@ static void PutWord32(unsigned char *out, uint32_t value)
         out[i] = (unsigned char)(value >> (8 * i));
 }
 
-static void AppendWord32(std::string *out, uint32_t value)
-{
-    unsigned char bytes[LENGTH_BYTES];
-    PutWord32(bytes, value);
-    out->append((const char *)bytes, sizeof bytes);
-}
-
 /* Eight bytes at a time: an open answer is hundreds of bytes, its blanks after it as many. */
 static const uint64_t kHighBits = 0x8080808080808080ull;
 static const uint64_t kEightBlanks = 0x2020202020202020ull;
@@ -78,27 +71,41 @@ struct CanonicalOut {
     }
 };
 
+/* A value of the case stream, in the order of the names: a number's byte in a case, or
+   a string's variable. */
+struct StreamStep {
+    uint64_t number_offset;   /* kNoNumber for a string */
+    size_t variable;
+};
+
 /* What every batch's canonical bytes are made from, the same for all of a file's. */
 struct FingerprintPlan {
     const ValuesSource *source;
     std::vector<size_t> by_name;                     /* the variables in the order of their names */
     std::vector<uint64_t> number_offset;             /* of each variable, its byte in a case; a string's
                                                         kNoNumber */
+    std::vector<StreamStep> stream;                  /* by_name's variables, each as its value is made */
     std::vector<std::vector<StringPiece> > pieces;   /* of each string variable */
     uint64_t case_bytes;
+    uint64_t case_room;                              /* the canonical bytes of a case at most, its
+                                                        strings' in ASCII */
     bool per_variable;
     int kernel;
 };
 
-/* A number as its 8 bytes, little-endian, with -0 made +0. */
-static void PutNumber(const unsigned char *unit, bool big_endian, unsigned char *out)
+/* A number as its 8 bytes, little-endian, with -0 made +0. A little-endian file's bytes
+   are those already, copied as one word: a wide survey's case stream is little else. */
+static inline void PutNumber(const unsigned char *unit, bool big_endian, unsigned char *out)
 {
-    uint64_t bits = LoadU64In(unit, big_endian);
-    if (bits == kNegativeZero)
-        bits = 0;
     out[0] = (unsigned char)TAG_NUMBER;
-    for (int k = 0; k < WORD_BYTES; k++)
-        out[1 + k] = (unsigned char)(bits >> (8 * k));
+    if (big_endian) {
+        for (int k = 0; k < WORD_BYTES; k++)
+            out[1 + k] = unit[WORD_BYTES - 1 - k];
+    } else {
+        memcpy(out + 1, unit, WORD_BYTES);
+    }
+    if (LoadU64(out + 1) == kNegativeZero)
+        memset(out + 1, 0, WORD_BYTES);
 }
 
 static void PutStringHead(uint64_t length, CanonicalOut *out)
@@ -197,15 +204,37 @@ struct BatchRegisters {
     uint64_t stream_length;
 };
 
+/* Case i's values in the order of the names, its numbers written without a look at the
+   room left: the room of a whole case is made first, and again after a string, whose
+   text beyond ASCII may have taken more than its share. */
+static void PutCase(const FingerprintPlan *plan, const CaseRows *rows, int64_t i, std::string *scratch,
+                    CanonicalOut *out)
+{
+    const unsigned char *row = rows->units + (uint64_t)i * plan->case_bytes;
+    bool big_endian = plan->source->layout.big_endian;
+    unsigned char *at = out->Room(plan->case_room);
+    for (const StreamStep &step : plan->stream) {
+        if (step.number_offset != kNoNumber) {
+            PutNumber(row + step.number_offset, big_endian, at);
+            at += NUMBER_CANONICAL_SIZE;
+            continue;
+        }
+        out->used = (size_t)(at - (unsigned char *)&(*out->buffer)[0]);
+        PutString(plan, rows, i, step.variable, scratch, out);
+        at = out->Room(plan->case_room);
+    }
+    out->used = (size_t)(at - (unsigned char *)&(*out->buffer)[0]);
+}
+
 /* The case stream of a batch: its cases one after the other, each its values in the order
    of the names, made straight from the units. */
 static void DigestStream(const FingerprintPlan *plan, const CaseRows *rows, CanonicalRoom *room,
                          BatchRegisters *registers)
 {
     CanonicalOut out = {&room->rows, 0};
+    out.Room((size_t)((uint64_t)rows->count * plan->case_room));
     for (int64_t i = 0; i < rows->count; i++)
-        for (size_t v : plan->by_name)
-            PutValue(plan, rows, i, v, &room->scratch, &out);
+        PutCase(plan, rows, i, &room->scratch, &out);
     registers->stream = Crc32UpdateWith(plan->kernel, registers->stream, (const unsigned char *)room->rows.data(),
                                         out.used);
     registers->stream_length = out.used;
@@ -426,6 +455,32 @@ static void MakePlan(const ValuesSource *source, bool per_variable, FingerprintP
             StringPieces(&variables[v], &plan->pieces[v]);
     }
     SortByName(*matching, &plan->by_name);
+    plan->stream.resize(variables.size());
+    plan->case_room = 0;
+    for (size_t k = 0; k < variables.size(); k++) {
+        size_t v = plan->by_name[k];
+        plan->stream[k] = StreamStep{plan->number_offset[v], v};
+        plan->case_room += plan->number_offset[v] != kNoNumber ? NUMBER_CANONICAL_SIZE : STRING_HEAD_SIZE;
+        for (const StringPiece &piece : plan->pieces[v])
+            plan->case_room += piece.length;
+    }
+}
+
+/* The names in the order of the case stream, each after its length: where the stream
+   starts. */
+static std::string NamesForm(const FingerprintPlan *plan, const std::vector<std::string> &matching)
+{
+    size_t size = 0;
+    for (const std::string &name : matching)
+        size += LENGTH_BYTES + name.size();
+    std::string names(size, '\0');
+    unsigned char *at = (unsigned char *)&names[0];
+    for (size_t v : plan->by_name) {
+        PutWord32(at, (uint32_t)matching[v].size());
+        memcpy(at + LENGTH_BYTES, matching[v].data(), matching[v].size());
+        at += LENGTH_BYTES + matching[v].size();
+    }
+    return names;
 }
 
 void FingerprintValues(const ValuesSource *source, ValuesFingerprint *fingerprint)
@@ -452,11 +507,7 @@ void FingerprintValuesWith(const ValuesSource *source, const FingerprintOptions 
     MakePlan(source, options->per_variable, &plan, &matching);
     BatchRegisters whole;
     ClearRegisters(&plan, kPreset, &whole);
-    std::string names;
-    for (size_t v : plan.by_name) {
-        AppendWord32(&names, (uint32_t)matching[v].size());
-        names.append(matching[v]);
-    }
+    std::string names = NamesForm(&plan, matching);
     whole.stream = Crc32UpdateWith(plan.kernel, whole.stream, (const unsigned char *)names.data(), names.size());
     const DataLayout &layout = source->layout;
     bool going = true;
