@@ -50,7 +50,9 @@ bool OpenCaseBatch(const ValuesSource *source, CaseBatch *batch)
         batch->units.resize((size_t)((uint64_t)batch->capacity * case_units * UNIT_SIZE));
         batch->kinds.resize((size_t)((uint64_t)batch->capacity * case_units));
         batch->unit_is_string.assign((size_t)case_units, 1);
-        batch->batch_is_string.resize(batch->kinds.size());
+        /* only commands can stand in the wrong kind of unit */
+        if (source->layout.compression != DATA_UNCOMPRESSED)
+            batch->batch_is_string.resize(batch->kinds.size());
         batch->unit_variable.assign((size_t)case_units, -1);
     } catch (const std::bad_alloc &) {
         SetDataFault(&batch->fault, DATA_FAULT_MEMORY, 0, source->layout.data_start, -1,
@@ -79,7 +81,7 @@ bool OpenCaseBatch(const ValuesSource *source, CaseBatch *batch)
             }
         }
     }
-    for (int64_t c = 0; c < batch->capacity; c++)
+    for (int64_t c = 0; c < batch->capacity && !batch->batch_is_string.empty(); c++)
         memcpy(batch->batch_is_string.data() + (uint64_t)c * case_units, batch->unit_is_string.data(),
                (size_t)case_units);
     return true;

@@ -20,7 +20,7 @@ struct CaseBatch {
     std::vector<unsigned char> units;           /* count cases of case_units units */
     std::vector<unsigned char> kinds;
     std::vector<unsigned char> unit_is_string;  /* per unit of a case: 1 string, 0 number */
-    std::vector<unsigned char> batch_is_string; /* the same for every unit of a batch */
+    std::vector<unsigned char> batch_is_string; /* the same for every unit of a batch; bytecode's only */
     std::vector<int32_t> unit_variable;         /* per unit of a case: the variable's index */
     int64_t capacity;                           /* cases per batch */
     int64_t count;                              /* cases in the batch */

@@ -417,21 +417,35 @@ static void FingerprintInTurn(const FingerprintPlan *plan, CaseBatch *batch, Bat
    filled with zeros: names that differ there are ordered by a comparison of numbers. */
 static uint64_t NamePrefix(const std::string &name)
 {
+    const unsigned char *bytes = (const unsigned char *)name.data();
+    if (name.size() >= WORD_BYTES)
+        return LoadU64Big(bytes);
+    /* shifted in a register: bytes copied to a word on the stack and read back as one
+       stalled the load on every name */
     uint64_t prefix = 0;
-    for (size_t i = 0; i < sizeof prefix; i++)
-        prefix = (prefix << 8) | (i < name.size() ? (unsigned char)name[i] : 0u);
+    for (size_t i = 0; i < name.size(); i++)
+        prefix |= (uint64_t)bytes[i] << (8 * (WORD_BYTES - 1 - i));
     return prefix;
 }
 
-/* The variables in the order of their names, those of one name in their own order. */
+/* The variables in the order of their names, those of one name in their own order: as
+   pairs of a name's first bytes and its place, sorted as numbers side by side, and only
+   the few that begin alike then by their whole names. */
 static void SortByName(const std::vector<std::string> &names, std::vector<size_t> *order)
 {
-    std::vector<uint64_t> prefixes(names.size());
+    std::vector<std::pair<uint64_t, size_t> > keys(names.size());
     for (size_t v = 0; v < names.size(); v++)
-        prefixes[v] = NamePrefix(names[v]);
-    std::stable_sort(order->begin(), order->end(), [&](size_t x, size_t y) {
-        return prefixes[x] != prefixes[y] ? prefixes[x] < prefixes[y] : names[x] < names[y];
-    });
+        keys[v] = std::make_pair(NamePrefix(names[v]), v);
+    std::sort(keys.begin(), keys.end());
+    for (size_t k = 0; k < keys.size(); k++)
+        (*order)[k] = keys[k].second;
+    for (size_t first = 0, end = 0; first < keys.size(); first = end) {
+        for (end = first + 1; end < keys.size() && keys[end].first == keys[first].first;)
+            end++;
+        if (end - first > 1)
+            std::stable_sort(order->begin() + (std::ptrdiff_t)first, order->begin() + (std::ptrdiff_t)end,
+                             [&](size_t x, size_t y) { return names[x] < names[y]; });
+    }
 }
 
 static void MakePlan(const ValuesSource *source, bool per_variable, FingerprintPlan *plan,
