@@ -10,6 +10,10 @@ of the tree (`-r`), the peers on the same tree, the manifest of the tree, with a
 the values (`--content`), and `--check` of that manifest. Prints figures only: the goals are
 shown beside them, nothing fails on a time.
 
+With --wide also `--check --content`: of the tree as recorded, where no file needs its
+fingerprints, and of its twin resaved as bytecode (every file's data changed, its values
+the same), where every file does.
+
 Two shapes: narrow files of a few variables (the default), and with --wide surveys of 400
 variables and a few cases each, as real archives hold. --pin runs every command, the peers'
 too, on two cores (taskset -c 0,1, -j 2, xargs -P 2).
@@ -24,11 +28,12 @@ import subprocess
 import sys
 import time
 
-from bench_support import TERMINATION, processor_name, sav_header
+from bench_support import HEADER_SIZE, TERMINATION, processor_name, sav_header
 
 FILES_PER_FOLDER = 100
 WIDE_VARIABLES = 400
 PINNED = ["taskset", "-c", "0,1"]
+COMPRESSION_OFFSET = 72   # of the header's compression field
 
 
 def variable_record(name):
@@ -63,6 +68,42 @@ def write_tree(tree, count, wide):
     open(marker, "w").close()
 
 
+def bytecode_of(data):
+    """Uncompressed units as bytecode, each unit stored raw after command 253, the last
+    group's commands filled with 0 (padding)."""
+    units = [data[i:i + 8] for i in range(0, len(data), 8)]
+    out = bytearray()
+    for first in range(0, len(units), 8):
+        group = units[first:first + 8]
+        out += bytes([253] * len(group) + [0] * (8 - len(group)))
+        out += b"".join(group)
+    return bytes(out)
+
+
+def write_bytecode_twin(tree, twin, count):
+    """The files of tree with their data as bytecode and the header saying so: the same
+    values stored otherwise, as a delivery saved again compressed."""
+    marker = os.path.join(twin, f".complete-{count}-bytecode")
+    if os.path.exists(marker):
+        return
+    if os.path.exists(twin):
+        shutil.rmtree(twin)
+    for folder, _, names in os.walk(tree):
+        for name in sorted(names):
+            if not name.endswith(".sav"):
+                continue
+            with open(os.path.join(folder, name), "rb") as f:
+                file = f.read()
+            data_start = file.index(TERMINATION, HEADER_SIZE) + len(TERMINATION)
+            header = bytearray(file[:HEADER_SIZE])
+            struct.pack_into("<i", header, COMPRESSION_OFFSET, 1)
+            place = os.path.join(twin, os.path.relpath(folder, tree))
+            os.makedirs(place, exist_ok=True)
+            with open(os.path.join(place, name), "wb") as out:
+                out.write(bytes(header) + file[HEADER_SIZE:data_start] + bytecode_of(file[data_start:]))
+    open(marker, "w").close()
+
+
 def warm(tree):
     total = 0
     for folder, _, names in os.walk(tree):
@@ -79,7 +120,8 @@ def run_once(command, shell=False):
     with open(os.devnull, "wb") as null:
         status = subprocess.run(command, stdout=null, stderr=subprocess.DEVNULL, shell=shell).returncode
     elapsed = time.perf_counter() - start
-    if status != 0:
+    # a check of files changed since they were recorded ends with 1, as it should
+    if status != 0 and not (status == 1 and "--check" in command and "_bytecode" in " ".join(command)):
         raise SystemExit(f"exit status {status}: {command}")
     return elapsed
 
@@ -118,6 +160,25 @@ def main():
          [*pin, cli, *jobs, "--force", "--manifest", content_manifest, "--content", "-r", tree], False),
         ("morvanik-cli --check", [*pin, cli, *jobs, "--check", manifest], False),
     ]
+    if args.wide:
+        twin = tree + "_bytecode"
+        write_bytecode_twin(tree, twin, args.files)
+        warm(twin)
+        twin_manifest = os.path.join(twin, "manifest.csv")
+        twin_content = os.path.join(twin, "manifest_content.csv")
+        commands += [
+            ("morvanik-cli --check --content", [*pin, cli, *jobs, "--check", content_manifest, "--content"], False),
+            ("resaved: morvanik-cli -r", [*pin, cli, *jobs, "-r", twin], False),
+            ("resaved: morvanik-cli --check", [*pin, cli, *jobs, "--check", twin_manifest], False),
+            ("resaved: morvanik-cli --check --content",
+             [*pin, cli, *jobs, "--check", twin_content, "--content"], False),
+        ]
+        # the twin is checked against the manifests of the tree as recorded
+        for name, command, shell in commands:
+            if name.startswith("morvanik-cli --manifest"):
+                run_once(command, shell)
+        shutil.copy(manifest, twin_manifest)
+        shutil.copy(content_manifest, twin_content)
     load_before = os.getloadavg()[0]
     times = {name: [] for name, _, _ in commands}
     for name, command, shell in commands:
@@ -151,6 +212,12 @@ def main():
     print(f"--check / -r            = {check / analysis:.2f} "
           f"(goal <= 1.2: {'met' if check / analysis <= 1.2 else 'NOT met'})")
     print(f"--manifest --content / --manifest = {content:.2f} (goal <= 2: {'met' if content <= 2 else 'NOT met'})")
+    if args.wide:
+        resaved_check = median["resaved: morvanik-cli --check"]
+        resaved_content = median["resaved: morvanik-cli --check --content"]
+        print(f"--check --content / --check = {median['morvanik-cli --check --content'] / check:.2f} as recorded, "
+              f"{resaved_content / resaved_check:.2f} resaved as bytecode (every file fingerprinted; "
+              f"{resaved_content / median['resaved: morvanik-cli -r']:.2f} x its -r)")
     return 0
 
 
