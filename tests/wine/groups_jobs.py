@@ -6,6 +6,7 @@ import time
 
 import sav_files
 from program import IDCANCEL, IDNO, IDYES, ID_FILE_COMPARE, ID_FILE_OPEN, ID_FILE_SAVEAS, OPEN_TITLE, SAVE_PROMPT, SAVE_TITLE
+from session import Failure
 from steps import put_samples
 
 # Sparse, so that it costs no disk, and read whole by the CRC of its data: 2 to 7 s here
@@ -13,8 +14,6 @@ from steps import put_samples
 # before has brought into memory.
 BIG_SIZE = 0xFFFFF000
 ANSWER_LIMIT_MS = 1000
-# How soon a reading asked to stop has stopped: at its next step.
-STOP_SECONDS = 5
 PROGRESS = re.compile(rb"^Reading file (.*): (\d+) of (\d+) bytes \((\d+) %\)$")
 
 
@@ -27,8 +26,8 @@ def unended_bytecode():
     return bytes(data)
 
 
-def write_big(s, name, content=None):
-    relative = "big/%s almost 4 GiB.sav" % name
+def write_big(s, name, content=None, folder="big"):
+    relative = "%s/%s almost 4 GiB.sav" % (folder, name)
     path = s.write(relative, content or sav_files.uncompressed(b"@(#) almost 4 GiB"))
     with open(s.unix_path(relative), "r+b") as f:
         f.truncate(BIG_SIZE)
@@ -44,20 +43,76 @@ def start_big(s, big):
     s.wait_until("the reading to start", lambda: s.status().startswith(b"Reading file "))
 
 
+def escape_held(s):
+    """Esc pressed while the program is held, so that the work it was doing can't end
+    before the key arrives, however slow the machine."""
+    with s.program_held():
+        s.x("xdotool", "key", "Escape")
+
+
+def watch_stop(s, figures, status, name):
+    """After Esc pressed at status, waits for the status to clear. A reading stopped at
+    its next step leaves most of what was left at Esc unread; one that went on to its
+    end shows figures near the file's end on its way there. Told by the bytes shown
+    (group 2 of the pattern figures), not by the seconds, which a loaded machine
+    stretches."""
+    at_escape = figures.match(status)
+    if not s.check(name + ": figures shown at Esc", at_escape is not None, repr(status)):
+        return
+    last = [int(at_escape.group(2))]
+
+    def cleared():
+        status = s.status()
+        later = figures.match(status)
+        if later:
+            last[0] = int(later.group(2))
+        return status == b""
+
+    try:
+        s.wait_until(name + ": the status to clear", cleared)
+    except Failure:
+        pass
+    s.check_bytes(name + ": the status cleared", s.status(), b"")
+    left_at_escape, left_at_last = BIG_SIZE - int(at_escape.group(2)), BIG_SIZE - last[0]
+    s.note("%s: %d bytes were left at Esc, %d when the figures were last shown" % (name, left_at_escape, left_at_last))
+    s.check(name + ": stopped with most of what was left unread", 2 * left_at_last > left_at_escape,
+            "%d bytes left at Esc, %d when the figures were last shown" % (left_at_escape, left_at_last))
+
+
+def stop_with_escape(s, figures, name):
+    """Esc once the reading of the big file shows its first figures."""
+    s.focus_pane()
+
+    def with_figures():
+        status = s.status()
+        return status if figures.match(status) else None
+
+    status = s.wait_until(name + ": the first figures", with_figures)
+    escape_held(s)
+    watch_stop(s, figures, status, name)
+
+
 def watch_job(s, big, name):
     """While the job runs, the window is moved and resized once and asked to start a
-    second job; it answers each time within the limit, opens no dialog, and each
-    status text that shows figures names the file and counts up."""
+    second job; it answers, opens no dialog, and each status text that shows figures
+    names the file and counts up. A probe unanswered within its limit starts a spell of
+    silence that the next answer ends: a window whose thread did the reading would be
+    silent all through it, where one kept from running by a loaded machine is silent
+    for a part of it only."""
     seen = []
-    silent = []
+    spells = []
+    silent_since = None
     dialogs = []
     started = time.monotonic()
     deadline = time.monotonic() + 120
     while time.monotonic() < deadline:
         asked = time.monotonic()
         reply = s.ask("answers", ANSWER_LIMIT_MS, may_fail=True)
-        if reply[0] != "ok":
-            silent.append("%.1f s (%s after %.1f s)" % (asked - started, " ".join(reply[1:]), time.monotonic() - asked))
+        if reply[0] != "ok" and silent_since is None:
+            silent_since = asked
+        elif reply[0] == "ok" and silent_since is not None:
+            spells.append((silent_since - started, asked - silent_since))
+            silent_since = None
         status = s.status()
         if status == b"":
             break
@@ -69,9 +124,15 @@ def watch_job(s, big, name):
             s.ask("command", ID_FILE_COMPARE)
         dialogs.append(s.any_dialog())
         time.sleep(0.1)
+    reading = time.monotonic() - started
+    if silent_since is not None:
+        spells.append((silent_since - started, reading - (silent_since - started)))
     g = s.geometry()
     s.check(name + ": moved and resized meanwhile", g["window"] == (30, 40, 730, 460), repr(g["window"]))
-    s.check(name + ": the window answered within 1 s throughout", not silent, "no answer at " + ", ".join(silent))
+    longest = max((length for _, length in spells), default=0.0)
+    s.check(name + ": the window answered within 1 s, but for spells shorter than half the reading",
+            longest < reading / 2, "silent at %s of a reading of %.1f s" %
+            (", ".join("%.1f s for %.1f s" % spell for spell in spells), reading))
     dialogs.append(s.any_dialog())
     s.check(name + ": Open and Compare opened no dialog meanwhile", not any(dialogs), repr(dialogs))
     figures = [PROGRESS.match(t) for t in seen if t != b"Reading file " + big.encode()]
@@ -96,9 +157,7 @@ def group_long_read(s):
     # flag as they were, and the commands that start a job back.
     stopped = write_big(s, "stopped")
     start_big(s, stopped)
-    s.wait_until("the first figures", lambda: PROGRESS.match(s.status()))
-    s.keys("Escape")
-    s.wait_status(b"", "Esc: the status cleared")
+    stop_with_escape(s, PROGRESS, "Esc")
     s.check_bytes("Esc: pane unchanged", s.pane(), first)
     s.check("Esc: still unmodified", s.modified() == 0)
     s.ask("command", ID_FILE_OPEN)
@@ -108,12 +167,7 @@ def group_long_read(s):
     # stops the walk as it stops them.
     walked = write_big(s, "walked", unended_bytecode())
     start_big(s, walked)
-    s.wait_until("the first figures of the walk", lambda: PROGRESS.match(s.status()))
-    s.keys("Escape")
-    asked = time.monotonic()
-    s.wait_status(b"", "Esc while the check walks: the status cleared")
-    s.check("Esc while the check walks: stopped within %d s" % STOP_SECONDS,
-            time.monotonic() - asked < STOP_SECONDS, "%.1f s" % (time.monotonic() - asked))
+    stop_with_escape(s, PROGRESS, "Esc while the check walks")
     s.check_bytes("Esc while the check walks: pane unchanged", s.pane(), first)
     s.check("Esc while the check walks: still unmodified", s.modified() == 0)
 

@@ -5,12 +5,11 @@ window, each appending what morvanik-cli.exe --check prints."""
 
 import os
 import re
-import time
 
 import sav_files
 import xdnd
 from groups_folders import cli_streams
-from groups_jobs import BIG_SIZE, STOP_SECONDS, write_big
+from groups_jobs import BIG_SIZE, escape_held, watch_stop, write_big
 from program import BLANK_LINE, ERROR_4, FILE_NAME_ID, IDNO, IDOK, ID_FILE_CHECK, ID_FILE_RECORD, ID_FILE_RECORD_TREE
 from session import DIALOG_LIMIT_MS, hex_bytes
 from steps import no_dialog_for_a_while, read_saved, saved_exists
@@ -19,6 +18,8 @@ CHECK_TITLE = "Check against a manifest"
 RECORD_TITLE = "Record a manifest of a folder"
 RECORD_TREE_TITLE = "Record a manifest of a folder and its subfolders"
 RECORD_SAVE_TITLE = "Record a manifest: save it as"
+# Recordings of the big file made before one is seen moving within it and stopped.
+RECORD_ATTEMPTS = 3
 RECORDING = re.compile(rb"^Recording a manifest of (.*): (\d+) of (\d+) bytes \((\d+) %\)$")
 
 
@@ -162,35 +163,51 @@ def group_manifest_record(s):
     # Replaced after a Yes, then stopped with Esc while the big file is read, once the
     # status bar has moved within it: the reading stops part-way, the manifest that was
     # there keeps its bytes, and the pane adds nothing.
-    big_folder = s.windows_path("big")
-    write_big(s, "recorded")
-    big_manifest = s.write("big/manifest.csv", b"kept\r\n")
-    s.ask("command", ID_FILE_RECORD)
-    s.file_dialog(RECORD_TITLE, big_folder, "stopped: the folder")
-    s.file_dialog(RECORD_SAVE_TITLE, big_manifest, "stopped: onto a manifest", replace=True)
-    s.wait_until("the recording to start", lambda: s.status().startswith(b"Recording a manifest of "))
-    seen = []
-
-    def moved():
-        status = s.status()
-        if not seen or seen[-1] != status:
-            seen.append(status)
-        figures = [RECORDING.match(t) for t in seen if t != b"Recording a manifest of " + big_folder.encode()]
-        return len(figures) >= 2 or any(m is None for m in figures)
-
-    s.wait_until("the status bar to move", moved)
-    s.keys("Escape")
-    asked = time.monotonic()
-    figures = [RECORDING.match(t) for t in seen if t != b"Recording a manifest of " + big_folder.encode()]
-    s.check("stopped: every status names the folder and its figures",
-            all(m is not None and m.group(1) == big_folder.encode() and int(m.group(3)) == BIG_SIZE for m in figures),
-            repr(seen[:6]))
-    counts = [int(m.group(2)) for m in figures if m is not None]
-    s.check("stopped: the status bar moved within the file",
-            len(counts) >= 2 and counts[0] < counts[-1] < BIG_SIZE, repr(seen[:6]))
-    s.wait_status(b"", "stopped: the status cleared")
-    s.check("stopped: within %d s of Esc" % STOP_SECONDS, time.monotonic() - asked < STOP_SECONDS,
-            "%.1f s" % (time.monotonic() - asked))
-    s.check_bytes("stopped: pane unchanged", s.pane(), expected)
-    s.check_bytes("stopped: the manifest there before kept", read_saved(s, big_manifest), b"kept\r\n")
+    record_and_stop(s, expected)
     s.quit_program()
+
+
+def record_and_stop(s, expected):
+    """Where a loaded machine let the reading end before the status was seen to move
+    within the file, there was nothing to stop: the recording is made again, of a
+    folder whose file no reading has brought into memory."""
+    for attempt in range(1, RECORD_ATTEMPTS + 1):
+        folder = "big" if attempt == 1 else "big %d" % attempt
+        big_folder = s.windows_path(folder)
+        write_big(s, "recorded", folder=folder)
+        big_manifest = s.write(folder + "/manifest.csv", b"kept\r\n")
+        s.ask("command", ID_FILE_RECORD)
+        s.file_dialog(RECORD_TITLE, big_folder, "stopped: the folder")
+        s.file_dialog(RECORD_SAVE_TITLE, big_manifest, "stopped: onto a manifest", replace=True)
+        s.focus_pane()
+        s.wait_until("the recording to start", lambda: s.status().startswith(b"Recording a manifest of "))
+        seen = []
+
+        def figures():
+            return [RECORDING.match(t) for t in seen if t != b"Recording a manifest of " + big_folder.encode()]
+
+        def moved():
+            status = s.status()
+            if not seen or seen[-1] != status:
+                seen.append(status)
+            return status == b"" or len(figures()) >= 2 or any(m is None for m in figures())
+
+        s.wait_until("the status bar to move", moved)
+        counts = [int(m.group(2)) for m in figures() if m is not None]
+        ended = seen[-1] == b"" or (counts and counts[-1] == BIG_SIZE)
+        if ended and None not in figures() and attempt < RECORD_ATTEMPTS:
+            s.note("stopped: the reading ended before the status was seen to move within it: %r" % seen[:6])
+            s.wait_until("the recording to end", lambda: s.status() == b"")
+            expected = s.pane()
+            continue
+        if not ended:
+            escape_held(s)
+        s.check("stopped: every status names the folder and its figures",
+                all(m is not None and m.group(1) == big_folder.encode() and int(m.group(3)) == BIG_SIZE
+                    for m in figures()), repr(seen[:6]))
+        s.check("stopped: the status bar moved within the file",
+                len(counts) >= 2 and counts[0] < counts[-1] < BIG_SIZE, repr(seen[:6]))
+        watch_stop(s, RECORDING, seen[-1], "stopped")
+        s.check_bytes("stopped: pane unchanged", s.pane(), expected)
+        s.check_bytes("stopped: the manifest there before kept", read_saved(s, big_manifest), b"kept\r\n")
+        return

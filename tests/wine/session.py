@@ -4,6 +4,7 @@ started here is ended when the run ends, whatever the outcome: the Wine server o
 prefix is killed (wineserver -k), the display is terminated, and each child is
 started so that it dies with this process should that be killed first."""
 
+import contextlib
 import ctypes
 import os
 import queue
@@ -325,6 +326,38 @@ class Session:
                 return False
             time.sleep(POLL_SECONDS)
         return True
+
+    def program_processes(self):
+        """The Unix processes of morvanik.exe in this run's prefix."""
+        found = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open("/proc/%s/cmdline" % entry, "rb") as f:
+                    command = f.read()
+                with open("/proc/%s/environ" % entry, "rb") as f:
+                    environment = f.read().split(b"\0")
+            except OSError:
+                continue
+            if b"morvanik.exe" in command and b"WINEPREFIX=" + self.prefix.encode() in environment:
+                found.append(int(entry))
+        return found
+
+    @contextlib.contextmanager
+    def program_held(self):
+        """Keeps morvanik.exe from running meanwhile, as a loaded machine may: the work it
+        was doing waits, and what is sent to it meanwhile (a key) waits for it."""
+        held = self.program_processes()
+        if not held:
+            raise Failure("no process of morvanik.exe in the prefix")
+        for process in held:
+            os.kill(process, signal.SIGSTOP)
+        try:
+            yield
+        finally:
+            for process in held:
+                os.kill(process, signal.SIGCONT)
 
     def wait_exit(self, limit_ms=DIALOG_LIMIT_MS):
         return int(self.ask("exit-code", limit_ms, limit_ms=limit_ms)[1])
