@@ -536,10 +536,15 @@ void WriteFormatOf(SavDictionary *d, size_t v) { d->variables[v].write_format = 
 void LabelSetOf(SavDictionary *d, size_t v)
 {
     d->variables[v].label_sets = {d->variable_label_sets.size(), 1};
-    d->variable_label_sets.push_back(1);
+    d->variable_label_sets.push_back(0);
 }
 void MeasureOf(SavDictionary *d, size_t v) { d->variables[v].display.measure = 3; }
 void RoleOf(SavDictionary *d, size_t v) { StateAttributes(d, v, "$@Role('1'\n)"); }
+void TypeOf(SavDictionary *d, size_t v)
+{
+    d->variables[v].type = VARIABLE_STRING;
+    d->variables[v].width = 8;
+}
 
 /* Neighbours that differ in nothing but their names share the rest of their forms: a
    variable that differs from the one before it in any one property, or is again like
@@ -554,7 +559,7 @@ TEST(DictionaryFingerprint, ANeighbourDifferingInOnePropertyHasItsOwnForm)
     } rows[] = {
         {"label", LabelOf},          {"missing value", MissingOf},     {"missing range", RangeOf},
         {"print format", PrintFormatOf}, {"write format", WriteFormatOf}, {"value label set", LabelSetOf},
-        {"measure", MeasureOf},      {"role", RoleOf},
+        {"measure", MeasureOf},      {"role", RoleOf},                 {"type and width", TypeOf},
     };
     enum { VARIABLES = 3, SETS = 1 << VARIABLES };
     for (const auto &row : rows) {
@@ -562,11 +567,9 @@ TEST(DictionaryFingerprint, ANeighbourDifferingInOnePropertyHasItsOwnForm)
         uint32_t fingerprints[SETS];
         for (unsigned set = 0; set < SETS; set++) {
             changed[set] = Dictionary({Numeric("a"), Numeric("b"), Numeric("c")});
-            changed[set].value_label_sets = {{{1, "", "low"}}, {{1, "", "high"}}};
+            changed[set].value_label_sets = {{{1, "", "low"}}};
             for (size_t v = 0; v < VARIABLES; v++) {
                 changed[set].variables[v].display = {true, 1, 8, 1};
-                changed[set].variables[v].label_sets = {changed[set].variable_label_sets.size(), 1};
-                changed[set].variable_label_sets.push_back(0);
                 if (set & (1u << v))
                     row.change(&changed[set], v);
             }

@@ -177,33 +177,26 @@ static bool SameLabelSets(const SavDictionary *dictionary, const DictionaryVaria
     return std::equal(a_sets, a_sets + a_count, b_sets, b_sets + b_count);
 }
 
-static bool SameLabel(const SavDictionary *dictionary, const DictionaryVariable &a, const DictionaryVariable &b)
-{
-    return (a.label.length == 0 && b.label.length == 0) || VariableLabel(dictionary, &a) == VariableLabel(dictionary, &b);
-}
-
 static bool SameAttributes(const SavDictionary *dictionary, const DictionaryVariable &a, const DictionaryVariable &b)
 {
     return (a.attributes.length == 0 && b.attributes.length == 0) ||
            VariableAttributeText(dictionary, &a) == VariableAttributeText(dictionary, &b);
 }
 
-/* Whether everything of a variable's form but its name is what it is for the other: the
-   variables of a wide file mostly differ from their neighbours by their names alone. */
-static bool SameBesideName(const SavDictionary *dictionary, const DictionaryVariable &a, const DictionaryVariable &b)
+/* Whether everything of a variable's form after its label is what it is for the other:
+   the variables of a wide survey mostly differ from their neighbours by their names and
+   labels alone. Its labels' form follows from its type and width too. */
+static bool SameAfterLabel(const SavDictionary *dictionary, const DictionaryVariable &a, const DictionaryVariable &b)
 {
     return a.type == b.type && a.width == b.width && SameFormat(a.print_format, b.print_format) &&
            SameFormat(a.write_format, b.write_format) && SameDisplay(a.display, b.display) &&
-           SameMissing(a.missing, b.missing) && SameLabel(dictionary, a, b) && SameAttributes(dictionary, a, b) &&
-           SameLabelSets(dictionary, a, b);
+           SameMissing(a.missing, b.missing) && SameAttributes(dictionary, a, b) && SameLabelSets(dictionary, a, b);
 }
 
-/* The form of everything of a variable but its name. */
-static void AppendBesideName(std::string *out, const DictionarySide &side, const DictionaryVariable &variable,
+/* The form of everything of a variable after its label. */
+static void AppendAfterLabel(std::string *out, const DictionarySide &side, const DictionaryVariable &variable,
                              SharedForms *shared)
 {
-    AppendText(out, TypeAndWidthText(variable));
-    AppendText(out, Decoded(side, VariableLabel(side.dictionary, &variable)));
     AppendText(out, MissingText(variable.missing, side.encoding));
     AppendText(out, FormatForm(variable.print_format, shared));
     AppendText(out, FormatForm(variable.write_format, shared));
@@ -212,10 +205,14 @@ static void AppendBesideName(std::string *out, const DictionarySide &side, const
     AppendAttributes(out, side, variable, shared);
 }
 
-/* The last variable's form beside its name, and whose it is. */
+/* The forms around the last variable's label, whose they are, and room for a label that
+   decoding changes. */
 struct LastForm {
-    const DictionaryVariable *variable;
-    std::string beside_name;
+    const DictionaryVariable *type_of;
+    std::string type;
+    const DictionaryVariable *after_label_of;
+    std::string after_label;
+    std::string decoded;
 };
 
 /* The forms of this many bytes or more go into the checksum at once: a variable's form
@@ -252,9 +249,12 @@ static unsigned char *PutWord32(unsigned char *out, uint32_t value)
     return out;
 }
 
-static void PutVariable(FormRun *run, const std::string &name, const std::string &beside_name)
+/* A variable's form: its tag, its name and its label each after its length, and the
+   forms made before and after the label. */
+static void PutVariable(FormRun *run, std::string_view name, const std::string &type, std::string_view label,
+                        const std::string &after_label)
 {
-    size_t size = 1 + sizeof(uint32_t) + name.size() + beside_name.size();
+    size_t size = 1 + 2 * sizeof(uint32_t) + name.size() + type.size() + label.size() + after_label.size();
     if (run->room - run->used < size) {
         ChecksumRun(run);
         if (run->room < size) {
@@ -266,7 +266,10 @@ static void PutVariable(FormRun *run, const std::string &name, const std::string
     *out++ = (unsigned char)TAG_VARIABLE;
     out = PutWord32(out, (uint32_t)name.size());
     out = PutBytes(out, name.data(), name.size());
-    PutBytes(out, beside_name.data(), beside_name.size());
+    out = PutBytes(out, type.data(), type.size());
+    out = PutWord32(out, (uint32_t)label.size());
+    out = PutBytes(out, label.data(), label.size());
+    PutBytes(out, after_label.data(), after_label.size());
     run->used += size;
     if (run->used >= kChecksumRun)
         ChecksumRun(run);
@@ -275,15 +278,21 @@ static void PutVariable(FormRun *run, const std::string &name, const std::string
 static void PutVariableForm(FormRun *run, const DictionarySide &side, const DictionaryVariable &variable,
                             SharedForms *shared, LastForm *last)
 {
-    if (last->variable == NULL || !SameBesideName(side.dictionary, *last->variable, variable)) {
-        last->beside_name.clear();
-        AppendBesideName(&last->beside_name, side, variable, shared);
-        last->variable = &variable;
+    if (last->type_of == NULL || last->type_of->type != variable.type || last->type_of->width != variable.width) {
+        last->type.clear();
+        AppendText(&last->type, TypeAndWidthText(variable));
+        last->type_of = &variable;
     }
+    if (last->after_label_of == NULL || !SameAfterLabel(side.dictionary, *last->after_label_of, variable)) {
+        last->after_label.clear();
+        AppendAfterLabel(&last->after_label, side, variable, shared);
+        last->after_label_of = &variable;
+    }
+    std::string_view label = DecodedText(VariableLabel(side.dictionary, &variable), side.encoding, &last->decoded);
     if (variable.matching_name.empty())
-        PutVariable(run, MatchingName(variable, side.encoding), last->beside_name);
+        PutVariable(run, MatchingName(variable, side.encoding), last->type, label, last->after_label);
     else
-        PutVariable(run, variable.matching_name, last->beside_name);
+        PutVariable(run, variable.matching_name, last->type, label, last->after_label);
 }
 
 static void AppendFileFacts(std::string *out, const DictionarySide &side)
@@ -315,7 +324,7 @@ bool FingerprintDefinitions(const SavDictionary *dictionary, uint32_t *checksum)
     FormRun run = {std::unique_ptr<unsigned char[]>(new unsigned char[2 * kChecksumRun]), 2 * kChecksumRun, 0,
                    Crc32BestKernel(), kPreset};
     SharedForms shared = SharedForms();
-    LastForm last = {NULL, std::string()};
+    LastForm last = {NULL, std::string(), NULL, std::string(), std::string()};
     for (const DictionaryVariable &variable : dictionary->variables)
         PutVariableForm(&run, side, variable, &shared, &last);
     ChecksumRun(&run);

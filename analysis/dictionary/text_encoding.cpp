@@ -266,6 +266,14 @@ std::string DecodeText(std::string_view bytes, int encoding, int undecoded)
     return text;
 }
 
+std::string_view DecodedText(std::string_view bytes, int encoding, std::string *room)
+{
+    if (IsAsciiText((const unsigned char *)bytes.data(), bytes.size()))
+        return bytes;
+    *room = DecodeText(bytes, encoding);
+    return *room;
+}
+
 std::string MatchingName(const std::string &name, int encoding)
 {
     /* ASCII decodes to itself in every encoding: folded without a copy first. */

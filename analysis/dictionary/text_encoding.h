@@ -36,6 +36,10 @@ enum UndecodedBytes {
    read as UTF-8. */
 std::string DecodeText(std::string_view bytes, int encoding, int undecoded = UNDECODED_ESCAPED);
 
+/* The bytes as DecodeText gives them, without a copy where they are ASCII, which
+   decodes to itself in every encoding: the bytes themselves, or *room holding the text. */
+std::string_view DecodedText(std::string_view bytes, int encoding, std::string *room);
+
 /* A variable's name as SPSS and PSPP match names: decoded, then folded (FoldedName of
    text/name_folding.h), so that the same name matches in any encoding and any case. */
 std::string MatchingName(const std::string &name, int encoding);
