@@ -205,15 +205,45 @@ static void AppendAfterLabel(std::string *out, const DictionarySide &side, const
     AppendAttributes(out, side, variable, shared);
 }
 
-/* The forms around the last variable's label, whose they are, and room for a label that
-   decoding changes. */
+static bool SameLabel(const SavDictionary *dictionary, const DictionaryVariable &a, const DictionaryVariable &b)
+{
+    return (a.label.length == 0 && b.label.length == 0) || VariableLabel(dictionary, &a) == VariableLabel(dictionary, &b);
+}
+
+/* The last variable's form beside its name, and the forms before and after its label
+   it was made of: whose each is, and room for a label that decoding changes. */
 struct LastForm {
+    const DictionaryVariable *beside_name_of;
+    std::string beside_name;
     const DictionaryVariable *type_of;
     std::string type;
     const DictionaryVariable *after_label_of;
     std::string after_label;
     std::string decoded;
 };
+
+/* The form of everything of a variable but its name, from the forms around its label
+   where they are still what they say. */
+static void MakeBesideName(const DictionarySide &side, const DictionaryVariable &variable, SharedForms *shared,
+                           LastForm *last)
+{
+    if (last->type_of == NULL || last->type_of->type != variable.type || last->type_of->width != variable.width) {
+        last->type.clear();
+        AppendText(&last->type, TypeAndWidthText(variable));
+        last->type_of = &variable;
+    }
+    if (last->after_label_of == NULL || !SameAfterLabel(side.dictionary, *last->after_label_of, variable)) {
+        last->after_label.clear();
+        AppendAfterLabel(&last->after_label, side, variable, shared);
+        last->after_label_of = &variable;
+    }
+    std::string_view label = DecodedText(VariableLabel(side.dictionary, &variable), side.encoding, &last->decoded);
+    last->beside_name.assign(last->type);
+    AppendWord32(&last->beside_name, (uint32_t)label.size());
+    last->beside_name.append(label.data(), label.size());
+    last->beside_name.append(last->after_label);
+    last->beside_name_of = &variable;
+}
 
 /* The forms of this many bytes or more go into the checksum at once: a variable's form
    alone is too short for the fast kernel to pay. */
@@ -249,12 +279,9 @@ static unsigned char *PutWord32(unsigned char *out, uint32_t value)
     return out;
 }
 
-/* A variable's form: its tag, its name and its label each after its length, and the
-   forms made before and after the label. */
-static void PutVariable(FormRun *run, std::string_view name, const std::string &type, std::string_view label,
-                        const std::string &after_label)
+static void PutVariable(FormRun *run, const std::string &name, const std::string &beside_name)
 {
-    size_t size = 1 + 2 * sizeof(uint32_t) + name.size() + type.size() + label.size() + after_label.size();
+    size_t size = 1 + sizeof(uint32_t) + name.size() + beside_name.size();
     if (run->room - run->used < size) {
         ChecksumRun(run);
         if (run->room < size) {
@@ -266,10 +293,7 @@ static void PutVariable(FormRun *run, std::string_view name, const std::string &
     *out++ = (unsigned char)TAG_VARIABLE;
     out = PutWord32(out, (uint32_t)name.size());
     out = PutBytes(out, name.data(), name.size());
-    out = PutBytes(out, type.data(), type.size());
-    out = PutWord32(out, (uint32_t)label.size());
-    out = PutBytes(out, label.data(), label.size());
-    PutBytes(out, after_label.data(), after_label.size());
+    PutBytes(out, beside_name.data(), beside_name.size());
     run->used += size;
     if (run->used >= kChecksumRun)
         ChecksumRun(run);
@@ -278,21 +302,13 @@ static void PutVariable(FormRun *run, std::string_view name, const std::string &
 static void PutVariableForm(FormRun *run, const DictionarySide &side, const DictionaryVariable &variable,
                             SharedForms *shared, LastForm *last)
 {
-    if (last->type_of == NULL || last->type_of->type != variable.type || last->type_of->width != variable.width) {
-        last->type.clear();
-        AppendText(&last->type, TypeAndWidthText(variable));
-        last->type_of = &variable;
-    }
-    if (last->after_label_of == NULL || !SameAfterLabel(side.dictionary, *last->after_label_of, variable)) {
-        last->after_label.clear();
-        AppendAfterLabel(&last->after_label, side, variable, shared);
-        last->after_label_of = &variable;
-    }
-    std::string_view label = DecodedText(VariableLabel(side.dictionary, &variable), side.encoding, &last->decoded);
+    if (last->beside_name_of == NULL || !SameLabel(side.dictionary, *last->beside_name_of, variable) ||
+        !SameAfterLabel(side.dictionary, *last->beside_name_of, variable))
+        MakeBesideName(side, variable, shared, last);
     if (variable.matching_name.empty())
-        PutVariable(run, MatchingName(variable, side.encoding), last->type, label, last->after_label);
+        PutVariable(run, MatchingName(variable, side.encoding), last->beside_name);
     else
-        PutVariable(run, variable.matching_name, last->type, label, last->after_label);
+        PutVariable(run, variable.matching_name, last->beside_name);
 }
 
 static void AppendFileFacts(std::string *out, const DictionarySide &side)
@@ -324,7 +340,7 @@ bool FingerprintDefinitions(const SavDictionary *dictionary, uint32_t *checksum)
     FormRun run = {std::unique_ptr<unsigned char[]>(new unsigned char[2 * kChecksumRun]), 2 * kChecksumRun, 0,
                    Crc32BestKernel(), kPreset};
     SharedForms shared = SharedForms();
-    LastForm last = {NULL, std::string(), NULL, std::string(), std::string()};
+    LastForm last = {NULL, std::string(), NULL, std::string(), NULL, std::string(), std::string()};
     for (const DictionaryVariable &variable : dictionary->variables)
         PutVariableForm(&run, side, variable, &shared, &last);
     ChecksumRun(&run);
