@@ -24,7 +24,8 @@ static uint64_t NameHash(std::string_view name)
         hash ^= hash >> HASH_FOLD_SHIFT;
     }
     uint64_t rest = 0;
-    memcpy(&rest, name.data() + at, name.size() - at);
+    for (size_t i = at; i < name.size(); i++)
+        rest = rest << 8 | (unsigned char)name[i];
     hash = (hash ^ rest) * kHashMultiplier;
     return hash ^ hash >> 32;
 }

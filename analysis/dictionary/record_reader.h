@@ -45,10 +45,10 @@ struct VariableFormat {
 /* Missing values. For a number, values holds the discrete ones and range the range;
    for a string, texts holds them (8 bytes each, or longer from record 7.22). */
 struct MissingValues {
-    int32_t code;                 /* the record's count: 0..3, -2 a range, -3 a range and one */
-    bool has_range;
-    double range_low;
-    double range_high;
+    int32_t code = 0;             /* the record's count: 0..3, -2 a range, -3 a range and one */
+    bool has_range = false;
+    double range_low = 0;
+    double range_high = 0;
     std::vector<double> values;
     std::vector<std::string> texts;
 };
@@ -88,27 +88,32 @@ struct TableRange {
     size_t count;
 };
 
+/* Each of its members starts at zero or empty, one by one: a wide file makes thousands,
+   and clearing the whole of each first, as a value-initialised aggregate is, cost more
+   than filling it. */
 struct DictionaryVariable {
-    int32_t position;         /* 0-based among the variables */
-    int32_t first_unit;       /* 0-based index of its first 8-byte unit in a case */
-    int32_t units;            /* 8-byte units it takes, over all its segments */
-    int32_t type;             /* VARIABLE_NUMERIC or VARIABLE_STRING */
-    int32_t width;            /* bytes of a string (the 7.14 width for a very long one); 0 numeric */
+    DictionaryVariable() {}
+
+    int32_t position = 0;         /* 0-based among the variables */
+    int32_t first_unit = 0;       /* 0-based index of its first 8-byte unit in a case */
+    int32_t units = 0;            /* 8-byte units it takes, over all its segments */
+    int32_t type = 0;             /* VARIABLE_NUMERIC or VARIABLE_STRING */
+    int32_t width = 0;            /* bytes of a string (the 7.14 width for a very long one); 0 numeric */
     SegmentList segments;
-    uint64_t record_offset;   /* of its (first) variable record */
+    uint64_t record_offset = 0;   /* of its (first) variable record */
     std::string short_name;   /* the 8-byte name of the variable record */
     std::string name;         /* the long name (7.13), or the short name */
     std::string matching_name;    /* the name decoded and folded, as names match (MatchingName) */
-    TextSpan label;           /* in the dictionary's variable_text (VariableLabel reads it) */
+    TextSpan label = {0, 0};      /* in the dictionary's variable_text (VariableLabel reads it) */
     MissingValues missing;
-    VariableFormat print_format;
-    VariableFormat write_format;
-    TableRange label_sets;    /* in the dictionary's variable_label_sets (VariableLabelSets) */
-    DisplayParameters display;
+    VariableFormat print_format = {0, 0, 0};
+    VariableFormat write_format = {0, 0, 0};
+    TableRange label_sets = {0, 0};   /* in the dictionary's variable_label_sets (VariableLabelSets) */
+    DisplayParameters display = {false, 0, 0, 0};
     /* Its attributes as 7.18 states them, "name('value'\n...)" repeated, in the
        dictionary's variable_text: thousands of variables each with a role need no
        list of their own (VariableAttributes reads them). */
-    TextSpan attributes;
+    TextSpan attributes = {0, 0};
 };
 
 /* What the header and the machine records (7.3, 7.4, 7.16) say of the file. */
