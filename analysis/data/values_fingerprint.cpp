@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "crc/crc32_kernels.h"
 #include "crc/crc32_shift.h"
@@ -415,7 +416,7 @@ static void FingerprintInTurn(const FingerprintPlan *plan, CaseBatch *batch, Bat
 
 /* A name's first eight bytes as one number that orders as the bytes do, a shorter name's
    filled with zeros: names that differ there are ordered by a comparison of numbers. */
-static uint64_t NamePrefix(const std::string &name)
+static uint64_t NamePrefix(std::string_view name)
 {
     const unsigned char *bytes = (const unsigned char *)name.data();
     if (name.size() >= WORD_BYTES)
@@ -431,7 +432,7 @@ static uint64_t NamePrefix(const std::string &name)
 /* The variables in the order of their names, those of one name in their own order: as
    pairs of a name's first bytes and its place, sorted as numbers side by side, and only
    the few that begin alike then by their whole names. */
-static void SortByName(const std::vector<std::string> &names, std::vector<size_t> *order)
+static void SortByName(const std::vector<std::string_view> &names, std::vector<size_t> *order)
 {
     std::vector<std::pair<uint64_t, size_t> > keys(names.size());
     for (size_t v = 0; v < names.size(); v++)
@@ -448,8 +449,26 @@ static void SortByName(const std::vector<std::string> &names, std::vector<size_t
     }
 }
 
+/* The matching names of the variables: those the dictionary holds where they lie, any
+   other made into made, which holds room for all so that none moves. */
+static void MatchingNames(const ValuesSource *source, std::vector<std::string> *made,
+                          std::vector<std::string_view> *matching)
+{
+    const std::vector<DictionaryVariable> &variables = source->dictionary.variables;
+    made->reserve(variables.size());
+    matching->resize(variables.size());
+    for (size_t v = 0; v < variables.size(); v++) {
+        if (!variables[v].matching_name.empty()) {
+            (*matching)[v] = variables[v].matching_name;
+            continue;
+        }
+        made->push_back(MatchingName(variables[v], source->encoding));
+        (*matching)[v] = made->back();
+    }
+}
+
 static void MakePlan(const ValuesSource *source, bool per_variable, FingerprintPlan *plan,
-                     std::vector<std::string> *matching)
+                     const std::vector<std::string_view> &matching)
 {
     const std::vector<DictionaryVariable> &variables = source->dictionary.variables;
     plan->source = source;
@@ -458,17 +477,15 @@ static void MakePlan(const ValuesSource *source, bool per_variable, FingerprintP
     plan->case_bytes = (uint64_t)source->layout.case_units * UNIT_SIZE;
     plan->pieces.resize(variables.size());
     plan->number_offset.resize(variables.size());
-    matching->resize(variables.size());
     plan->by_name.resize(variables.size());
     for (size_t v = 0; v < variables.size(); v++) {
-        (*matching)[v] = MatchingName(variables[v], source->encoding);
         plan->by_name[v] = v;
         bool string = variables[v].type == VARIABLE_STRING;
         plan->number_offset[v] = string ? kNoNumber : (uint64_t)variables[v].first_unit * UNIT_SIZE;
         if (string)
             StringPieces(&variables[v], &plan->pieces[v]);
     }
-    SortByName(*matching, &plan->by_name);
+    SortByName(matching, &plan->by_name);
     plan->stream.resize(variables.size());
     plan->case_room = 0;
     for (size_t k = 0; k < variables.size(); k++) {
@@ -482,10 +499,10 @@ static void MakePlan(const ValuesSource *source, bool per_variable, FingerprintP
 
 /* The names in the order of the case stream, each after its length: where the stream
    starts. */
-static std::string NamesForm(const FingerprintPlan *plan, const std::vector<std::string> &matching)
+static std::string NamesForm(const FingerprintPlan *plan, const std::vector<std::string_view> &matching)
 {
     size_t size = 0;
-    for (const std::string &name : matching)
+    for (std::string_view name : matching)
         size += LENGTH_BYTES + name.size();
     std::string names(size, '\0');
     unsigned char *at = (unsigned char *)&names[0];
@@ -517,8 +534,10 @@ void FingerprintValuesWith(const ValuesSource *source, const FingerprintOptions 
         return;
     }
     FingerprintPlan plan;
-    std::vector<std::string> matching;
-    MakePlan(source, options->per_variable, &plan, &matching);
+    std::vector<std::string> made;
+    std::vector<std::string_view> matching;
+    MatchingNames(source, &made, &matching);
+    MakePlan(source, options->per_variable, &plan, matching);
     BatchRegisters whole;
     ClearRegisters(&plan, kPreset, &whole);
     std::string names = NamesForm(&plan, matching);
