@@ -1,0 +1,36 @@
+#ifndef MORVANIK_PLATFORM_FILE_IDENTITY_H
+#define MORVANIK_PLATFORM_FILE_IDENTITY_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+/*
+ * Which file a path names, whatever the spelling: a link and its target, two hard links,
+ * and on Windows names in other capitals and short (8.3) names all have one identity,
+ * where their paths differ byte for byte. Linux and macOS: the device and the inode;
+ * Windows: the volume's serial number and the file's index on it.
+ */
+struct FileIdentity {
+    uint64_t volume;
+    uint64_t index[2];   /* 128 bits on Windows, where ReFS numbers its files so */
+};
+
+inline bool operator==(const FileIdentity &a, const FileIdentity &b)
+{
+    return a.volume == b.volume && a.index[0] == b.index[0] && a.index[1] == b.index[1];
+}
+
+struct FileIdentityHash {
+    size_t operator()(const FileIdentity &identity) const
+    {
+        /* The index alone tells the files of one delivery apart nearly always. */
+        return (size_t)(identity.index[0] ^ identity.index[1] ^ identity.volume);
+    }
+};
+
+/* The identity of the file at path (links followed); false when there is none to be had:
+   nothing there, no access, or a file system that numbers no files (an index of 0, as
+   some network shares give every file), so that no two files are ever taken for one. */
+bool GetFileIdentity(const char *path, FileIdentity *identity);
+
+#endif
