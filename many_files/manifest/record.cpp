@@ -12,6 +12,7 @@
 #include "manifest/relative_paths.h"
 #include "parallel/file_report.h"
 #include "parallel/input_analysis.h"
+#include "platform/file_identity.h"
 #include "platform/file_system.h"
 #include "platform/threads_at_once.h"
 
@@ -19,7 +20,9 @@
 struct PlacedFile {
     std::string relative;
     const char *refusal;
-    bool repeat;   /* its path is placed already, by an earlier file */
+    bool repeat;        /* it is placed already, by an earlier file */
+    bool identified;    /* identity is the file's */
+    FileIdentity identity;
 };
 
 /* Files placed by one thread: those from first to end. */
@@ -36,8 +39,14 @@ static void PlacePart(PlacedPart part)
         const std::string &file = (*part.files)[i];
         PlacedFile &placed = (*part.placed)[i];
         /* Standard input has no name that a later check could find again. */
-        placed.refusal = IsStandardInput(file) ? "standard input has no path in the manifest's folder"
-                                               : RelativeManifestPath(FullPathOf(file), *part.folder, &placed.relative);
+        if (IsStandardInput(file)) {
+            placed.refusal = "standard input has no path in the manifest's folder";
+            continue;
+        }
+        std::string full = FullPathOf(file);
+        placed.refusal = RelativeManifestPath(full, *part.folder, &placed.relative);
+        /* of the file the row names, which the check opens: the full path */
+        placed.identified = placed.refusal == NULL && GetFileIdentity(full.c_str(), &placed.identity);
     }
 }
 
@@ -109,24 +118,28 @@ static std::vector<FileRoot> RootsOfFiles(const std::vector<std::string> &files,
     return roots;
 }
 
-/* Of two roots that hold one file, the one that holds the other: they lie on one line of
-   folders (the file itself innermost), so the shorter path is the outer one. */
-static FileRoot OuterRoot(const FileRoot &a, const FileRoot &b)
+/* Whether a check's look for new files under outer sees all it sees under inner: a file
+   given is no root to look under, and one run's folders are all recursive or none. On
+   Windows folder names that differ in ASCII capitals alone are one folder. */
+static bool Covers(const FileRoot &outer, const FileRoot &inner)
 {
-    if (a.relative == NULL)
-        return b;
-    if (b.relative == NULL || *a.relative == ".")
-        return a;
-    if (*b.relative == ".")
-        return b;
-    return b.relative->size() < a.relative->size() ? b : a;
+    if (inner.relative == NULL)
+        return true;
+    if (outer.relative == NULL)
+        return false;
+    const std::string &a = *outer.relative, &b = *inner.relative;
+    if (a.size() == b.size() && SameFolderPrefix(a, b, a.size()))
+        return true;
+    if (!outer.recursive)
+        return false;
+    return a == "." || (b.size() > a.size() && b[a.size()] == '/' && SameFolderPrefix(a, b, a.size()));
 }
 
-/* A file given twice (by two spellings, or as itself and in a folder, or in two folders
-   one inside the other) is recorded once, as the plain report names nothing of it either:
-   a second row of one path makes every later check refuse the manifest. Its first row
-   keeps the outer root, so that the check still looks for new files everywhere it was
-   asked to. */
+/* A file given twice by one path (by two spellings, or as itself and in a folder, or in
+   two folders one inside the other) is recorded once, as the plain report names nothing
+   of it either: a second row of one path makes every later check refuse the manifest.
+   Its first row keeps the outer root, so that the check still looks for new files
+   everywhere it was asked to. */
 static void MarkRepeats(std::vector<PlacedFile> *placed, std::vector<FileRoot> *roots)
 {
     std::unordered_map<std::string, size_t> first_of;
@@ -139,7 +152,60 @@ static void MarkRepeats(std::vector<PlacedFile> *placed, std::vector<FileRoot> *
         if (first.second)
             continue;
         file.repeat = true;
-        (*roots)[first.first->second] = OuterRoot((*roots)[first.first->second], (*roots)[i]);
+        FileRoot &kept = (*roots)[first.first->second];
+        if (Covers((*roots)[i], kept))
+            kept = (*roots)[i];
+    }
+}
+
+/* Whether a row that is kept has a root that holds root. */
+static bool RootKept(const std::vector<const FileRoot *> &kept, const FileRoot &root)
+{
+    for (const FileRoot *other : kept)
+        if (Covers(*other, root))
+            return true;
+    return false;
+}
+
+/* One file by two paths (a link beside its target, two hard links, on Windows other
+   capitals or a short name) is recorded once too, by the path of its outer root, which
+   lies under that root as the folder walk names it. Paths of one file may come from
+   roots apart, neither holding the other: such a repeat goes only where a row kept holds
+   its root, as otherwise a later check would no longer look under that root. */
+static void MarkSameFiles(std::vector<PlacedFile> *placed, const std::vector<FileRoot> &roots)
+{
+    std::unordered_map<FileIdentity, size_t, FileIdentityHash> kept_of;
+    kept_of.reserve(placed->size());
+    std::vector<size_t> apart;
+    for (size_t i = 0; i < placed->size(); i++) {
+        PlacedFile &file = (*placed)[i];
+        if (file.refusal != NULL || file.repeat || !file.identified)
+            continue;
+        auto kept = kept_of.emplace(file.identity, i);
+        if (kept.second)
+            continue;
+        size_t &row = kept.first->second;
+        if (Covers(roots[row], roots[i])) {
+            file.repeat = true;
+        } else if (Covers(roots[i], roots[row])) {
+            (*placed)[row].repeat = true;
+            row = i;
+        } else {
+            file.repeat = true;
+            apart.push_back(i);
+        }
+    }
+    if (apart.empty())
+        return;
+    std::vector<const FileRoot *> kept;
+    for (size_t i = 0; i < placed->size(); i++)
+        if ((*placed)[i].refusal == NULL && !(*placed)[i].repeat && roots[i].relative != NULL)
+            kept.push_back(&roots[i]);
+    for (size_t i : apart) {
+        if (RootKept(kept, roots[i]))
+            continue;
+        (*placed)[i].repeat = false;
+        kept.push_back(&roots[i]);
     }
 }
 
@@ -247,6 +313,7 @@ ManifestRecord RecordManifest(const std::vector<std::string> &files, const Manif
     std::map<std::string, std::string> folder_roots;
     std::vector<FileRoot> given_roots = RootsOfFiles(files, placed, request, folder, &folder_roots);
     MarkRepeats(&placed, &given_roots);
+    MarkSameFiles(&placed, given_roots);
     const RowFiles kept = FilesWithRows(files, &placed, given_roots);
     const std::vector<std::string> &relative = kept.relative;
     const std::vector<FileRoot> &roots = kept.roots;

@@ -39,10 +39,13 @@ struct ManifestRecord {
 /* Analyses files and records them in the manifest at request.path, by their paths
    relative to its folder, each with its root; a file outside that folder is refused;
    a file given again (its path recorded already, by another spelling or from another
-   root) is recorded once, silently, with the outer of its roots; with content the values' fingerprints are recorded too. It replaces a manifest that
-   is there: whether it may is the caller's question. With no file to record (none
-   given, or all refused) it writes no manifest, leaves one that is there as it was, and
-   notes "no file recorded: the manifest PATH is not written" (or "is not replaced"). */
+   root, or the same file by another path: a link, a hard link, on Windows other capitals
+   or a short name) is recorded once, silently, with the outer of its roots (by two paths
+   from roots apart, once for each root no row kept holds); with content the values'
+   fingerprints are recorded too. It replaces a manifest that is there: whether it may is
+   the caller's question. With no file to record (none given, or all refused) it writes no
+   manifest, leaves one that is there as it was, and notes "no file recorded: the
+   manifest PATH is not written" (or "is not replaced"). */
 ManifestRecord RecordManifest(const std::vector<std::string> &files, const ManifestRequest &request,
                               const AnalysisSettings &settings, const ManifestRecording &recording);
 

@@ -63,7 +63,7 @@ std::string FolderOf(const std::string &full_path)
 }
 
 /* Windows names files without regard to case, as far as ASCII goes for a folder prefix. */
-static bool SameFolderName(const std::string &a, const std::string &b, size_t count)
+bool SameFolderPrefix(const std::string &a, const std::string &b, size_t count)
 {
     if (!kNamesIgnoreCase)
         return a.compare(0, count, b, 0, count) == 0;
@@ -85,7 +85,7 @@ const char kOutsideFolder[] = "the file lies outside the manifest's folder";
 
 const char *RelativeManifestPath(const std::string &full_path, const std::string &folder, std::string *relative)
 {
-    if (folder.empty() || full_path.size() <= folder.size() || !SameFolderName(full_path, folder, folder.size()))
+    if (folder.empty() || full_path.size() <= folder.size() || !SameFolderPrefix(full_path, folder, folder.size()))
         return kOutsideFolder;
     *relative = full_path.substr(folder.size());
     if (kPathSeparator != '/')

@@ -26,6 +26,11 @@ const char *RelativeManifestPath(const std::string &full_path, const std::string
 
 extern const char kOutsideFolder[];
 
+/* Whether the first count bytes of a and b (both at least that long) name the same
+   folders: byte for byte, but on Windows without regard to ASCII capitals, and with either
+   separator. */
+bool SameFolderPrefix(const std::string &a, const std::string &b, size_t count);
+
 /* The file a manifest path names, for a manifest in folder. */
 std::string PathInFolder(const std::string &folder, const std::string &manifest_path);
 

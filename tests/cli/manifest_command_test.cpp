@@ -194,6 +194,129 @@ TEST(CliManifest, AFileGivenTwiceIsRecordedOnce)
     }
 }
 
+/* A tree where one file has several paths: a link or a hard link beside it, a link in a
+   subfolder, and links from folders apart, one of them holding nothing else. */
+void MakeLinkedTree(const std::string &root)
+{
+    for (const char *folder : {"/s", "/h", "/t", "/n", "/n/sub", "/p", "/q", "/r"})
+        mkdir((root + folder).c_str(), 0755);
+    const char *const names[] = {"s/a.sav", "h/a.sav", "t/a.sav", "n/a.sav", "p/a.sav", "q/b.sav"};
+    for (size_t i = 0; i < sizeof names / sizeof names[0]; i++) {
+        SavFixture fixture = Survey();
+        fixture.data[0] = (unsigned char)(20 + i);
+        WriteFileAt(root + "/" + names[i], BuildSav(fixture));
+    }
+    const char *const symbolic[][2] = {{"a.sav", "s/link.sav"},
+                                       {"t/a.sav", "t_link.sav"},
+                                       {"../a.sav", "n/sub/link.sav"},
+                                       {"../p/a.sav", "q/p_link.sav"},
+                                       {"../p/a.sav", "r/only_link.sav"}};
+    for (const auto &link : symbolic)
+        ASSERT_EQ(symlink(link[0], (root + "/" + link[1]).c_str()), 0) << link[1];
+    ASSERT_EQ(link((root + "/h/a.sav").c_str(), (root + "/h/hard.sav").c_str()), 0);
+}
+
+/* One file by two paths is one file too, found by what the system knows it as, not by its
+   path's bytes: its row is the one of its outer root, and a check of the manifest then
+   takes the other paths under its roots for that file, not for new ones. A root that only
+   such a path came from keeps a row of its own, so the check still looks under it. */
+TEST(CliManifest, OneFileByTwoPathsIsRecordedOnce)
+{
+    std::string root = MakeTempDirectory("linked");
+    MakeLinkedTree(root);
+    struct Row {
+        const char *name;
+        std::vector<std::string> arguments;
+        std::string listed;       /* PathsAndRoots of the manifest */
+        const char *new_file;     /* written after the recording, seen by the check */
+    } rows[] = {
+        {"a symbolic link beside its target", {"s"}, "s/a.sav s,0\n", "s/new.sav"},
+        {"a hard link beside its target", {"h"}, "h/a.sav h,0\n", "h/new.sav"},
+        {"a link given, then its target's folder", {"t_link.sav", "t"}, "t/a.sav t,0\n", "t/new.sav"},
+        {"the target's folder, then a link given", {"t", "t_link.sav"}, "t/a.sav t,0\n", "t/new.sav"},
+        {"-r: a link in a subfolder", {"-r", "n"}, "n/a.sav n,1\n", "n/sub/new.sav"},
+        {"-r: the subfolder with the link, then the target's folder", {"-r", "n/sub", "n"},
+         "n/sub/link.sav n,1\n", "n/new.sav"},
+        {"folders apart, the link's with a file of its own", {"p", "q"}, "p/a.sav p,0\nq/b.sav q,0\n", "q/new.sav"},
+        {"folders apart, the link's with nothing else", {"p", "r"}, "p/a.sav p,0\nr/only_link.sav r,0\n",
+         "r/new.sav"},
+    };
+    for (const Row &row : rows) {
+        std::vector<std::string> arguments = {"--force", "--manifest", "m.csv"};
+        arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+        CliRun made = RunCli(arguments, root);
+        EXPECT_EQ(made.status, 0) << row.name << ": " << made.err;
+        EXPECT_EQ(made.err, "") << row.name;
+        size_t listed = (size_t)std::count(row.listed.begin(), row.listed.end(), '\n');
+        EXPECT_EQ(made.out, "m.csv: " + std::to_string(listed) + (listed == 1 ? " file" : " files") +
+                                " recorded, 0 of them failed\n")
+            << row.name;
+        EXPECT_EQ(PathsAndRoots(ReadAll(root + "/m.csv")), row.listed) << row.name;
+        CliRun check = RunCli({"--check", "m.csv"}, root);
+        EXPECT_EQ(check.status, 0) << row.name << ": " << check.err << check.out;
+
+        WriteFileAt(root + "/" + row.new_file, BuildSav(Survey()));
+        CliRun added = RunCli({"--check", "m.csv"}, root);
+        EXPECT_EQ(added.status, 1) << row.name;
+        EXPECT_NE(added.out.find(std::string(row.new_file) + ": not in the manifest\n"), std::string::npos)
+            << row.name << "\n" << added.out;
+        unlink((root + "/" + row.new_file).c_str());
+    }
+}
+
+/* The row of m.csv for path, with its path cell (and the root cell of a file given) set to
+   another path. */
+std::string RowAs(const std::string &manifest, const std::string &path, const std::string &other)
+{
+    size_t start = manifest.find("\r\n2," + path + ",") + 2;
+    std::string row = manifest.substr(start, manifest.find("\r\n", start) + 2 - start);
+    for (size_t at = 0; (at = row.find("," + path + ",", at)) != std::string::npos; at += other.size() + 1)
+        row.replace(at + 1, path.size(), other);
+    return row;
+}
+
+/* The check of manifests where one file has two paths: those that list both (as earlier
+   builds recorded them) still pass; a path that is another of a file listed is no new
+   file, but once the listed path is gone, what is left is a file of its own. */
+TEST(CliManifest, CheckOfOneFileByTwoPaths)
+{
+    std::string root = MakeTempDirectory("linked-check");
+    MakeLinkedTree(root);
+    ASSERT_EQ(RunCli({"--manifest", "h.csv", "h"}, root).status, 0);
+    ASSERT_EQ(RunCli({"--manifest", "s.csv", "s"}, root).status, 0);
+    const std::string h = ReadAll(root + "/h.csv"), s = ReadAll(root + "/s.csv");
+    const std::string header = h.substr(0, h.find("\r\n") + 2);
+    struct Row {
+        const char *name;
+        std::string manifest;
+        const char *removed;    /* before the check */
+        int status;
+        std::string out;
+    } rows[] = {
+        {"the target and its link, both listed", header + RowAs(s, "s/a.sav", "s/a.sav") +
+                                                     RowAs(s, "s/a.sav", "s/link.sav"),
+         NULL, 0, "s/a.sav: OK\ns/link.sav: OK\n2 files: 2 OK, 0 changed, 0 missing, 0 failed\n"},
+        {"both hard links, both listed", header + RowAs(h, "h/a.sav", "h/a.sav") + RowAs(h, "h/a.sav", "h/hard.sav"),
+         NULL, 0, "h/a.sav: OK\nh/hard.sav: OK\n2 files: 2 OK, 0 changed, 0 missing, 0 failed\n"},
+        {"the link listed, not its target", header + RowAs(s, "s/a.sav", "s/link.sav"), NULL, 0,
+         "s/link.sav: OK\n1 file: 1 OK, 0 changed, 0 missing, 0 failed\n"},
+        {"a hard link listed, the other one gone", header + RowAs(h, "h/a.sav", "h/a.sav"), "h/a.sav", 1,
+         "h/a.sav: missing\nh/hard.sav: not in the manifest\n"
+         "1 file: 0 OK, 0 changed, 1 missing, 0 failed, 1 not in the manifest\n"},
+    };
+    for (const Row &row : rows) {
+        WriteFileAt(root + "/m.csv", Bytes(row.manifest.begin(), row.manifest.end()));
+        if (row.removed != NULL) {
+            ASSERT_EQ(rename((root + "/" + row.removed).c_str(), (root + "/kept.bin").c_str()), 0) << row.name;
+        }
+        CliRun check = RunCli({"--check", "m.csv"}, root);
+        EXPECT_EQ(check.status, row.status) << row.name << ": " << check.err;
+        EXPECT_EQ(check.out, row.out) << row.name;
+        if (row.removed != NULL)
+            rename((root + "/kept.bin").c_str(), (root + "/" + row.removed).c_str());
+    }
+}
+
 /* A manifest is the evidence of the checks against it: typing --manifest for --check, or
    merging again over the merged one, must not replace it unasked. */
 TEST(CliManifest, AnExistingManifestIsReplacedOnlyWithForce)
