@@ -81,7 +81,9 @@ struct FileRoot {
 static bool RelativeRoot(const std::string &given, const std::string &folder, std::string *relative)
 {
     std::string full = FullPathOf(given);
-    if (full + kPathSeparator == folder || full == folder) {
+    /* On Windows in other capitals too: taken for a folder inside, it was a root "x". */
+    std::string as_folder = full.empty() || IsPathSeparator(full.back()) ? full : full + kPathSeparator;
+    if (as_folder.size() == folder.size() && SameFolderPrefix(as_folder, folder, folder.size())) {
         *relative = ".";
         return true;
     }

@@ -71,6 +71,15 @@ class Prefix:
         os.makedirs(self.unix(windows_path), exist_ok=True)
         return windows_path
 
+    def short_name(self, windows_folder, name):
+        """The 8.3 name that Wine gives name in the folder, as `dir /x` lists it."""
+        listing = subprocess.run([self.args.wine, "cmd", "/c", "dir", "/x", windows_folder], env=self.env,
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=RUN_SECONDS).stdout
+        for line in listing.decode(ANSI).split("\r\n"):
+            if line.endswith(" " + name) and len(line.split()) >= 2:
+                return line[:-len(name) - 1].split()[-1]
+        return None
+
     def run(self, *arguments, stdin=None, cwd="C:\\"):
         result = subprocess.run([self.args.wine, self.args.cli] + list(arguments), env=self.env, stdin=stdin,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=RUN_SECONDS,
@@ -267,6 +276,40 @@ def group_manifest(p):
         run = p.run("--check", FOLDER + "\\a\\hostile.csv")
         check(run.returncode == 2 and run.stdout == b"" and reason in run.stderr,
               "a manifest naming %s: status %d, %r, %r" % (name, run.returncode, run.stdout[:100], run.stderr[:200]))
+
+
+def group_same_file(p):
+    """One file named in other capitals and by its short name is recorded once, with the
+    root of the folder given (in capitals other than the manifest's folder's too); the
+    check takes a row in other capitals for the file that the folder lists."""
+    d = p.folder(FOLDER + "\\d")
+    p.write(d + "\\Survey March.sav")
+    p.write(d + "\\other.sav")   # the same bytes, another file
+    short = p.short_name(d, "Survey March.sav")
+    if not check(short is not None and short.upper() != "SURVEY MARCH.SAV", "no short name: %r" % short):
+        return
+    spellings = [d + "\\Survey March.sav", "c:\\W\\D\\SURVEY MARCH.SAV", d + "\\" + short, "C:\\W\\D"]
+    run = p.run("--manifest", "m.csv", *spellings, cwd=d)
+    check(run.returncode == 0 and run.stdout == b"m.csv: 2 files recorded, 0 of them failed\r\n",
+          "--manifest of four spellings: status %d, %r, %r" % (run.returncode, run.stdout, run.stderr[:200]))
+    rows = csv_rows(open(p.unix(d + "\\m.csv"), "rb").read())
+    cells = [(r[rows[0].index("path")], r[rows[0].index("root")], r[rows[0].index("recursive")]) for r in rows[1:]]
+    check(cells == [("Survey March.sav", ".", "0"), ("other.sav", ".", "0")], "the rows of four spellings: %r" % cells)
+    run = p.run("--check", "m.csv", cwd=d)
+    check(run.returncode == 0, "--check of it: status %d, %r" % (run.returncode, run.stdout[:300]))
+    p.write(d + "\\new.sav")
+    run = p.run("--check", "m.csv", cwd=d)
+    check(run.returncode == 1 and b"new.sav: not in the manifest\r\n" in run.stdout,
+          "--check with a new file: status %d, %r" % (run.returncode, run.stdout[:300]))
+    os.remove(p.unix(d + "\\new.sav"))
+    # A row in capitals of its own, under the folder's root: the folder's name for it is no new file.
+    with open(p.unix(d + "\\m.csv"), "rb") as f:
+        manifest = f.read()
+    p.write(d + "\\caps.csv", manifest.replace(b"\r\n2,Survey March.sav,", b"\r\n2,SURVEY MARCH.SAV,"))
+    run = p.run("--check", "caps.csv", cwd=d)
+    check(run.returncode == 0 and run.stdout.startswith(b"SURVEY MARCH.SAV: OK\r\n") and
+          b"not in the manifest" not in run.stdout,
+          "--check of a row in capitals: status %d, %r" % (run.returncode, run.stdout[:300]))
 
 
 GROUPS = {name[len("group_"):]: function for name, function in globals().items() if name.startswith("group_")}
