@@ -42,6 +42,7 @@ static const Verb VERBS[] = {
     {"buttons", VerbButtons},
     {"icon", VerbIcon},
     {"press", VerbPress},
+    {"gone", VerbGone},
     {"fill", VerbFill},
     {"filters", VerbFilters},
     {"filter", VerbFilter},

@@ -118,6 +118,7 @@ bool VerbMessageText(int argc, char **argv, Reply *reply);
 bool VerbButtons(int argc, char **argv, Reply *reply);
 bool VerbIcon(int argc, char **argv, Reply *reply);
 bool VerbPress(int argc, char **argv, Reply *reply);
+bool VerbGone(int argc, char **argv, Reply *reply);
 bool VerbFill(int argc, char **argv, Reply *reply);
 bool VerbFilters(int argc, char **argv, Reply *reply);
 bool VerbFilter(int argc, char **argv, Reply *reply);

@@ -119,7 +119,8 @@ bool VerbIcon(int argc, char **argv, Reply *reply)
     return true;
 }
 
-/* press TITLE BUTTON_ID: presses a button of the dialog, as a click does. */
+/* press TITLE BUTTON_ID: presses a button of the dialog, as a click does; answers the
+   dialog's handle. */
 bool VerbPress(int argc, char **argv, Reply *reply)
 {
     long long id = 0;
@@ -131,6 +132,22 @@ bool VerbPress(int argc, char **argv, Reply *reply)
     HWND button = GetDlgItem(dialog, (int)id);
     if (!PostMessageA(dialog, WM_COMMAND, MAKEWPARAM((WORD)id, BN_CLICKED), (LPARAM)button))
         return Fail(reply, "PostMessage failed");
+    ReplyStart(reply, true);
+    ReplyNumber(reply, (long long)(INT_PTR)dialog);
+    return true;
+}
+
+/* gone HANDLE: succeeds once the window that press answered with is no longer shown.
+   Another box of the same title may take its place at once, as the failures of a
+   compare of two files do. */
+bool VerbGone(int argc, char **argv, Reply *reply)
+{
+    long long handle = 0;
+    if (argc != 2 || !ParseNumber(argv[1], &handle))
+        return Fail(reply, "usage: gone HANDLE");
+    HWND window = (HWND)(INT_PTR)handle;
+    if (IsWindow(window) && IsWindowVisible(window))
+        return Fail(reply, "the window is there");
     ReplyStart(reply, true);
     return true;
 }

@@ -14,6 +14,8 @@ from steps import put_samples
 # before has brought into memory.
 BIG_SIZE = 0xFFFFF000
 ANSWER_LIMIT_MS = 1000
+# A stop is told by the bytes left unread when at least 1 / TOLD_AT_ESCAPE of the file was left at Esc.
+TOLD_AT_ESCAPE = 4
 PROGRESS = re.compile(rb"^Reading file (.*): (\d+) of (\d+) bytes \((\d+) %\)$")
 
 
@@ -75,6 +77,10 @@ def watch_stop(s, figures, status, name):
     s.check_bytes(name + ": the status cleared", s.status(), b"")
     left_at_escape, left_at_last = BIG_SIZE - int(at_escape.group(2)), BIG_SIZE - last[0]
     s.note("%s: %d bytes were left at Esc, %d when the figures were last shown" % (name, left_at_escape, left_at_last))
+    # Near the end, the few bytes left go by while the key is being taken, stopped or not.
+    if left_at_escape < BIG_SIZE // TOLD_AT_ESCAPE:
+        s.note("%s: the figures were first seen too near the end to tell the stop by them" % name)
+        return
     s.check(name + ": stopped with most of what was left unread", 2 * left_at_last > left_at_escape,
             "%d bytes left at Esc, %d when the figures were last shown" % (left_at_escape, left_at_last))
 

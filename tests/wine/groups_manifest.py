@@ -184,7 +184,7 @@ def record_and_stop(s, expected):
         seen = []
 
         def figures():
-            return [RECORDING.match(t) for t in seen if t != b"Recording a manifest of " + big_folder.encode()]
+            return [RECORDING.match(t) for t in seen if t not in (b"", b"Recording a manifest of " + big_folder.encode())]
 
         def moved():
             status = s.status()

@@ -31,6 +31,11 @@ class Failure(Exception):
     """A check that can't go on; the run stops and reports it."""
 
 
+class Refused(Failure):
+    """The driver's answer that it couldn't do what it was asked, as when the program's
+    window was too busy to answer within the driver's limit."""
+
+
 def die_with_parent():
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
@@ -234,17 +239,21 @@ class Session:
         if reply is None:
             raise Failure("the driver ended while answering %r" % line)
         if reply[0] != "ok" and not may_fail:
-            raise Failure("driver %r: %s" % (line, " ".join(reply[1:])))
+            raise Refused("driver %r: %s" % (line, " ".join(reply[1:])))
         return reply
 
     def wait_until(self, description, probe, limit=WAIT_SECONDS):
         """Polls probe() until it returns something true; returns that, or fails with
-        the last value seen."""
+        the last value seen. A probe the driver couldn't answer (a window busy on a
+        loaded machine) is asked again, within the same limit."""
         deadline = time.monotonic() + limit
         value = None
         while True:
-            value = probe()
-            if value:
+            try:
+                value = probe()
+            except Refused as refusal:
+                value = refusal
+            if value and not isinstance(value, Refused):
                 return value
             if time.monotonic() > deadline:
                 raise Failure("waited %.0f s for %s; last seen %r" % (limit, description, value))
@@ -371,8 +380,9 @@ class Session:
         while time.monotonic() < deadline:
             if self.ask("wait-gone", 200, limit_ms=200, may_fail=True)[0] == "ok":
                 return
+            # The box pressed before may still be closing, and then is gone at the press.
             if self.ask("no-dialog", "MORVANIK", may_fail=True)[0] == "fail":
-                self.ask("press", "MORVANIK", 7)
+                self.ask("press", "MORVANIK", 7, may_fail=True)
         raise Failure("the program didn't close")
 
     def message_box(self, expected_text, name, buttons=(1,), icon=None, title="MORVANIK", limit_ms=DIALOG_LIMIT_MS):
@@ -393,9 +403,10 @@ class Session:
         return text
 
     def press(self, button, title="MORVANIK"):
-        self.ask("press", title, button)
-        self.wait_until("the box %r to close" % title,
-                        lambda: self.ask("no-dialog", title, may_fail=True)[0] == "ok")
+        """Presses the button of the box and waits for that box to close, whether or not
+        another of the same title follows it."""
+        box = self.ask("press", title, button)[1]
+        self.wait_until("the box %r to close" % title, lambda: self.ask("gone", box, may_fail=True)[0] == "ok")
 
     def file_dialog(self, title, path, name, replace=False):
         """Waits for the program's open or save dialog, types path, presses OK. With
@@ -408,9 +419,10 @@ class Session:
         if path is None:
             self.ask("press", title, 2)
         elif path.isascii():
-            self.ask("fill", title, path)
+            self.wait_until("the dialog %r to take the path" % title, lambda: self.ask("fill", title, path))
         else:
-            self.ask("fill-utf8", title, path.encode("utf-8").hex())
+            self.wait_until("the dialog %r to take the path" % title,
+                            lambda: self.ask("fill-utf8", title, path.encode("utf-8").hex()))
         if replace:
             self.replace_prompt(title, name, IDYES)
         self.wait_until("the dialog %r to close" % title,
