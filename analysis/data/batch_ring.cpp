@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "data/batch_starts.h"
 #include "platform/threads_at_once.h"
 
 static RingEnd EndOf(const CaseBatch *batch)
@@ -165,11 +166,16 @@ static void Lead(BatchRing *ring)
             return;
         }
         uint64_t batch_units = (uint64_t)ring->batch->capacity * (uint64_t)source->layout.case_units;
-        GroupStart start = FirstGroupStart(&source->layout);
+        /* A digest's workers take the batches faster than one walk hands them out. */
+        unsigned walkers = ring->digest.run != NULL ? (unsigned)ring->worker_count : 1;
+        BatchStarts starts;
+        OpenBatchStarts(source->file.view, source->file.size, &source->layout, batch_units, walkers, &starts);
+        GroupStart start;
+        NextBatchStart(&starts, &start);
         for (int64_t index = 0;; index++) {
             ring->walked.push_back(start);
             GroupStart next;
-            if (!SkipUnits(source->file.view, source->file.size, &source->layout, &start, batch_units, &next)) {
+            if (!NextBatchStart(&starts, &next)) {
                 DecodeInOrder(ring, index, &start);
                 return;
             }
