@@ -189,26 +189,69 @@ static void Lead(BatchRing *ring)
     }
 }
 
-/* Workers for bytecode read straight from the mapping, as many as can be had; with a
-   digest, for uncompressed data too, and for zlib's to digest what the leader inflates. */
+/* Whether the ring's workers decode, each with a batch of its own: bytecode read straight
+   from the mapping; with a digest, uncompressed data too. zlib's, which only the leader can
+   inflate, they only digest. */
+static bool WorkersDecode(const BatchRing *ring)
+{
+    int compression = ring->batch->source->layout.compression;
+    return compression == DATA_BYTECODE || (compression != DATA_ZLIB && ring->digest.run != NULL);
+}
+
+static bool WorkersRun(const BatchRing *ring)
+{
+    return ring->batch->source->layout.compression == DATA_BYTECODE || ring->digest.run != NULL;
+}
+
+/* Workers, as many as can be had, each with its batch opened already where it decodes. */
 static void StartWorkers(BatchRing *ring)
 {
-    const ValuesSource *source = ring->batch->source;
-    int compression = source->layout.compression;
-    if (compression != DATA_BYTECODE && ring->digest.run == NULL)
+    if (!WorkersRun(ring))
         return;
+    bool decode = WorkersDecode(ring);
     for (int w = 0; w < ring->workers_wanted; w++) {
         RingWorker *worker = &ring->workers[w];
-        if (compression != DATA_ZLIB) {
-            worker->opened = OpenCaseBatch(source, &worker->batch);
-            if (!worker->opened)
-                return;
-        }
+        if (decode && !worker->opened)
+            return;
         int thread = w + 1;
         if (!StartThread(&worker->thread, [ring, worker, thread] { Work(ring, worker, thread); }))
             return;   /* fewer workers, or none: the leader decodes what they can't */
         ring->worker_count++;
     }
+}
+
+/* Room for the slots of this many bytes and more is made on several threads. */
+static const uint64_t kSlotsMadeApart = 4u << 20;
+
+/* The slots' room and the workers' batches, up to a mebibyte or so each, made on as many
+   threads as there are to be workers when the slots are large: each page is faulted in and
+   cleared by the thread that makes it, rather than all of them one after the other before
+   the first batch. False when there is no room for the slots. */
+static bool MakeRoom(BatchRing *ring)
+{
+    size_t units = ring->batch->units.size();
+    bool apart = (uint64_t)units * (uint64_t)ring->slot_count >= kSlotsMadeApart;
+    size_t parts = WorkersRun(ring) && apart ? (size_t)ring->workers_wanted : 1;
+    bool decode = WorkersDecode(ring);
+    bool short_of_room[BATCH_RING_MOST_WORKERS] = {false};
+    RunPartsAtOnce(parts, [&](size_t part, bool) {
+        try {
+            for (size_t k = part; k < (size_t)ring->slot_count; k += parts) {
+                RingSlot &slot = ring->slots[k];
+                slot.units.resize(units);
+                slot.ready = false;
+                slot.index = -1;
+            }
+        } catch (const std::bad_alloc &) {
+            short_of_room[part] = true;
+        }
+        for (size_t w = part; decode && w < (size_t)ring->workers_wanted; w += parts)
+            ring->workers[w].opened = OpenCaseBatch(ring->batch->source, &ring->workers[w].batch);
+    });
+    for (size_t part = 0; part < parts; part++)
+        if (short_of_room[part])
+            return false;
+    return true;
 }
 
 static void ReleaseSlots(BatchRing *ring)
@@ -247,17 +290,14 @@ void StartBatchRingWith(CaseBatch *batch, const RingOptions *options, BatchRing 
     for (RingWorker &worker : ring->workers)
         worker.opened = false;
     try {
-        for (int k = 0; k < ring->slot_count; k++) {
-            RingSlot &slot = ring->slots[k];
-            slot.units.resize(batch->units.size());
-            slot.ready = false;
-            slot.index = -1;
+        /* No room for the slots, or no thread to spare for the leader: each batch decoded
+           when it is asked for. */
+        if (MakeRoom(ring)) {
+            StartWorkers(ring);
+            ring->ahead = StartThread(&ring->leader, [ring] { Lead(ring); });
         }
-        StartWorkers(ring);
-        /* No thread to spare for the leader: each batch decoded when it is asked for. */
-        ring->ahead = StartThread(&ring->leader, [ring] { Lead(ring); });
     } catch (const std::bad_alloc &) {
-        /* no room for the slots: the same */
+        /* the threads' own room: the same */
     }
     if (!ring->ahead) {
         StopBatchRing(ring);
