@@ -7,6 +7,10 @@
 #include "data/batch_starts.h"
 #include "platform/threads_at_once.h"
 
+/* With a digest, fewer workers than this digest what the leader decodes in order: the walk
+   that hands out the decoding is work of its own, which a few cores can't spare. */
+static const int kWalkedDigestWorkers = 3;
+
 static RingEnd EndOf(const CaseBatch *batch)
 {
     RingEnd end;
@@ -16,16 +20,35 @@ static RingEnd EndOf(const CaseBatch *batch)
     return end;
 }
 
-/* The batch decoded last into slot; the batch keeps the slot's old units to decode the next
-   into. A batch short of its capacity ends the cases: its next read, which decodes nothing,
-   says how. */
-static void MoveInto(CaseBatch *batch, RingSlot *slot)
+/* The digest of a decoded slot's rows, the slot's units or the batch's that it came from,
+   if the ring has one and the slot holds cases. */
+static void RunDigest(BatchRing *ring, const RingSlot *slot, const unsigned char *units, int thread)
 {
-    batch->units.swap(slot->units);
+    if (ring->digest.run == NULL || slot->count <= 0)
+        return;
+    CaseRows rows = {ring->batch->source, units, slot->count, slot->first_case, slot->reached};
+    ring->digest.run(&rows, (int)(slot->index % ring->slot_count), thread, ring->digest.context);
+}
+
+static void DigestSlot(BatchRing *ring, const RingSlot *slot, int thread)
+{
+    RunDigest(ring, slot, slot->units.data(), thread);
+}
+
+/* The batch decoded last, into slot: with unit slots its units go into the slot, the batch
+   keeping the slot's old ones to decode the next into; without, the thread digests them
+   where they are before anything more is decoded there. A batch short of its capacity ends
+   the cases: its next read, which decodes nothing, says how. */
+static void MoveInto(BatchRing *ring, CaseBatch *batch, RingSlot *slot, int thread)
+{
     slot->count = batch->count;
     slot->first_case = batch->first_case;
     slot->reached = UnitStreamReached(&batch->stream);
     slot->last = batch->count < batch->capacity;
+    if (ring->unit_slots)
+        batch->units.swap(slot->units);
+    else
+        RunDigest(ring, slot, batch->units.data(), thread);
     if (slot->last) {
         NextCaseBatch(batch);
         slot->end = EndOf(batch);
@@ -57,15 +80,6 @@ static void DecodeFrom(CaseBatch *batch, const GroupStart *start)
     NextCaseBatch(batch);
 }
 
-/* The digest of a decoded slot, if the ring has one and the slot holds cases. */
-static void DigestSlot(BatchRing *ring, RingSlot *slot, int thread)
-{
-    if (ring->digest.run == NULL || slot->count <= 0)
-        return;
-    CaseRows rows = {ring->batch->source, slot->units.data(), slot->count, slot->first_case, slot->reached};
-    ring->digest.run(&rows, (int)(slot->index % ring->slot_count), thread, ring->digest.context);
-}
-
 /* A batch for the workers: to decode from start, or with no start only to digest. */
 static void PostJob(BatchRing *ring, int64_t index, const GroupStart *start)
 {
@@ -93,9 +107,10 @@ static void Work(BatchRing *ring, RingWorker *worker, int thread)
         try {
             if (job.decode) {
                 DecodeFrom(&worker->batch, &job.start);
-                MoveInto(&worker->batch, slot);
+                MoveInto(ring, &worker->batch, slot, thread);
             }
-            DigestSlot(ring, slot, thread);
+            if (ring->unit_slots)
+                DigestSlot(ring, slot, thread);
         } catch (...) {
             Fail(ring);
             hold.lock();
@@ -138,22 +153,19 @@ static void DecodeInOrder(BatchRing *ring, int64_t index, const GroupStart *star
             DecodeFrom(batch, start);
         else
             NextCaseBatch(batch);
-        MoveInto(batch, slot);
+        MoveInto(ring, batch, slot, 0);
         bool last = slot->last;
-        if (ring->digest.run != NULL && ring->worker_count > 0) {
+        if (ring->digest.run != NULL && ring->worker_count > 0 && ring->unit_slots) {
             PostJob(ring, index, NULL);
         } else {
-            DigestSlot(ring, slot, 0);
+            if (ring->unit_slots)
+                DigestSlot(ring, slot, 0);
             Publish(ring, slot);
         }
         if (last)
             return;
     }
 }
-
-/* With a digest, fewer workers than this digest what the leader decodes in order: the walk
-   that hands out the decoding is work of its own, which a few cores can't spare. */
-static const int kWalkedDigestWorkers = 3;
 
 /* Hands the batches to the workers as long as the walk finds where each starts. */
 static void Lead(BatchRing *ring)
@@ -229,6 +241,10 @@ static const uint64_t kSlotsMadeApart = 4u << 20;
    the first batch. False when there is no room for the slots. */
 static bool MakeRoom(BatchRing *ring)
 {
+    for (int k = 0; k < ring->slot_count; k++) {
+        ring->slots[k].ready = false;
+        ring->slots[k].index = -1;
+    }
     size_t units = ring->batch->units.size();
     bool apart = (uint64_t)units * (uint64_t)ring->slot_count >= kSlotsMadeApart;
     size_t parts = WorkersRun(ring) && apart ? (size_t)ring->workers_wanted : 1;
@@ -236,12 +252,8 @@ static bool MakeRoom(BatchRing *ring)
     bool short_of_room[BATCH_RING_MOST_WORKERS] = {false};
     RunPartsAtOnce(parts, [&](size_t part, bool) {
         try {
-            for (size_t k = part; k < (size_t)ring->slot_count; k += parts) {
-                RingSlot &slot = ring->slots[k];
-                slot.units.resize(units);
-                slot.ready = false;
-                slot.index = -1;
-            }
+            for (size_t k = part; k < (size_t)ring->slot_count && ring->unit_slots; k += parts)
+                ring->slots[k].units.resize(units);
         } catch (const std::bad_alloc &) {
             short_of_room[part] = true;
         }
@@ -271,10 +283,18 @@ void StartBatchRingWith(CaseBatch *batch, const RingOptions *options, BatchRing 
     int workers = options->workers > 0 ? options->workers : BATCH_RING_WORKERS;
     ring->workers_wanted = workers < BATCH_RING_MOST_WORKERS ? workers : BATCH_RING_MOST_WORKERS;
     ring->digest = options->digest != NULL ? *options->digest : RingDigest{NULL, NULL};
+    /* Batches its workers decode and digest themselves leave the slots nothing to hold but
+       what the digest leaves, when the reader reads nothing else. */
+    ring->unit_slots = !(options->rows_unread && ring->digest.run != NULL &&
+                         batch->source->layout.compression != DATA_ZLIB && ring->workers_wanted >= kWalkedDigestWorkers);
     /* A digest's batches take long enough that one worker kept from its core held up the
-       rest: they go on with as many batches again waiting. */
-    ring->slot_count = ring->digest.run != NULL ? 2 * ring->workers_wanted + 2
-                                                : ring->workers_wanted + (BATCH_RING_SLOTS - BATCH_RING_WORKERS);
+       rest: they go on with as many batches again waiting, or many more where the slots
+       are small. */
+    if (!ring->unit_slots)
+        ring->slot_count = BATCH_RING_UNREAD_SLOTS_A_WORKER * ring->workers_wanted;
+    else
+        ring->slot_count = ring->digest.run != NULL ? 2 * ring->workers_wanted + 2
+                                                    : ring->workers_wanted + (BATCH_RING_SLOTS - BATCH_RING_WORKERS);
     ring->batch = batch;
     ring->worker_count = 0;
     ring->ahead = false;

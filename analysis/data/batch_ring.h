@@ -13,11 +13,15 @@
 
 /* Batches decoded and waiting, being decoded, or held by the reader, at most; and the
    threads that decode bytecode batches side by side. A ring asked for more workers has two
-   slots more than it has workers, with a digest twice as many and two, up to the most below:
-   the leader's walk over a file of long answers hands out some eight batches a millisecond,
-   about what eight workers digest, and each worker's room is a few mebibytes more. */
+   slots more than it has workers, with a digest twice as many and two: the leader's walk
+   over a file of long answers hands out some eight batches a millisecond, about what eight
+   workers digest, and each worker's room is a few mebibytes more. A digest whose reader
+   reads nothing of the rows keeps no units in its slots, only what the digest leaves, and
+   has eight slots a worker: a worker held from its core for a while then holds up no other
+   until the rest are that many batches ahead. */
 enum { BATCH_RING_SLOTS = 4, BATCH_RING_WORKERS = 2 };
-enum { BATCH_RING_MOST_WORKERS = 8, BATCH_RING_MOST_SLOTS = 2 * BATCH_RING_MOST_WORKERS + 2 };
+enum { BATCH_RING_MOST_WORKERS = 8, BATCH_RING_UNREAD_SLOTS_A_WORKER = 8 };
+enum { BATCH_RING_MOST_SLOTS = BATCH_RING_UNREAD_SLOTS_A_WORKER * BATCH_RING_MOST_WORKERS };
 
 /* The threads of a ring that may run a digest: the leading thread (or the reader, where
    there is none) is 0, the workers 1 on. */
@@ -40,6 +44,8 @@ struct RingOptions {
     const RingDigest *digest;   /* NULL: none. With one, uncompressed data are decoded by the
                                    workers too, and zlib's, which only the leader can inflate,
                                    are digested by them */
+    bool rows_unread = false;   /* with a digest, the reader takes only what it left for each
+                                   slot, never the rows' units */
 };
 
 /* How the cases ended, kept with the batch after which they did. */
@@ -94,6 +100,8 @@ struct BatchRing {
     int workers_wanted = BATCH_RING_WORKERS;
     int worker_count = 0;
     RingDigest digest = {NULL, NULL};
+    bool unit_slots = true;      /* the slots hold the batches' units; else each stays with the
+                                    thread that decoded and digested it */
     std::thread leader;
     bool ahead;                  /* the leading thread runs */
     std::mutex lock;

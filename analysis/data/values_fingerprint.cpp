@@ -383,7 +383,7 @@ static bool FingerprintInRing(const FingerprintPlan *plan, CaseBatch *batch, con
     run->plan = plan;
     RingDigest digest = {DigestInRing, run.get()};
     bool joined = JoinsPay(plan, batch);
-    RingOptions ring_options = {WorkersFor(options->threads), joined ? &digest : NULL};
+    RingOptions ring_options = {WorkersFor(options->threads), joined ? &digest : NULL, joined};
     std::unique_ptr<Crc32Shifter> shifter(new Crc32Shifter());
     FingerprintProgress tell = {options->progress, 0};
     BatchRing ring;
