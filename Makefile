@@ -11,7 +11,7 @@ TSAN := build/tsan
 # Only the tests that run work on threads or cut files short under a guarded read.
 TSAN_TARGETS := morvanik_truncation_tests morvanik_fault_guard_tests morvanik_platform_tests \
     morvanik_many_files_tests morvanik_core_tests morvanik_cli_tests morvanik-cli
-TSAN_TESTS := ^(TruncationTest|FaultGuard|ThreadsAtOnce|DataCheck|BatchRing|KeyedCompare|ValuesProgress|CaseKeys|ValuesFingerprint|ParallelBeside|FolderWalk|FolderCompare|ParallelProgress|CompareFiles|CheckVerdict|CliParallel|CliFolders|BadDelivery|CliDataWarning)\.
+TSAN_TESTS := ^(TruncationTest|FaultGuard|ThreadsAtOnce|DataCheck|BatchRing|BatchStarts|KeyedCompare|ValuesProgress|CaseKeys|ValuesFingerprint|ParallelBeside|FolderWalk|FolderCompare|ParallelProgress|CompareFiles|CheckVerdict|CliParallel|CliFolders|BadDelivery|CliDataWarning)\.
 # ThreadSanitizer's runtime (gcc 12, clang 14) wants its fixed shadow layout, which high
 # mmap randomness (vm.mmap_rnd_bits above 28) breaks with "unexpected memory mapping":
 # without randomization its processes start the same on every kernel.
