@@ -160,4 +160,63 @@ TEST(BatchRing, StopsWhereverTheReaderLeavesIt)
     }
 }
 
+/* What a digest saw of each batch, kept for its slot. */
+struct SeenBatch {
+    int64_t first_case;
+    int64_t count;
+    double sum;
+};
+
+struct SeenBySlot {
+    const DictionaryVariable *variable;
+    SeenBatch slots[BATCH_RING_MOST_SLOTS];
+};
+
+static void SumBatch(const CaseRows *rows, int slot, int, void *context)
+{
+    SeenBySlot *seen = (SeenBySlot *)context;
+    double sum = 0;
+    for (int64_t i = 0; i < rows->count; i++)
+        sum += CaseNumber(rows, i, seen->variable);
+    seen->slots[slot] = SeenBatch{rows->first_case, rows->count, sum};
+}
+
+/* A digest whose reader takes only what it left: every batch digested once, by whichever
+   thread decoded it, and handed to the reader in order, to the end of the cases. */
+TEST(BatchRing, ADigestReadByWhatItLeftSeesEveryBatchOnceInOrder)
+{
+    for (int32_t compression : {DATA_UNCOMPRESSED, DATA_BYTECODE, DATA_ZLIB}) {
+        for (int workers : {1, 3, (int)BATCH_RING_MOST_WORKERS}) {
+            std::string row = std::string(compression == 0 ? "uncompressed" : compression == 1 ? "bytecode" : "zlib") +
+                              ", " + std::to_string(workers) + " workers";
+            OpenedFile file;
+            Open(&file, compression);
+            ASSERT_TRUE(file.opened) << row << ": " << file.batch.fault.text;
+            SeenBySlot seen;
+            seen.variable = &file.source.dictionary.variables[0];
+            const RingDigest digest = {SumBatch, &seen};
+            RingOptions options = {workers, &digest, true};
+            BatchRing ring;
+            StartBatchRingWith(&file.batch, &options, &ring);
+            CaseRows rows;
+            int64_t next = 0;
+            while (NextRingRows(&ring, &rows)) {
+                const SeenBatch &batch = seen.slots[RingSlotOf(&ring)];
+                ASSERT_EQ(batch.first_case, next) << row;
+                ASSERT_EQ(batch.count, rows.count) << row << ", batch from case " << next;
+                double sum = 0;
+                for (int64_t c = next + 1; c <= next + rows.count; c++)
+                    sum += ValueOf(c);
+                ASSERT_EQ(batch.sum, sum) << row << ", batch from case " << next;
+                next += rows.count;
+            }
+            StopBatchRing(&ring);
+            EXPECT_EQ(next, kCases) << row;
+            EXPECT_TRUE(file.batch.finished) << row << ": " << file.batch.fault.text;
+            EXPECT_EQ(file.batch.first_case, kCases) << row;
+            CloseCaseBatch(&file.batch);
+        }
+    }
+}
+
 }  // namespace
