@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/batch_starts.h"
 #include "data/data_check.h"
 #include "data/values_compare.h"
 #include "dictionary/record_reader.h"
@@ -267,6 +268,57 @@ TEST_F(TruncationTest, SplitBytecodeWalkMeetsTheLostPage)
         munmap(view, bytes.size());
         remove(path.c_str());
     }
+}
+
+/* The batch starts of bytecode walked by parts side by side, on a mapping cut to half its
+   pages after mapping: the walkers that meet the lost pages leave their parts, and the
+   starts found are those of the whole file up to before the cut, and no more. */
+TEST_F(TruncationTest, BatchStartsWalkedSideBySideStopBeforeTheLostPages)
+{
+    const size_t kGroups = 600000;   /* 24 bytes a group: past the size the walk is split from */
+    const unsigned char group[24] = {1, 253, 1, 1, 253, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 253, 253, 253, 253, 253, 253, 253, 253};
+    Bytes bytes;
+    for (size_t g = 0; g < kGroups; g++)
+        bytes.insert(bytes.end(), group, group + sizeof group);
+    const unsigned char last[8] = {1, 252, 0, 0, 0, 0, 0, 0};
+    bytes.insert(bytes.end(), last, last + sizeof last);
+    DataLayout layout = {};
+    layout.compression = DATA_BYTECODE;
+    layout.file_size = bytes.size();
+    layout.case_units = 3;
+    layout.case_count = -1;
+    const uint64_t kBatchUnits = 3 * 1000;
+    std::vector<GroupStart> whole;
+    GroupStart start = FirstGroupStart(&layout), next;
+    whole.push_back(start);
+    while (SkipUnits(bytes.data(), bytes.size(), &layout, &start, kBatchUnits, &next)) {
+        whole.push_back(next);
+        start = next;
+    }
+    std::string path = WriteTempFile(std::string("batch_starts_") + std::to_string(getpid()) + ".bin", bytes);
+    int fd = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    void *view = mmap(NULL, bytes.size(), PROT_READ, MAP_SHARED, fd, 0);
+    close(fd);
+    ASSERT_NE(view, MAP_FAILED);
+    uint64_t cut_at = bytes.size() / 2 / kPage * kPage;
+    ASSERT_EQ(truncate(path.c_str(), (off_t)cut_at), 0);
+    BatchStarts finder;
+    OpenBatchStarts((const unsigned char *)view, bytes.size(), &layout, kBatchUnits, 4, &finder);
+    EXPECT_TRUE(finder.split);
+    size_t found = 0;
+    while (NextBatchStart(&finder, &start)) {
+        ASSERT_LT(found, whole.size());
+        EXPECT_EQ(start.group_offset, whole[found].group_offset) << "start " << found;
+        EXPECT_EQ(start.index, whole[found].index) << "start " << found;
+        EXPECT_LT(start.group_offset, cut_at) << "start " << found;
+        found++;
+    }
+    CloseBatchStarts(&finder);
+    EXPECT_GT(found, 1u);
+    EXPECT_LT(found, whole.size());
+    munmap(view, bytes.size());
+    remove(path.c_str());
 }
 
 }  // namespace
