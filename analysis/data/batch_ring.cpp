@@ -232,8 +232,9 @@ static void StartWorkers(BatchRing *ring)
     }
 }
 
-/* Room for the slots of this many bytes and more is made on several threads. */
-static const uint64_t kSlotsMadeApart = 4u << 20;
+/* Room for the slots and the workers' batches of this many bytes and more is made on
+   several threads. */
+static const uint64_t kRoomMadeApart = 4u << 20;
 
 /* The slots' room and the workers' batches, up to a mebibyte or so each, made on as many
    threads as there are to be workers when the slots are large: each page is faulted in and
@@ -246,9 +247,9 @@ static bool MakeRoom(BatchRing *ring)
         ring->slots[k].index = -1;
     }
     size_t units = ring->batch->units.size();
-    bool apart = (uint64_t)units * (uint64_t)ring->slot_count >= kSlotsMadeApart;
-    size_t parts = WorkersRun(ring) && apart ? (size_t)ring->workers_wanted : 1;
     bool decode = WorkersDecode(ring);
+    uint64_t made = (ring->unit_slots ? (uint64_t)ring->slot_count : 0) + (decode ? (uint64_t)ring->workers_wanted : 0);
+    size_t parts = WorkersRun(ring) && made * units >= kRoomMadeApart ? (size_t)ring->workers_wanted : 1;
     bool short_of_room[BATCH_RING_MOST_WORKERS] = {false};
     RunPartsAtOnce(parts, [&](size_t part, bool) {
         try {
