@@ -28,10 +28,6 @@ static const uint64_t kSliceBytes = 1u << 20;
    so that their room stays a few mebibytes however long the file. */
 enum { LEAST_MARK_SHIFT = 13, MOST_MARKS = 1 << 17 };
 
-/* How far ahead of a walk its commands are asked for: each step's place comes from the
-   word before, so the loads can't run ahead of it on their own. */
-static const uint64_t kPrefetchAhead = 1024;
-
 static bool HoldsEnd(uint64_t word)
 {
     return ZeroBytesAndBorrows(word ^ (kLaneOnes * SAV_COMMAND_END)) != 0;
@@ -91,7 +87,7 @@ static void WalkMarking(void *context)
             walk->met = true;
             break;
         }
-        __builtin_prefetch(view + at + kPrefetchAhead);
+        __builtin_prefetch(view + at + kWalkPrefetchAhead);
         uint64_t word = LoadU64(view + at);
         if (HoldsEnd(word)) {
             walk->ended = true;

@@ -34,4 +34,10 @@ static inline uint64_t ZeroBytesAndBorrows(uint64_t x)
     return (x - kLaneOnes) & ~x & kLaneHighs;
 }
 
+/* How far ahead of a walk over bytecode groups its commands are asked for, some dozen
+   groups of raw units: each step's place comes from the word before, so the loads can't
+   run ahead of it on their own, and asked for in time the commands are in the cache when
+   the walk reaches them. */
+static const uint64_t kWalkPrefetchAhead = 1024;
+
 #endif

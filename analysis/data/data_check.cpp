@@ -39,6 +39,7 @@ static bool CountWholeGroups(const unsigned char *view, uint64_t size, uint64_t 
         bound = limit;
     bool ended = false;
     while (at < bound) {
+        __builtin_prefetch(view + at + kWalkPrefetchAhead);
         uint64_t word = LoadU64(view + at);
         if (BytesEqual(word, COMMAND_END) != 0) {
             ended = true;

@@ -688,9 +688,6 @@ struct GroupWalk {
     volatile int found_index;
 };
 
-/* How far ahead of a walk its commands are asked for: a dozen groups of raw units. */
-static const uint64_t kWalkPrefetchAhead = 1024;
-
 static void WalkGroups(void *context)
 {
     GroupWalk *walk = (GroupWalk *)context;
@@ -698,8 +695,6 @@ static void WalkGroups(void *context)
     uint64_t offset = walk->offset, left = walk->units_left;
     int index = walk->index;
     while (walk->size - offset >= (uint64_t)CARRY_SIZE) {
-        /* Each step's place comes from the word before, so the loads can't run ahead of
-           it on their own: asked for in time, the commands are in the cache when reached. */
         __builtin_prefetch(view + offset + kWalkPrefetchAhead);
         uint64_t word = LoadU64(view + offset);
         if (HoldsEnd(word))
