@@ -129,17 +129,16 @@ static void WalkPart(BatchStarts *starts, StartsPart *part)
     MarkingWalk walk = WalkFrom(starts, WalkMark{part->begin, 0}, part->begin);
     walk.marks = part->marks.data();
     walk.most_marks = part->marks.size();
-    while (!walk.ended && walk.place.at < part->limit) {
-        if (starts->stop.load())
-            return;
+    bool whole = true;
+    while (whole && !walk.ended && walk.place.at < part->limit) {
         walk.limit = part->limit - walk.place.at > kSliceBytes ? walk.place.at + kSliceBytes : part->limit;
-        if (!RunGuarded(starts, WalkMarking, &walk))
-            return;
+        whole = !starts->stop.load() && RunGuarded(starts, WalkMarking, &walk);
     }
     part->marked = walk.marked;
     part->end = walk.place;
     part->ended = walk.ended;
-    part->whole = true;
+    part->whole = whole;
+    part->done.store(true, std::memory_order_release);
 }
 
 /* The mark spacing for data of bytes: a block of 2^shift bytes. */
@@ -232,15 +231,13 @@ static void Advance(BatchStarts *starts)
         return;
     }
     StartsPart *part = &starts->parts[starts->part];
-    if (starts->part > 0 && part->thread.joinable())
-        part->thread.join();
     uint64_t left = part->limit > starts->reach.at ? part->limit - starts->reach.at : 0;
     MarkingWalk walk = WalkFrom(starts, starts->reach, starts->reach.at + (left > kSliceBytes ? kSliceBytes : left));
     walk.marks = starts->joined.data() + starts->joined_count;
     walk.most_marks = starts->joined.size() - starts->joined_count;
     if (starts->joined_count > 0)
         walk.last_block = (starts->joined[starts->joined_count - 1].at - starts->layout.data_start) >> starts->mark_shift;
-    if (starts->part > 0 && part->whole) {
+    if (starts->part > 0 && part->done.load(std::memory_order_acquire) && part->whole) {
         walk.meet = part->marks.data();
         walk.meet_count = part->marked;
         walk.meet_next = starts->meet_next;

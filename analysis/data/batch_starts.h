@@ -28,6 +28,7 @@ struct StartsPart {
     WalkMark end;                  /* where it stopped: at or past limit, or where it ended */
     bool ended;                    /* at a group holding the end code, or too few bytes left */
     bool whole;                    /* walked to its stop, neither faulted nor stopped */
+    std::atomic<bool> done{false}; /* the walker has left the part: the fields above are set */
     std::thread thread;
 };
 
@@ -38,7 +39,9 @@ struct StartsPart {
  * is split into parts walked side by side, each by one thread, the caller's walking the
  * first a slice at a time so that the first starts come at once; the caller then carries
  * its walk into each next part until it meets a mark of that part's walker, from where
- * the part's marks hold once moved by the units counted before. A batch's start is then
+ * the part's marks hold once moved by the units counted before. A walker not done when the
+ * caller's walk comes to its part is not waited for: the caller walks on through the part
+ * a slice at a time, and meets the walker's marks once it is done. A batch's start is then
  * found by a short walk from the last mark before it. Where the parts can't be had (a
  * short file, no threads, no memory), each start is walked to from the one before.
  */
