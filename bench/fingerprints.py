@@ -7,8 +7,8 @@ The file is the long-string shape of the values benchmark, a million cases of an
 open answer of up to 300 bytes, bytecode and uncompressed (written by PSPP into --dir once,
 the same files as bench/values_compare.py's). Each file's `--json FILE` and `--compare
 --content FILE FILE` run in turn, round after round, on every core and both pinned to two
-(taskset -c 0,1); prints the medians, their ratio beside its goal and the load. Prints
-figures only: nothing fails on a time.
+(taskset -c 0,1); prints the medians, their ratio beside its goal, the peak RssAnon of
+--json and the load. Prints figures only: nothing fails on a time.
 """
 import argparse
 import os
@@ -45,20 +45,23 @@ def main():
           f"median of {args.rounds} runs")
     print(f"{time.strftime('%Y-%m-%d %H:%M')}, {processor_name()}, {os.cpu_count()} logical processors")
     print()
-    print('file | cores | --json ms | --compare ms | ratio (goal <= %.1f) | load before, after' % GOAL)
-    print('---|---|---:|---:|---:|---')
+    print('file | cores | --json ms | --compare ms | ratio (goal <= %.1f) | --json peak RssAnon MiB | load before, after'
+          % GOAL)
+    print('---|---|---:|---:|---:|---:|---')
     for name, path in files.items():
         for prefix, where in (([], '%d' % os.cpu_count()), (PINNED, '2')):
-            json_times, compare_times = [], []
+            json_times, compare_times, peak = [], [], 0.0
             load = os.getloadavg()[0]
             run(prefix + [cli, '--json', path])   # a first run of each, not counted
             run(prefix + [cli, '--compare', '--content', path, path])
             for _ in range(args.rounds):
-                json_times.append(run(prefix + [cli, '--json', path])[0])
+                elapsed, rss, _ = run(prefix + [cli, '--json', path])
+                json_times.append(elapsed)
+                peak = max(peak, rss)
                 compare_times.append(run(prefix + [cli, '--compare', '--content', path, path])[0])
             j, c = statistics.median(json_times), statistics.median(compare_times)
             verdict = 'met' if j / c <= GOAL else 'NOT met'
-            print(f"{name} | {where} | {j * 1e3:.0f} | {c * 1e3:.0f} | {j / c:.2f} {verdict} | "
+            print(f"{name} | {where} | {j * 1e3:.0f} | {c * 1e3:.0f} | {j / c:.2f} {verdict} | {peak:.0f} | "
                   f"{load:.1f}, {os.getloadavg()[0]:.1f}")
     return 0
 
