@@ -34,7 +34,7 @@ PACKAGE_LINUX := build/package-linux
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 5
-FUZZ_TARGETS := analysis command_argument report manifest case_decoder records data_check
+FUZZ_TARGETS := analysis command_argument report manifest case_decoder records data_check batch_starts
 
 .PHONY: all deps native sanitize test test-native test-sanitize windows test-windows run package clean
 .PHONY: test-large fuzz-build fuzz test-fuzz tsan test-tsan

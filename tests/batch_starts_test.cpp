@@ -102,7 +102,9 @@ std::vector<GroupStart> StartsFound(const std::vector<unsigned char> &file, cons
                                     uint64_t batch_units, unsigned walkers, bool *split)
 {
     BatchStarts finder;
-    OpenBatchStarts(file.data(), file.size(), &layout, batch_units, walkers, &finder);
+    BatchStartsPlan plan;
+    plan.walkers = walkers;
+    OpenBatchStarts(file.data(), file.size(), &layout, batch_units, &plan, &finder);
     *split = finder.split;
     std::vector<GroupStart> starts;
     GroupStart start;
@@ -216,7 +218,9 @@ TEST(BatchStarts, ClosedPartWayItsWalkersStop)
     DataLayout layout = LayoutOf(data, 0, 39);
     for (int taken : {0, 1, 5}) {
         BatchStarts finder;
-        OpenBatchStarts(data.data(), data.size(), &layout, 39 * 2987, 8, &finder);
+        BatchStartsPlan plan;
+        plan.walkers = 8;
+        OpenBatchStarts(data.data(), data.size(), &layout, 39 * 2987, &plan, &finder);
         GroupStart start;
         for (int k = 0; k < taken; k++)
             ASSERT_TRUE(NextBatchStart(&finder, &start)) << taken << " taken, start " << k;

@@ -179,9 +179,10 @@ static void Lead(BatchRing *ring)
         }
         uint64_t batch_units = (uint64_t)ring->batch->capacity * (uint64_t)source->layout.case_units;
         /* A digest's workers take the batches faster than one walk hands them out. */
-        unsigned walkers = ring->digest.run != NULL ? (unsigned)ring->worker_count : 1;
+        BatchStartsPlan plan;
+        plan.walkers = ring->digest.run != NULL ? (unsigned)ring->worker_count : 1;
         BatchStarts starts;
-        OpenBatchStarts(source->file.view, source->file.size, &source->layout, batch_units, walkers, &starts);
+        OpenBatchStarts(source->file.view, source->file.size, &source->layout, batch_units, &plan, &starts);
         GroupStart start;
         NextBatchStart(&starts, &start);
         for (int64_t index = 0;; index++) {

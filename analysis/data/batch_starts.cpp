@@ -142,9 +142,9 @@ static void WalkPart(BatchStarts *starts, StartsPart *part)
 }
 
 /* The mark spacing for data of bytes: a block of 2^shift bytes. */
-static unsigned MarkShift(uint64_t bytes)
+static unsigned MarkShift(uint64_t bytes, unsigned least)
 {
-    unsigned shift = LEAST_MARK_SHIFT;
+    unsigned shift = least > 0 ? least : (unsigned)LEAST_MARK_SHIFT;
     while ((bytes >> shift) > (uint64_t)MOST_MARKS)
         shift++;
     return shift;
@@ -152,10 +152,12 @@ static unsigned MarkShift(uint64_t bytes)
 
 /* The parts after the first, each walked by a thread of its own; false when they can't
    be had, and the starts are then walked to one after the other. */
-static bool SplitParts(BatchStarts *starts, unsigned walkers)
+static bool SplitParts(BatchStarts *starts, const BatchStartsPlan *plan)
 {
     uint64_t bytes = starts->size - starts->layout.data_start;
-    if (walkers < 2 || bytes < kSmallestDataSplit)
+    unsigned walkers = plan->walkers;
+    if (walkers < 2 || bytes < (plan->least_split > 0 ? plan->least_split : kSmallestDataSplit) ||
+        bytes / walkers < (uint64_t)UNIT_BYTES)
         return false;
     uint64_t part_bytes = (bytes / walkers + UNIT_BYTES) / UNIT_BYTES * UNIT_BYTES;
     uint64_t blocks = (bytes >> starts->mark_shift) + 1;
@@ -182,13 +184,16 @@ static bool SplitParts(BatchStarts *starts, unsigned walkers)
        through it on its own. */
     for (unsigned p = 1; p < walkers; p++) {
         StartsPart *part = &starts->parts[p];
-        StartThread(&part->thread, [starts, part] { WalkPart(starts, part); });
+        if (!plan->on_threads)
+            WalkPart(starts, part);
+        else
+            StartThread(&part->thread, [starts, part] { WalkPart(starts, part); });
     }
     return true;
 }
 
 void OpenBatchStarts(const unsigned char *view, uint64_t size, const DataLayout *layout, uint64_t batch_units,
-                     unsigned walkers, BatchStarts *starts)
+                     const BatchStartsPlan *plan, BatchStarts *starts)
 {
     CloseBatchStarts(starts);
     starts->view = view;
@@ -209,8 +214,8 @@ void OpenBatchStarts(const unsigned char *view, uint64_t size, const DataLayout 
     starts->stop.store(false);
     bool usable = layout->compression == DATA_BYTECODE && layout->case_units > 0 && batch_units > 0 &&
                   layout->data_start <= starts->size;
-    starts->mark_shift = MarkShift(usable ? starts->size - layout->data_start : 0);
-    starts->split = usable && SplitParts(starts, walkers);
+    starts->mark_shift = MarkShift(usable ? starts->size - layout->data_start : 0, plan->least_mark_shift);
+    starts->split = usable && SplitParts(starts, plan);
 }
 
 /* A part's marks from the one the caller's walk met, moved by the units before it. */

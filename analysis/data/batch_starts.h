@@ -70,10 +70,20 @@ struct BatchStarts {
     ~BatchStarts();
 };
 
+/* How the walk is split; the starts are the same whatever is chosen here. */
+struct BatchStartsPlan {
+    unsigned walkers = 1;          /* parts walked side by side; fewer than 2: none */
+    uint64_t least_split = 0;      /* data shorter than this are walked from start to start;
+                                      0: some mebibytes */
+    unsigned least_mark_shift = 0; /* marks at least 2^shift bytes apart; 0: some kilobytes */
+    bool on_threads = true;        /* the parts after the first walked on threads of their own;
+                                      else on the caller's, all before the first start */
+};
+
 /* Prepares to find the starts of batches of batch_units units (whole cases of the layout)
-   in the size bytes at view, with up to walkers threads walking side by side. */
+   in the size bytes at view, walked as plan says. */
 void OpenBatchStarts(const unsigned char *view, uint64_t size, const DataLayout *layout, uint64_t batch_units,
-                     unsigned walkers, BatchStarts *starts);
+                     const BatchStartsPlan *plan, BatchStarts *starts);
 
 /* The next batch's start, the first group of the data first; false once the walk to it
    would meet the end code, the end of whole groups, or a page that can't be read. */

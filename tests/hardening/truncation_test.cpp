@@ -304,7 +304,9 @@ TEST_F(TruncationTest, BatchStartsWalkedSideBySideStopBeforeTheLostPages)
     uint64_t cut_at = bytes.size() / 2 / kPage * kPage;
     ASSERT_EQ(truncate(path.c_str(), (off_t)cut_at), 0);
     BatchStarts finder;
-    OpenBatchStarts((const unsigned char *)view, bytes.size(), &layout, kBatchUnits, 4, &finder);
+    BatchStartsPlan plan;
+    plan.walkers = 4;
+    OpenBatchStarts((const unsigned char *)view, bytes.size(), &layout, kBatchUnits, &plan, &finder);
     EXPECT_TRUE(finder.split);
     size_t found = 0;
     while (NextBatchStart(&finder, &start)) {
