@@ -79,7 +79,7 @@ static void WalkMarking(void *context)
     const unsigned char *view = walk->view;
     uint64_t at = walk->place.at, units = walk->place.units;
     while (at < walk->limit) {
-        if (walk->size - at < (uint64_t)MOST_GROUP_BYTES) {
+        if (at > walk->size || walk->size - at < (uint64_t)MOST_GROUP_BYTES) {
             walk->ended = true;
             break;
         }
@@ -167,8 +167,11 @@ static bool SplitParts(BatchStarts *starts, const BatchStartsPlan *plan)
         starts->joined.resize((size_t)(blocks + 4 * (uint64_t)walkers + 4));
         for (unsigned p = 0; p < walkers; p++) {
             StartsPart *part = &starts->parts[p];
-            part->begin = starts->layout.data_start + p * part_bytes;
-            part->limit = p + 1 < walkers ? part->begin + part_bytes : starts->size;
+            /* a short file's last parts may start past its end: they hold nothing */
+            uint64_t begin = starts->layout.data_start + p * part_bytes;
+            part->begin = begin < starts->size ? begin : starts->size;
+            part->limit = p + 1 < walkers && part->begin + part_bytes < starts->size ? part->begin + part_bytes
+                                                                                     : starts->size;
             part->marked = 0;
             part->ended = false;
             part->whole = false;
@@ -279,7 +282,7 @@ static void SearchStart(void *context)
 {
     StartSearch *search = (StartSearch *)context;
     uint64_t at = search->from.at, units = search->from.units;
-    while (search->size - at >= (uint64_t)MOST_GROUP_BYTES) {
+    while (at <= search->size && search->size - at >= (uint64_t)MOST_GROUP_BYTES) {
         uint64_t word = LoadU64(search->view + at);
         if (HoldsEnd(word))
             return;
