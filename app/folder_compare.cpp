@@ -35,7 +35,7 @@ static void CompareFolders(const std::string &a, const std::string &b, bool recu
         return;
     }
     std::vector<FolderPairing> pairings = MatchFolderFiles(files_a, files_b);
-    JobFilesProgress shown(FolderPairFiles(pairings), progress);
+    JobFilesProgress shown(FolderPairFiles(pairings), 1, progress);
     std::vector<FolderCompareRow> rows = CompareFolderPairings(pairings, false, 0, &shown);
     std::vector<std::string> left_out;
     if (!recursive)

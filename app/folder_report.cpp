@@ -54,8 +54,8 @@ static void ReportFiles(const std::string &folder, bool recursive, const SavProg
     FolderReport report = {NULL, std::vector<std::string>(AnalysisSlotCount(files.size())), {}, {}};
     AnalysisSettings settings;
     settings.check_data = true;
-    settings.progress = [&report, progress](const std::vector<std::string> &listed) {
-        JobFilesProgress *shown = new JobFilesProgress(listed, progress);
+    settings.progress = [&report, progress](const std::vector<std::string> &listed, int readings) {
+        JobFilesProgress *shown = new JobFilesProgress(listed, readings, progress);
         report.progress = shown;
         return std::unique_ptr<AnalysisProgress>(shown);
     };

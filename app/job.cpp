@@ -158,14 +158,17 @@ void ShowJobProgress(void)
     SetStatusText((g_job->status + figures).c_str());
 }
 
-JobFilesProgress::JobFilesProgress(const std::vector<std::string> &files, const SavProgress *job) : job_(job)
+JobFilesProgress::JobFilesProgress(const std::vector<std::string> &files, int readings, const SavProgress *job)
+    : job_(job)
 {
     sizes_.resize(files.size());
     for (size_t i = 0; i < files.size(); i++) {
         if (!GetFileSize(files[i], &sizes_[i]))
             sizes_[i] = 0;
+        sizes_[i] *= (uint64_t)(readings > 0 ? readings : 1);
         total_ += sizes_[i];
     }
+    told_total_ = total_;
 }
 
 bool JobFilesProgress::Stopping() const
@@ -173,24 +176,26 @@ bool JobFilesProgress::Stopping() const
     return stopped_.load();
 }
 
-void JobFilesProgress::Done(size_t index, uint64_t ahead)
+void JobFilesProgress::Done(size_t index, const RunBytes &bytes)
 {
     done_ += sizes_[index];
-    Update(ahead);
+    Update(bytes);
 }
 
 /* A file that grew since it was listed keeps the figure within the total. */
-void JobFilesProgress::Update(uint64_t ahead)
+void JobFilesProgress::Update(const RunBytes &bytes)
 {
-    uint64_t read = done_ + ahead < total_ ? done_ + ahead : total_;
+    uint64_t total = total_ + bytes.further;
+    uint64_t read = done_ + bytes.ahead < total ? done_ + bytes.ahead : total;
     read_ = read;
-    if (!job_->advance(read, total_, job_->context))
+    told_total_ = total;
+    if (!job_->advance(read, total, job_->context))
         stopped_.store(true);
 }
 
 bool JobFilesProgress::StoppedNow()
 {
-    if (!job_->advance(read_, total_, job_->context))
+    if (!job_->advance(read_, told_total_, job_->context))
         stopped_.store(true);
     return stopped_.load();
 }

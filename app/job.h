@@ -53,11 +53,11 @@ typedef std::function<void(const SavProgress *progress, JobOutcome *outcome)> Jo
    the run stops once the job is stopped. */
 class JobFilesProgress : public AnalysisProgress {
 public:
-    JobFilesProgress(const std::vector<std::string> &files, const SavProgress *job);
+    JobFilesProgress(const std::vector<std::string> &files, int readings, const SavProgress *job);
     bool Stopping() const override;
     void BeforeOutput() override {}
-    void Done(size_t index, uint64_t ahead) override;
-    void Update(uint64_t ahead) override;
+    void Done(size_t index, const RunBytes &bytes) override;
+    void Update(const RunBytes &bytes) override;
     void Clear() override {}
     /* Asks the job itself, on the delivering thread, before the run leaves something that
        lasts: Stopping learns of a stop only when figures are told. */
@@ -66,9 +66,10 @@ public:
 private:
     const SavProgress *job_;
     std::vector<uint64_t> sizes_;
-    uint64_t total_ = 0;
+    uint64_t total_ = 0;   /* of every planned reading */
     uint64_t done_ = 0;
-    uint64_t read_ = 0;   /* told last */
+    uint64_t read_ = 0;   /* told last, of told_total_ */
+    uint64_t told_total_ = 0;
     std::atomic<bool> stopped_{false};
 };
 

@@ -61,8 +61,8 @@ static void CheckFiles(const std::string &manifest, const SavProgress *progress,
         verdicts[analysed.index] = CheckAnalysedFile(*entries[analysed.index], analysed, false);
     };
     CheckText check = {&entries, &verdicts, NULL, {}, std::string()};
-    settings.progress = [&check, progress](const std::vector<std::string> &listed) {
-        JobFilesProgress *shown = new JobFilesProgress(listed, progress);
+    settings.progress = [&check, progress](const std::vector<std::string> &listed, int readings) {
+        JobFilesProgress *shown = new JobFilesProgress(listed, readings, progress);
         check.progress = shown;
         return std::unique_ptr<AnalysisProgress>(shown);
     };

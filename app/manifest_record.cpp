@@ -42,8 +42,8 @@ static RecordText RecordFolder(const std::string &folder, const std::string &man
         AppendPaneLines(&made.notes, EmptyFolderMessage(folder, recursive));
     JobFilesProgress *shown = NULL;   /* made by the run */
     AnalysisSettings settings;
-    settings.progress = [&shown, progress](const std::vector<std::string> &listed) {
-        shown = new JobFilesProgress(listed, progress);
+    settings.progress = [&shown, progress](const std::vector<std::string> &listed, int readings) {
+        shown = new JobFilesProgress(listed, readings, progress);
         return std::unique_ptr<AnalysisProgress>(shown);
     };
     ManifestRecording recording;

@@ -26,8 +26,8 @@ static AnalysisSettings AnalysisSettingsOf(const CliOptions &options)
     AnalysisSettings settings;
     settings.jobs = options.jobs;
     if (!options.quiet)
-        settings.progress = [](const std::vector<std::string> &files) {
-            return std::unique_ptr<AnalysisProgress>(new ProgressLine(files, true));
+        settings.progress = [](const std::vector<std::string> &files, int readings) {
+            return std::unique_ptr<AnalysisProgress>(new ProgressLine(files, readings, true));
         };
     return settings;
 }

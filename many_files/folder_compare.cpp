@@ -168,7 +168,7 @@ static bool TellPairBytes(uint64_t done, uint64_t, void *context)
     }
     std::unique_lock<std::mutex> hold(run->shown, std::try_to_lock);
     if (hold.owns_lock())
-        run->progress->Update(run->ahead.load());
+        run->progress->Update({run->ahead.load(), 0});
     return !run->progress->Stopping();
 }
 
@@ -184,8 +184,8 @@ static void ComparePairing(PairingRun *run, size_t index)
     (*run->rows)[index] = CompareFolderPairing(pairing, run->content, &told);
     std::lock_guard<std::mutex> hold(run->shown);
     run->ahead.fetch_sub(bytes.told);
-    run->progress->Done(run->first_file[index], run->ahead.load());
-    run->progress->Done(run->first_file[index] + 1, run->ahead.load());
+    run->progress->Done(run->first_file[index], {run->ahead.load(), 0});
+    run->progress->Done(run->first_file[index] + 1, {run->ahead.load(), 0});
 }
 
 static void CompareInTurn(PairingRun *run)

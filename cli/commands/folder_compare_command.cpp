@@ -26,7 +26,7 @@ int RunFolderCompareCommand(const FolderCompareRequest &request, const char *ver
     std::vector<FolderPairing> pairings = MatchFolderFiles(files_a, files_b);
     std::vector<FolderCompareRow> rows;
     {
-        ProgressLine line(FolderPairFiles(pairings), !request.quiet);
+        ProgressLine line(FolderPairFiles(pairings), 1, !request.quiet);
         rows = CompareFolderPairings(pairings, request.content, request.jobs, &line);
     }
 

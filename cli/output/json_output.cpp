@@ -193,6 +193,7 @@ int RunJsonCommand(const std::vector<std::string> &files, const AnalysisSettings
     std::vector<FileContent> content(files.size());
     AnalysisSettings with_content = settings;
     with_content.check_data = true;
+    with_content.readings = 2;
     /* The content needs nothing of the analysis: a large file's is taken while it runs. */
     with_content.beside = [&content](const FileOutcome &outcome) {
         /* Standard input has been read once, for the analysis. */

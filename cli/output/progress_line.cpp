@@ -24,17 +24,18 @@ void ClearProgressLine()
     g_shown_length = 0;
 }
 
-ProgressLine::ProgressLine(const std::vector<std::string> &files, bool wanted)
+ProgressLine::ProgressLine(const std::vector<std::string> &files, int readings, bool wanted)
 {
     enabled_ = wanted && IsTerminal(stderr);
     if (!enabled_)
         return;
     output_on_terminal_ = IsTerminal(stdout);
+    readings_ = readings > 0 ? (uint64_t)readings : 1;
     sizes_.resize(files.size());
     for (size_t i = 0; i < files.size(); i++) {
         uint64_t size = 0;
         if (!IsStandardInput(files[i]) && GetFileSize(files[i], &size))
-            sizes_[i] = size;
+            sizes_[i] = size * readings_;
         total_bytes_ += sizes_[i];
     }
     start_ = Clock::now();
@@ -57,13 +58,13 @@ void ProgressLine::BeforeOutput()
         ClearProgressLine();
 }
 
-void ProgressLine::Done(size_t index, uint64_t ahead)
+void ProgressLine::Done(size_t index, const RunBytes &bytes)
 {
     if (!enabled_)
         return;
     done_files_++;
     done_bytes_ += sizes_[index];
-    Update(ahead);
+    Update(bytes);
 }
 
 /* "1.5 MB": decimal units, as file managers show them. */
@@ -91,7 +92,7 @@ static std::string Duration(double seconds)
     return text;
 }
 
-void ProgressLine::Update(uint64_t ahead)
+void ProgressLine::Update(const RunBytes &bytes)
 {
     if (!enabled_)
         return;
@@ -103,9 +104,10 @@ void ProgressLine::Update(uint64_t ahead)
     if (elapsed < kFirstEstimateSeconds)
         return;
     last_draw_ = now;
+    uint64_t total = total_bytes_ + bytes.further;
     /* A file may have grown since it was listed: the figure stays within the total. */
-    uint64_t read = done_bytes_ + ahead < total_bytes_ ? done_bytes_ + ahead : total_bytes_;
-    double share = total_bytes_ > 0 ? (double)read / (double)total_bytes_
+    uint64_t read = done_bytes_ + bytes.ahead < total ? done_bytes_ + bytes.ahead : total;
+    double share = total > 0 ? (double)read / (double)total
                                     : (double)done_files_ / (double)(sizes_.empty() ? 1 : sizes_.size());
     /* Nothing done yet gives no estimate: a run that has gone on for a second by then
        has more than a second to go. */
@@ -116,7 +118,7 @@ void ProgressLine::Update(uint64_t ahead)
     std::string time_left = known ? Duration(left) + " left" : "time left not yet known";
     char line[LINE_SIZE];
     snprintf(line, sizeof line, "%zu of %zu files, %s of %s, %s/s, %s", done_files_, sizes_.size(),
-             Amount((double)read).c_str(), Amount((double)total_bytes_).c_str(),
+             Amount((double)read).c_str(), Amount((double)total).c_str(),
              Amount(elapsed > 0 ? (double)read / elapsed : 0).c_str(), time_left.c_str());
     size_t length = strlen(line);
     /* Blanks over what is left of a longer line before. */

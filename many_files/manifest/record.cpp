@@ -334,6 +334,7 @@ ManifestRecord RecordManifest(const std::vector<std::string> &files, const Manif
     const bool content = request.content;
     if (content) {
         run.fingerprints.resize(run.rows.size());
+        with_rows.readings = 2;
         with_rows.beside = [&run](const FileOutcome &outcome) {
             run.fingerprints[outcome.slot] = TakeFingerprints(outcome);
         };

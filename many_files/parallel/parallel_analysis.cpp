@@ -29,6 +29,13 @@ static const size_t kCacheLine = 64;
  * one sees the other; the sleeper says it and tests under the lock, and the waker takes
  * the lock before notifying, so no wake-up comes between the test and the sleep.
  */
+/* What the readings of the file in a slot told, from whichever thread read it. */
+struct SlotBytes {
+    std::atomic<uint64_t> told{0};      /* in ahead */
+    std::atomic<uint64_t> further{0};   /* in further: the sizes of its readings beyond those planned */
+    std::atomic<int> readings{0};       /* the readings that told anything */
+};
+
 struct SharedRun {
     const std::vector<std::string> *files;
     const AnalysisSettings *settings;
@@ -36,14 +43,15 @@ struct SharedRun {
     std::unique_ptr<std::atomic<size_t>[]> ready;   /* by slot: 1 + the index of the file whose outcome is there */
     bool counting = false;                       /* something shows the progress: the bytes are counted */
     const AnalysisProgress *progress = NULL;     /* asked whether to stop */
-    std::vector<uint64_t> told;                  /* by slot: the bytes its file's readings told, in ahead */
+    std::unique_ptr<SlotBytes[]> bytes;          /* by slot */
     /* Taken by every job, and stored by the delivering thread after each file: each on
        a cache line of its own, apart from the facts only read. */
     alignas(kCacheLine) std::atomic<size_t> next_file{0};
     alignas(kCacheLine) std::atomic<size_t> delivered{0};
     alignas(kCacheLine) std::atomic<bool> stopped{false};
-    /* The bytes read of the files analysed or being analysed and not yet delivered. */
+    /* The run's RunBytes: what its readings told, the further ones' sizes. */
     alignas(kCacheLine) std::atomic<uint64_t> ahead{0};
+    std::atomic<uint64_t> further{0};
     std::atomic<size_t> awaited{kNobody};     /* the file the delivering thread sleeps for */
     std::atomic<size_t> resume_at{kNobody};   /* the least delivered count a sleeping job waits for */
     std::mutex lock;
@@ -66,48 +74,108 @@ static size_t SlotOf(const SharedRun *run, size_t index)
     return index % run->outcomes.size();
 }
 
-/* How far the readings of one file have come, added to the run's bytes as they grow; the
-   delivering thread's own reading updates what shows the progress as it goes. */
-struct FileBytes {
+static RunBytes BytesOf(const SharedRun *run)
+{
+    return {run->ahead.load(), run->further.load()};
+}
+
+/* One reading of a file, told on the thread that reads: its bytes are added to the run's as
+   they grow, and the delivering thread's own reading updates what shows the progress. */
+struct FileReading {
     SharedRun *run;
-    uint64_t *told;
-    AnalysisProgress *shown;   /* NULL on a job's thread */
+    SlotBytes *slot;
+    AnalysisProgress *shown;   /* NULL on any thread but the delivering one */
+    uint64_t told;
+    bool begun;
+    SavProgress hook;
 };
 
-static bool TellFileBytes(uint64_t done, uint64_t, void *context)
+static bool TellFileBytes(uint64_t done, uint64_t size, void *context)
 {
-    FileBytes *bytes = (FileBytes *)context;
-    if (done > *bytes->told) {
-        bytes->run->ahead.fetch_add(done - *bytes->told);
-        *bytes->told = done;
+    FileReading *reading = (FileReading *)context;
+    SharedRun *run = reading->run;
+    if (!reading->begun && done > 0) {
+        reading->begun = true;
+        if (reading->slot->readings.fetch_add(1) >= run->settings->readings) {
+            reading->slot->further.fetch_add(size);
+            run->further.fetch_add(size);
+        }
     }
-    if (bytes->shown != NULL)
-        bytes->shown->Update(bytes->run->ahead.load());
-    return !bytes->run->progress->Stopping();
+    if (done > reading->told) {
+        reading->slot->told.fetch_add(done - reading->told);
+        run->ahead.fetch_add(done - reading->told);
+        reading->told = done;
+    }
+    if (reading->shown != NULL)
+        reading->shown->Update(BytesOf(run));
+    return !run->progress->Stopping();
+}
+
+/* A reading's hook, where the run counts bytes; NULL otherwise. */
+static const SavProgress *StartReading(SharedRun *run, size_t slot, AnalysisProgress *shown, FileReading *reading)
+{
+    if (!run->counting)
+        return NULL;
+    *reading = {run, &run->bytes[slot], shown, 0, false, {TellFileBytes, reading}};
+    return &reading->hook;
 }
 
 /* A file from this size on has settings.beside run beside its analysis: smaller ones take
    less time than a thread takes to start. */
 static const uint64_t kBesideBytes = 16u << 20;
 
+/* settings.beside on a thread of its own, with a reading of its own, and how the
+   delivering thread learns that it ended. */
+struct Beside {
+    std::thread thread;
+    FileReading reading;
+    std::mutex lock;
+    std::condition_variable ended_now;
+    bool ended = false;
+};
+
 /* Starts settings.beside on a thread of its own when the file is large enough; false when
    it is to be run after the analysis. */
-static bool StartBeside(const SharedRun *run, const FileOutcome *outcome, std::thread *beside)
+static bool StartBeside(SharedRun *run, const FileOutcome *outcome, Beside *beside)
 {
     const AnalysisSettings *settings = run->settings;
     uint64_t size = 0;
     if (!settings->beside || IsStandardInput(*outcome->path) || !GetFileSize(*outcome->path, &size) ||
         size < kBesideBytes)
         return false;
-    /* alone: the analysis's progress and bytes are the job's while it runs */
+    /* alone: the analysis's bytes are the job's while it runs */
     FileOutcome alone = *outcome;
-    alone.progress = NULL;
+    alone.progress = StartReading(run, outcome->slot, NULL, &beside->reading);
     alone.bytes = NULL;
-    return StartThread(beside, [settings, alone] { settings->beside(alone); });
+    return StartThread(&beside->thread, [settings, alone, beside] {
+        settings->beside(alone);
+        std::lock_guard<std::mutex> hold(beside->lock);
+        beside->ended = true;
+        beside->ended_now.notify_all();
+    });
+}
+
+/* Waits for settings.beside to end; on the delivering thread, what shows the progress
+   goes on moving meanwhile, since the analysis is often over first. */
+static void JoinBeside(const SharedRun *run, Beside *beside, AnalysisProgress *shown)
+{
+    if (!beside->thread.joinable())
+        return;
+    if (shown != NULL && run->counting) {
+        std::unique_lock<std::mutex> hold(beside->lock);
+        while (!beside->ended) {
+            beside->ended_now.wait_for(hold, std::chrono::milliseconds(AnalysisProgress::kUpdateMilliseconds));
+            hold.unlock();
+            shown->Update(BytesOf(run));
+            hold.lock();
+        }
+    }
+    beside->thread.join();
 }
 
 /* Analyses the file into its slot, over what the file before it in that slot left;
-   a small file is read into room, kept by the thread from one file to the next. */
+   a small file is read into room, kept by the thread from one file to the next. Each
+   reading of the file tells its bytes through a hook of its own. */
 static void Analyse(SharedRun *run, size_t index, std::vector<unsigned char> *room, AnalysisProgress *shown)
 {
     size_t slot = SlotOf(run, index);
@@ -117,25 +185,29 @@ static void Analyse(SharedRun *run, size_t index, std::vector<unsigned char> *ro
     outcome->slot = slot;
     outcome->analysis = SavAnalysis();
     outcome->data = DataCheck();
-    run->told[slot] = 0;
-    FileBytes bytes = {run, &run->told[slot], shown};
-    SavProgress told = {TellFileBytes, &bytes};
-    outcome->progress = run->counting ? &told : NULL;
+    run->bytes[slot].told.store(0);
+    run->bytes[slot].further.store(0);
+    run->bytes[slot].readings.store(0);
+    FileReading analysed, after, also;
     outcome->bytes = NULL;
-    std::thread beside;
+    Beside beside;
     bool apart = StartBeside(run, outcome, &beside);
     /* emptied, so that only a file read whole leaves bytes in it */
     room->clear();
     outcome->code = AnalyseInput(*outcome->path, &outcome->analysis,
-                                 run->settings->check_data ? &outcome->data : NULL, room, outcome->progress);
-    if (beside.joinable())
-        beside.join();
+                                 run->settings->check_data ? &outcome->data : NULL, room,
+                                 StartReading(run, slot, shown, &analysed));
+    JoinBeside(run, &beside, shown);
     if (outcome->code == SAV_OK && !room->empty())
         outcome->bytes = room;
-    if (run->settings->beside && !apart)
+    if (run->settings->beside && !apart) {
+        outcome->progress = StartReading(run, slot, shown, &after);
         run->settings->beside(*outcome);
-    if (run->settings->also)
+    }
+    if (run->settings->also) {
+        outcome->progress = StartReading(run, slot, shown, &also);
         run->settings->also(*outcome);
+    }
     outcome->progress = NULL;
     outcome->bytes = NULL;
 }
@@ -205,8 +277,8 @@ static void Work(SharedRun *run)
 class QuietProgress : public AnalysisProgress {
 public:
     void BeforeOutput() override {}
-    void Done(size_t, uint64_t) override {}
-    void Update(uint64_t) override {}
+    void Done(size_t, const RunBytes &) override {}
+    void Update(const RunBytes &) override {}
     void Clear() override {}
 };
 
@@ -225,21 +297,23 @@ static void Deliver(SharedRun *run, size_t working, AnalysisProgress *progress, 
                 /* Wake up now and then to keep the progress line moving. */
                 run->file_ready.wait_for(hold, std::chrono::milliseconds(AnalysisProgress::kUpdateMilliseconds));
                 hold.unlock();
-                progress->Update(run->ahead.load());
+                progress->Update(BytesOf(run));
                 hold.lock();
             }
             run->awaited.store(kNobody);
         }
         progress->BeforeOutput();
         bool more = deliver(&run->outcomes[SlotOf(run, index)], context);
-        /* Before the slot is given to a file after it, whose job starts its count anew. */
-        run->ahead.fetch_sub(run->told[SlotOf(run, index)]);
+        /* Before the slot is given to a file after it, whose job starts its count anew; the
+           further readings stay counted whole, as their sizes are in the total. */
+        const SlotBytes &bytes = run->bytes[SlotOf(run, index)];
+        run->ahead.fetch_add(bytes.further.load() - bytes.told.load());
         run->delivered.store(index + 1);
         if (!more)
             run->stopped.store(true);
         if (!more || index + 1 >= run->resume_at.load())
             WakeJobs(run);
-        progress->Done(index, run->ahead.load());
+        progress->Done(index, BytesOf(run));
         if (!more)
             break;
     }
@@ -260,10 +334,10 @@ void AnalyseFiles(const std::vector<std::string> &files, const AnalysisSettings 
     run.ready.reset(new std::atomic<size_t>[slots]);
     for (size_t i = 0; i < slots; i++)
         run.ready[i].store(0);
-    run.told.assign(slots, 0);
+    run.bytes.reset(new SlotBytes[slots]);
     std::unique_ptr<AnalysisProgress> progress;
     if (settings.progress)
-        progress = settings.progress(files);
+        progress = settings.progress(files, settings.readings);
     run.counting = progress != nullptr && progress->Shown();
     if (!progress)
         progress.reset(new QuietProgress());

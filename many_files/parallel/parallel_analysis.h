@@ -26,10 +26,10 @@ struct FileOutcome {
     int code;
     SavAnalysis analysis;
     DataCheck data;             /* with check_data: whether its data are whole */
-    /* While settings.also runs, where a further reading of the file may tell how far it
-       has come (bytes of the file, from 0): the run's figure for the file is the most
-       told by any reading. NULL where nothing shows the progress (none is made, or it
-       isn't Shown). */
+    /* While settings.beside or settings.also runs, where a further reading of the file
+       tells how far it has come (bytes of the file, from 0), on the thread that runs it;
+       each of the two is a reading of its own. NULL where nothing shows the progress (none
+       is made, or it isn't Shown). */
     const SavProgress *progress;
     /* While settings.also runs, the file's bytes where the analysis read the file whole
        (a small file), so that the work on them needn't read it again; NULL otherwise. */
@@ -42,8 +42,20 @@ struct FileOutcome {
    AnalyseFiles; returns false to stop the run (the files not yet delivered are left). */
 typedef bool (*DeliverOutcome)(const FileOutcome *outcome, void *context);
 
-/* Whoever shows how a run goes on, told on the delivering thread. ahead is the bytes
-   read so far of the files not yet delivered, which a large file's reading moves. */
+/* How far a run has come in bytes, as the delivering thread tells what shows it. Each
+   file counts its size once for each reading the run plans (settings.readings); a further
+   reading that one file needs and others don't (a check's fingerprints of a changed file)
+   adds its file's size to the run's total when it begins. */
+struct RunBytes {
+    /* Read beyond what the files delivered count for: by every reading of the files not yet
+       delivered, and the whole of the further readings of those delivered. */
+    uint64_t ahead;
+    /* The sizes of the further readings begun, which the run's total grows by. */
+    uint64_t further;
+};
+
+/* Whoever shows how a run goes on, told on the delivering thread; a large file's readings
+   move the bytes while it is read. */
 class AnalysisProgress {
 public:
     /* How often, at least, Update is called while the run waits for a file. */
@@ -58,16 +70,18 @@ public:
     /* Before a file's outcome is delivered. */
     virtual void BeforeOutput() = 0;
     /* The file at index is delivered. */
-    virtual void Done(size_t index, uint64_t ahead) = 0;
+    virtual void Done(size_t index, const RunBytes &bytes) = 0;
     /* Time goes by while the run waits for a file, or the file read on the delivering
        thread is read further. */
-    virtual void Update(uint64_t ahead) = 0;
+    virtual void Update(const RunBytes &bytes) = 0;
     /* The run is over. */
     virtual void Clear() = 0;
 };
 
-/* What shows the progress of a run over files; it may give none. */
-typedef std::function<std::unique_ptr<AnalysisProgress>(const std::vector<std::string> &files)> MakeProgress;
+/* What shows the progress of a run over files, each to be read readings times; it may
+   give none. */
+typedef std::function<std::unique_ptr<AnalysisProgress>(const std::vector<std::string> &files, int readings)>
+    MakeProgress;
 
 struct AnalysisSettings {
     int jobs = 0;             /* files analysed at once; 0: one per core */
@@ -76,12 +90,15 @@ struct AnalysisSettings {
        may write only what belongs to that file's index. Empty: none. */
     std::function<void(const FileOutcome &outcome)> also;
     /* Work on each file that needs nothing of its analysis (of the outcome only path,
-       index and slot; progress and bytes are NULL then): for a file of kBesideBytes or more, run on a thread of its own while the job
-       analyses the file, since reading such a file twice one reading after the other took
+       index, slot and progress; bytes is NULL then): for a file of kBesideBytes or more,
+       run on a thread of its own while the job analyses the file, since reading such a file twice one reading after the other took
        twice as long; for a smaller file run by the job after the analysis, before also, with
        the outcome's bytes. Empty: none. */
     std::function<void(const FileOutcome &outcome)> beside;
     bool check_data = false;  /* look beside each analysis for data cut short */
+    /* The readings of every file the run plans, its analysis's among them: 2 where beside
+       or also reads each file again. Any reading beyond them is told as further. */
+    int readings = 1;
 };
 
 /*

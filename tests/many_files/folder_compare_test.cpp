@@ -44,12 +44,12 @@ public:
     explicit PairsProgress(PairsSeen *seen, bool stop = false) : seen_(seen), stop_(stop) {}
     bool Stopping() const override { return stop_; }
     void BeforeOutput() override {}
-    void Done(size_t index, uint64_t ahead) override
+    void Done(size_t index, const RunBytes &bytes) override
     {
         seen_->done.push_back(index);
-        seen_->ahead_after_done.push_back(ahead);
+        seen_->ahead_after_done.push_back(bytes.ahead);
     }
-    void Update(uint64_t ahead) override { seen_->updates.push_back(ahead); }
+    void Update(const RunBytes &bytes) override { seen_->updates.push_back(bytes.ahead); }
     void Clear() override {}
 
 private:

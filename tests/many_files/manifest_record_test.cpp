@@ -95,8 +95,8 @@ public:
     explicit StoppingProgress(size_t stop_after) : stop_after_(stop_after) {}
     bool Stopping() const override { return done_.load() >= stop_after_; }
     void BeforeOutput() override {}
-    void Done(size_t, uint64_t) override { done_.fetch_add(1); }
-    void Update(uint64_t) override {}
+    void Done(size_t, const RunBytes &) override { done_.fetch_add(1); }
+    void Update(const RunBytes &) override {}
     void Clear() override {}
     static const size_t kNever = (size_t)-1;
 
@@ -134,7 +134,7 @@ TEST(ManifestRecord, AProgressThatStopsLeavesTheManifestAsItWas)
         AnalysisSettings settings;
         settings.jobs = 2;
         size_t stop_after = row.stop_after;
-        settings.progress = [stop_after](const std::vector<std::string> &) {
+        settings.progress = [stop_after](const std::vector<std::string> &, int) {
             return std::unique_ptr<AnalysisProgress>(new StoppingProgress(stop_after));
         };
         ManifestRecord record =
