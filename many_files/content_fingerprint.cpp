@@ -44,7 +44,7 @@ ContentFingerprints TakeFingerprints(const FileOutcome &outcome)
     ValuesSource source;
     if (outcome.bytes != NULL)
         OpenValuesBytes(outcome.bytes->data(), outcome.bytes->size(), &source);
-    else if (OpenValuesSource(outcome.path->c_str(), &source) != SAV_OK)
+    else if (OpenValuesSource(outcome.path->c_str(), &source, outcome.progress != NULL) != SAV_OK)
         return fingerprints;
     Fingerprint(&source, outcome, &fingerprints);
     CloseValuesSource(&source);

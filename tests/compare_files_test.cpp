@@ -7,7 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "compare/compare_files.h"
+#include "data/values_source.h"
 #include "sav_fixture.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -129,5 +135,46 @@ TEST(CompareFiles, ProgressTellsBothFilesAndStops)
         EXPECT_EQ(stopping.done.size(), 1u) << row.name << ": nothing told after the stop";
     }
 }
+
+#if defined(__linux__)
+/* The pages of the view from offset on that are in memory, by the system's word. */
+static size_t ResidentPages(const SavFile &file, uint64_t offset)
+{
+    const uint64_t page = (uint64_t)sysconf(_SC_PAGESIZE);
+    std::vector<unsigned char> resident((size_t)((file.size - offset + page - 1) / page));
+    EXPECT_EQ(mincore((void *)(file.view + offset), (size_t)(file.size - offset), resident.data()), 0);
+    size_t count = 0;
+    for (unsigned char in_memory : resident)
+        count += in_memory & 1;
+    return count;
+}
+
+/* A compare that tells its figures maps its files without reading them at once: a large
+   file not yet in memory was read whole inside the mapping, seconds before the first
+   figure. The file's far half is a hole never read, so nothing but the mapping reads it;
+   mapped at once, it shows that this system tells a hole's pages read. */
+TEST(CompareFiles, AToldReadingMapsTheFileWithoutReadingIt)
+{
+    const uint64_t size = 256u << 20;
+    struct Row {
+        const char *name;
+        bool in_steps;
+    } rows[] = {{"at once", false}, {"in steps", true}};
+    for (const Row &row : rows) {
+        uint64_t written = 0;
+        std::string path = WriteFilledSav(std::string("mapped-") + (row.in_steps ? "steps" : "once") + ".sav", 800,
+                                          &written);
+        ASSERT_EQ(truncate(path.c_str(), (off_t)size), 0) << row.name;
+        ValuesSource source;
+        ASSERT_EQ(OpenValuesSource(path.c_str(), &source, row.in_steps), SAV_OK) << row.name;
+        ASSERT_TRUE(source.readable) << row.name << ": " << source.problem;
+        size_t resident = ResidentPages(source.file, size / 2);
+        CloseValuesSource(&source);
+        if (!row.in_steps && resident == 0)
+            GTEST_SKIP() << "this file system reads no page of a hole at mapping";
+        EXPECT_EQ(resident > 0, !row.in_steps) << row.name << ": 0x" << std::hex << resident << " pages";
+    }
+}
+#endif
 
 }  // namespace

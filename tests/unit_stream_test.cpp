@@ -374,6 +374,71 @@ TEST(UnitStream, CutAtEveryLength)
     }
 }
 
+/* The figures a stream's reading told. */
+void RecordReached(uint64_t offset, void *context)
+{
+    ((std::vector<uint64_t> *)context)->push_back(offset);
+}
+
+/* A few cases far apart, as a writer that pads leaves them: the stream tells how far it
+   has read within the run of padding, not only once the next case is decoded, and the
+   cases come out as they would without the run, cut short or not. */
+TEST(UnitStream, ALongRunOfPaddingIsToldAsItIsRead)
+{
+    const uint64_t run = 5 * (uint64_t)UNIT_STREAM_TOLD_BYTES / 2;
+    Bytecode with_end = EncodeBytecode(kUnits, kBias, true);
+    Bytes between = with_end.bytes;
+    const uint64_t run_start = with_end.group_start.at(1);
+    between.insert(between.begin() + (long)run_start, run, 0);
+    Bytes cut(between.begin(), between.begin() + (long)(run_start + run - 5));
+    Bytes to_the_end = EncodeBytecode(kUnits, kBias, false).bytes;
+    const uint64_t end_run_start = to_the_end.size();
+    to_the_end.insert(to_the_end.end(), run, 0);
+    struct Row {
+        const char *name;
+        const Bytes *data;
+        uint64_t run_end;    /* in the data */
+        int64_t cases;
+        bool finished;
+    } rows[] = {
+        {"a run between two groups", &between, run_start + run, 3, true},
+        {"cut inside the run, a case open", &cut, cut.size(), 2, false},
+        {"a run to the end of the data", &to_the_end, end_run_start + run, 3, true},
+    };
+    for (const Row &row : rows) {
+        Bytes file = FileWith(*row.data);
+        DataLayout layout = {DATA_BYTECODE, kBias, kDataStart, file.size(), kCaseUnits, -1, false};
+        UnitStream stream;
+        ASSERT_TRUE(OpenUnitStream(file.data(), file.size(), &layout, &stream)) << row.name;
+        std::vector<uint64_t> told;
+        stream.reading = {RecordReached, &told};
+        std::vector<unsigned char> units(10 * kCaseUnits * UNIT_SIZE), kinds(10 * kCaseUnits);
+        Decoded decoded;
+        for (int64_t cases; (cases = ReadCases(&stream, units.data(), kinds.data(), 10)) > 0;) {
+            for (int64_t i = 0; i < cases * kCaseUnits; i++)
+                decoded.bits.push_back(LoadU64(units.data() + i * UNIT_SIZE));
+            decoded.kinds.insert(decoded.kinds.end(), kinds.begin(), kinds.begin() + cases * kCaseUnits);
+            decoded.cases += cases;
+        }
+        EXPECT_EQ(stream.finished, row.finished) << row.name << ": " << stream.fault.text;
+        if (!row.finished) {
+            EXPECT_TRUE(IsCutShort(stream.fault.kind)) << row.name << ": " << stream.fault.text;
+            EXPECT_EQ(stream.fault.case_number, row.cases + 1) << row.name << ": " << stream.fault.text;
+        }
+        std::vector<FixtureUnit> kept(kUnits.begin(), kUnits.begin() + row.cases * kCaseUnits);
+        ExpectUnits(row.name, decoded, kept, DATA_BYTECODE);
+        CloseUnitStream(&stream);
+        ASSERT_GE(told.size(), 2u) << row.name << ": the run read in one step";
+        for (size_t i = 0; i < told.size(); i++) {
+            EXPECT_LE(told[i], file.size()) << row.name << ", figure " << i << ": " << Hex64(told[i]);
+            if (i > 0) {
+                EXPECT_LT(told[i - 1], told[i]) << row.name << ", figure " << i << ": " << Hex64(told[i]);
+            }
+        }
+        EXPECT_LT(told.front(), kDataStart + row.run_end) << row.name << ": nothing told inside the run";
+    }
+}
+
 /* The zlib layout lying about itself, one fact at a time. */
 TEST(UnitStream, ZlibLayoutChecks)
 {

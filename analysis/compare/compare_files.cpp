@@ -50,9 +50,10 @@ static const int kTellMilliseconds = 100;
 
 /*
  * How far a compare has come: each file has passed what both its CRCs and the values have,
- * the values' bytes reckoned from the cases read of the cases the file says it holds (a
- * file that doesn't say counts by its CRCs alone). The caller is told from the calling
- * thread alone; B's CRCs, on a thread of their own, only store.
+ * the values' bytes where their reading has come to by position, by key reckoned from the
+ * cases read of the cases the file says it holds (a file that doesn't say counts by its
+ * CRCs alone). The caller is told from the calling thread alone; B's CRCs, on a thread of
+ * their own, only store.
  */
 struct CompareTelling {
     const SavProgress *progress = NULL;   /* the caller's */
@@ -69,8 +70,12 @@ static uint64_t PassedOf(const CompareTelling *telling, int i)
     const DataLayout &layout = telling->sources[i]->layout;
     uint64_t size = telling->sources[i]->file.size;
     uint64_t crc = telling->crc[i].load();
-    if (telling->values_ended.load() || !telling->sources[i]->readable ||
-        layout.case_count <= 0 || layout.data_start > size)
+    uint64_t reached = telling->values.reached[i].load();
+    if (telling->values_ended.load() || !telling->sources[i]->readable)
+        return crc;
+    if (reached > 0)
+        return reached < crc ? reached : crc;
+    if (layout.case_count <= 0 || layout.data_start > size)
         return crc;
     uint64_t cases = (uint64_t)telling->values.cases[i].load();
     double share = cases >= (uint64_t)layout.case_count ? 1.0 : (double)cases / (double)layout.case_count;
@@ -153,10 +158,12 @@ void CompareSavFilesWith(const char *path_a, const char *path_b, const ValuesOpt
        can't be analysed the values go unused. */
     ValuesSource sources[2];
     {
-        /* Mapping a large file populates its page tables, which takes a while: both at once. */
+        /* Mapping a large file populates its page tables, which takes a while: both at once.
+           A compare that tells how far it has come has the pages read as it goes instead. */
+        bool in_steps = progress != NULL;
         std::future<void> open_b =
-            RunBeside([&] { comparison->result[1] = OpenValuesSource(paths[1], &sources[1]); });
-        comparison->result[0] = OpenValuesSource(paths[0], &sources[0]);
+            RunBeside([&] { comparison->result[1] = OpenValuesSource(paths[1], &sources[1], in_steps); });
+        comparison->result[0] = OpenValuesSource(paths[0], &sources[0], in_steps);
         if (open_b.valid())
             open_b.get();
     }

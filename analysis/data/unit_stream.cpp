@@ -81,6 +81,7 @@ static bool OpenStream(const unsigned char *view, uint64_t size, const DataLayou
     stream->cases_read = 0;
     stream->end_offset = 0;
     stream->finished = false;
+    stream->tell_at = 0;
     memset(&stream->fault, 0, sizeof stream->fault);
 
     if (layout->case_units <= 0) {
@@ -129,6 +130,18 @@ bool OpenUnitStream(const unsigned char *view, uint64_t size, const DataLayout *
     return OpenStream(view, size, layout, true, stream);
 }
 
+/* Tells the stream's reading how far it has come, once it has come far enough. */
+static void TellReading(UnitStream *stream)
+{
+    if (stream->reading.reached == NULL)
+        return;
+    uint64_t reached = UnitStreamReached(stream);
+    if (reached < stream->tell_at)
+        return;
+    stream->tell_at = reached + UNIT_STREAM_TOLD_BYTES;
+    stream->reading.reached(reached, stream->reading.context);
+}
+
 /* Moves the undecoded tail to the front and appends the next chunk of the file or the
    next inflated block. False when nothing more came: the source is done, or faulted. */
 static bool Refill(UnitStream *stream)
@@ -152,6 +165,7 @@ static bool Refill(UnitStream *stream)
         }
         stream->next_source_offset += count;
         stream->end += count;
+        TellReading(stream);
         return true;
     }
     if (stream->next_source_offset >= stream->zlib.block_count) {
@@ -177,6 +191,7 @@ static bool Refill(UnitStream *stream)
     }
     stream->next_source_offset++;
     stream->end += length;
+    TellReading(stream);
     return true;
 }
 
@@ -465,13 +480,19 @@ static uint64_t DecodeGroupsFromView(UnitStream *stream, const CommandTable *tab
     stream->end = stream->begin;
     stream->next_source_offset = position;
     stream->source_done = false;
+    /* A run ends within so many bytes, as if the mapping ended there, so that the reading
+       is told within a long run of padding too; the next goes on from where it ended. */
+    uint64_t span = stream->view_size - position;
+    if (span > UNIT_STREAM_TOLD_BYTES)
+        span = UNIT_STREAM_TOLD_BYTES;
     GroupRun run;
-    StartGroupRun(stream->view + position, stream->view_size - position, table, units, kinds, units_left, &run);
+    StartGroupRun(stream->view + position, span, table, units, kinds, units_left, &run);
     uint64_t fault_offset = 0;
     RunWithFaultGuard(stream->view, stream->view_size, DecodeGroups, &run, &fault_offset);
     /* The buffer stays empty and ends where the mapping's bytes were taken up to. */
     stream->next_source_offset += run.done_bytes;
     stream->buffer_stream_offset += run.done_bytes;
+    TellReading(stream);
     return run.done_units;
 }
 

@@ -1,6 +1,7 @@
 #ifndef MORVANIK_UNIT_STREAM_H
 #define MORVANIK_UNIT_STREAM_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <vector>
@@ -34,7 +35,21 @@ enum { UNIT_SIZE = SAV_VALUE_SIZE };
  * the stream's own buffers, on which inflating and the rest of decoding run. Memory
  * stays a chunk or a few blocks, whatever the size of the file.
  */
+/* Where a stream tells how far it has read while it reads (UnitStreamReached's figure),
+   every UNIT_STREAM_TOLD_BYTES or so, so that a reader on another thread can show it even
+   while a single batch takes long: one case after a gigabyte of padding. */
+struct StreamReading {
+    void (*reached)(uint64_t offset, void *context);
+    void *context;
+};
+
+enum { UNIT_STREAM_TOLD_BYTES = 16 << 20 };
+
 struct UnitStream {
+    /* Set by the stream's owner; NULL reached: told nowhere. Kept when the stream is
+       opened again at another place, as a case batch does. */
+    StreamReading reading = {NULL, NULL};
+    uint64_t tell_at = 0;                /* what reached has come to when reading is next told */
     const unsigned char *view;
     uint64_t view_size;
     DataLayout layout;

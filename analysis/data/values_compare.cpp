@@ -73,20 +73,39 @@ static void CountRest(BatchCursor *cursor)
     }
 }
 
+/* Two threads tell how far a file's reading has come, the reader by batch and the one
+   that decodes in order within a batch, so the figure keeps the furthest. */
+static void StoreFurther(std::atomic<uint64_t> *figure, uint64_t reached)
+{
+    uint64_t told = figure->load();
+    while (reached > told && !figure->compare_exchange_weak(told, reached)) {
+    }
+}
+
+static void TellReached(uint64_t offset, void *context)
+{
+    StoreFurther((std::atomic<uint64_t> *)context, offset);
+}
+
 /* The cases each file's batch has come to; false when the compare is to stop. */
 static bool Tell(const BatchCursor cursor[2], ValuesProgress *progress)
 {
     if (progress == NULL)
         return true;
-    for (int i = 0; i < 2; i++)
+    for (int i = 0; i < 2; i++) {
         progress->cases[i].store(cursor[i].rows.first_case + cursor[i].rows.count);
+        StoreFurther(&progress->reached[i], cursor[i].rows.reached);
+    }
     return !progress->stop.load();
 }
 
 /* False when stopped as progress asked. */
 static bool CompareByPosition(CompareRun *run, ValuesProgress *progress, ValuesComparison *comparison)
 {
-    for (BatchCursor &file : run->cursor) {
+    for (int i = 0; i < 2; i++) {
+        BatchCursor &file = run->cursor[i];
+        if (progress != NULL)
+            file.batch.stream.reading = {TellReached, &progress->reached[i]};
         StartBatchRing(&file.batch, &file.ring);
         file.ahead = true;
     }

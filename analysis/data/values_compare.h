@@ -55,11 +55,14 @@ struct VariableTolerance {
 
 /* How far a compare has come, for whoever shows it beside, and its way to stop it: the
    cases read so far of each file (by key, estimated: the first pass's cases less a share
-   held back for the pairs compared after it); once stop is set the compare ends at its
-   next batch or pair (the matching of the keys, once begun, runs on), with nothing
+   held back for the pairs compared after it); by position also the file offset each
+   file's reading has come to, told within a batch too where it is read in order, so
+   that a few cases far apart move it; once stop is set the compare ends at its next
+   batch or pair (the matching of the keys, once begun, runs on), with nothing
    compared. */
 struct ValuesProgress {
     std::atomic<int64_t> cases[2] = {{0}, {0}};
+    std::atomic<uint64_t> reached[2] = {{0}, {0}};   /* 0: not told */
     std::atomic<bool> stop{false};
 };
 

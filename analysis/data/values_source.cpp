@@ -30,14 +30,14 @@ static void DescribeDictionary(uint64_t size, ValuesSource *source)
         source->problem = "its dictionary could not be read: " + source->dictionary.stop_reason;
 }
 
-int OpenValuesSource(const char *path, ValuesSource *source)
+int OpenValuesSource(const char *path, ValuesSource *source, bool in_steps)
 {
     *source = ValuesSource();
     source->owns_file = true;
     /* no upper limit: a file past 4 GiB still has values to compare */
     int code = OpenSavFile(path, UINT64_MAX, &source->file);
     if (code == SAV_OK)
-        code = MapSavFile(path, &source->file);
+        code = in_steps ? MapSavFileInSteps(path, &source->file) : MapSavFile(path, &source->file);
     if (code != SAV_OK) {
         CloseValuesSource(source);
         return code;

@@ -24,8 +24,11 @@ struct ValuesSource {
 
 /* Opens and maps the file at path and reads its dictionary. Returns SAV_OK, or the
    result code of the step that failed to open or map it; a dictionary that can't be
-   read is no failure here: readable is false and problem says why. */
-int OpenValuesSource(const char *path, ValuesSource *source);
+   read is no failure here: readable is false and problem says why. in_steps, for a
+   reader that tells how far it has come: the pages are read as the reading reaches them
+   (MapSavFileInSteps), not all at once at mapping, which for a large file not yet in
+   memory took seconds before anything could be told. */
+int OpenValuesSource(const char *path, ValuesSource *source, bool in_steps = false);
 
 /* The same over bytes already in memory (the whole file); nothing to release. */
 void OpenValuesBytes(const unsigned char *bytes, uint64_t size, ValuesSource *source);

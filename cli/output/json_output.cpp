@@ -147,7 +147,7 @@ static void TakeContent(const FileOutcome &outcome, FileContent *content)
     ValuesSource source;
     if (outcome.bytes != NULL)
         OpenValuesBytes(outcome.bytes->data(), outcome.bytes->size(), &source);
-    else if (OpenValuesSource(outcome.path->c_str(), &source) != SAV_OK)
+    else if (OpenValuesSource(outcome.path->c_str(), &source, outcome.progress != NULL) != SAV_OK)
         return;
     content->present = source.readable;
     if (content->present) {
