@@ -72,7 +72,7 @@ def group_keep_text(s):
         data_before = f.read()
     s.ask("command", ID_FILE_SAVEAS)
     s.ask("dialog", SAVE_TITLE, DIALOG_LIMIT_MS, limit_ms=DIALOG_LIMIT_MS)
-    s.ask("fill", SAVE_TITLE, paths["first"])
+    s.fill(SAVE_TITLE, paths["first"])
     s.replace_prompt(SAVE_TITLE, "Save as onto the data file", IDNO)
     reply = s.ask("dialog", SAVE_TITLE, DIALOG_LIMIT_MS, limit_ms=DIALOG_LIMIT_MS, may_fail=True)
     s.check("Save as, No: back in the save dialog", reply[0] == "ok", " ".join(reply[1:]))

@@ -121,7 +121,7 @@ def group_manifest_record(s):
     s.ask("command", ID_FILE_RECORD_TREE)
     s.file_dialog(RECORD_TREE_TITLE, folder, "again, No: the folder")
     s.ask("dialog", RECORD_SAVE_TITLE, DIALOG_LIMIT_MS, limit_ms=DIALOG_LIMIT_MS)
-    s.ask("fill", RECORD_SAVE_TITLE, manifest)
+    s.fill(RECORD_SAVE_TITLE, manifest)
     s.replace_prompt(RECORD_SAVE_TITLE, "again, No", IDNO)
     s.file_dialog(RECORD_SAVE_TITLE, None, "again, No: save dialog cancelled")
     no_dialog_for_a_while(s, "again, No: nothing follows")

@@ -411,22 +411,28 @@ class Session:
     def file_dialog(self, title, path, name, replace=False):
         """Waits for the program's open or save dialog, types path, presses OK. With
         replace, the path names an existing file: the dialog's question whether to
-        replace it must come, and is answered Yes. A path that isn't ASCII is typed
-        through the wide messages."""
+        replace it must come, and is answered Yes."""
         owned = self.ask("dialog", title, DIALOG_LIMIT_MS, limit_ms=DIALOG_LIMIT_MS, may_fail=True)
         self.require(name + ": dialog %r shown" % title, owned[0] == "ok", " ".join(owned[1:]))
         self.check(name + ": dialog owned by the main window", owned[1] == "1")
         if path is None:
             self.ask("press", title, 2)
-        elif path.isascii():
-            self.wait_until("the dialog %r to take the path" % title, lambda: self.ask("fill", title, path))
         else:
-            self.wait_until("the dialog %r to take the path" % title,
-                            lambda: self.ask("fill-utf8", title, path.encode("utf-8").hex()))
+            self.fill(title, path)
         if replace:
             self.replace_prompt(title, name, IDYES)
         self.wait_until("the dialog %r to close" % title,
                         lambda: self.ask("no-dialog", title, may_fail=True)[0] == "ok")
+
+    def fill(self, title, path):
+        """Types path into the file dialog and presses OK, again until the dialog takes it:
+        a dialog busy filling its own lists may not answer the driver in time. A path
+        that isn't ASCII is typed through the wide messages."""
+        if path.isascii():
+            fields = ("fill", title, path)
+        else:
+            fields = ("fill-utf8", title, path.encode("utf-8").hex())
+        self.wait_until("the dialog %r to take the path" % title, lambda: self.ask(*fields))
 
     def replace_prompt(self, title, name, answer):
         """Waits for the save dialog's question whether to replace the file, checks
