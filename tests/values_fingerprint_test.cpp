@@ -324,53 +324,70 @@ TEST(ValuesFingerprint, AWideSurveysFewCasesABatchGiveTheSameChecksums)
 
 /* Long names that begin alike, in no order: the case stream takes their values in the
    order of the whole names, however far alike they begin. */
+std::vector<std::string> SampleNames(size_t count)
+{
+    std::vector<std::string> names;
+    for (size_t v = 0; v < count; v++)
+        names.push_back("sample" + std::string(1, (char)('a' + v % 4)) + std::to_string((v * 7919) % count));
+    return names;
+}
+
 TEST(ValuesFingerprint, NamesAlikeInTheirFirstBytesAreOrderedByTheWholeName)
 {
-    const char *const kLong[] = {"question_10", "question_1", "questionnaire", "question", "questio", "question_2"};
-    const size_t count = sizeof kLong / sizeof kLong[0];
+    struct Row {
+        const char *name;
+        std::vector<std::string> names;
+    } rows[] = {
+        {"six alike in up to ten bytes", {"question_10", "question_1", "questionnaire", "question", "questio", "question_2"}},
+        /* more than 256: a place takes two bytes of a name's key */
+        {"300 alike in their first six bytes", SampleNames(300)},
+    };
     const int64_t cases = 3;
-    std::vector<size_t> by_name(count);
-    for (size_t v = 0; v < count; v++)
-        by_name[v] = v;
-    std::sort(by_name.begin(), by_name.end(),
-              [&](size_t x, size_t y) { return std::string(kLong[x]) < std::string(kLong[y]); });
-    std::string names;
-    for (size_t v : by_name) {
-        AppendWord32(&names, (uint32_t)strlen(kLong[v]));
-        names += kLong[v];
-    }
-    uint32_t stream = Crc(0, names);
-    SavFixture fixture;
-    fixture.compression = 0;
-    std::string pairs;
-    std::vector<FixtureUnit> units;
-    for (size_t v = 0; v < count; v++) {
-        SavVariableRecord record;
-        record.name = std::string("N") + (char)('A' + v);
-        fixture.records.push_back(record);
-        pairs += (v == 0 ? "" : "\t") + record.name + "=" + kLong[v];
-    }
-    for (int64_t c = 1; c <= cases; c++) {
+    for (const Row &row : rows) {
+        const std::vector<std::string> &long_names = row.names;
+        const size_t count = long_names.size();
+        std::vector<size_t> by_name(count);
         for (size_t v = 0; v < count; v++)
-            units.push_back(Number((double)(c * 10 + (int64_t)v)));
-        for (size_t v : by_name)
-            stream = Crc(stream, NumberForm((double)(c * 10 + (int64_t)v), false));
+            by_name[v] = v;
+        std::sort(by_name.begin(), by_name.end(), [&](size_t x, size_t y) { return long_names[x] < long_names[y]; });
+        std::string names;
+        for (size_t v : by_name) {
+            AppendWord32(&names, (uint32_t)long_names[v].size());
+            names += long_names[v];
+        }
+        uint32_t stream = Crc(0, names);
+        SavFixture fixture;
+        fixture.compression = 0;
+        std::string pairs;
+        std::vector<FixtureUnit> units;
+        for (size_t v = 0; v < count; v++) {
+            SavVariableRecord record;
+            record.name = "N" + std::to_string(v);
+            fixture.records.push_back(record);
+            pairs += (v == 0 ? "" : "\t") + record.name + "=" + long_names[v];
+        }
+        for (int64_t c = 1; c <= cases; c++) {
+            for (size_t v = 0; v < count; v++)
+                units.push_back(Number((double)(c * 1000 + (int64_t)v)));
+            for (size_t v : by_name)
+                stream = Crc(stream, NumberForm((double)(c * 1000 + (int64_t)v), false));
+        }
+        for (int32_t word : {7, 13, 1, (int32_t)pairs.size()})
+            PutWord(&fixture.other, word);
+        fixture.other.insert(fixture.other.end(), pairs.begin(), pairs.end());
+        fixture.data = EncodeUncompressed(units);
+        Bytes file = BuildSav(fixture);
+        ValuesSource source;
+        OpenValuesBytes(file.data(), file.size(), &source);
+        ValuesFingerprint fingerprint;
+        FingerprintValues(&source, &fingerprint);
+        ASSERT_TRUE(fingerprint.computed) << row.name << ": " << fingerprint.problem;
+        ASSERT_EQ(fingerprint.variables.size(), count) << row.name;
+        for (size_t v = 0; v < count; v++)
+            EXPECT_EQ(fingerprint.variables[v].name, long_names[v]) << row.name << ", variable " << v;
+        EXPECT_EQ(Hex(fingerprint.case_stream), Hex(stream)) << row.name;
+        CloseValuesSource(&source);
     }
-    for (int32_t word : {7, 13, 1, (int32_t)pairs.size()})
-        PutWord(&fixture.other, word);
-    fixture.other.insert(fixture.other.end(), pairs.begin(), pairs.end());
-    fixture.data = EncodeUncompressed(units);
-    Bytes file = BuildSav(fixture);
-    ValuesSource source;
-    OpenValuesBytes(file.data(), file.size(), &source);
-    ValuesFingerprint fingerprint;
-    FingerprintValues(&source, &fingerprint);
-    ASSERT_TRUE(fingerprint.computed) << fingerprint.problem;
-    ASSERT_EQ(fingerprint.variables.size(), count);
-    for (size_t v = 0; v < count; v++)
-        EXPECT_EQ(fingerprint.variables[v].name, kLong[v]) << "variable " << v;
-    EXPECT_EQ(Hex(fingerprint.case_stream), Hex(stream));
-    CloseValuesSource(&source);
 }
 
 /* A progress hook hears the bytes of a large file as its cases come, and stops them. */
