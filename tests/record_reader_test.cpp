@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "big_endian_fixture.h"
 #include "dictionary/record_reader.h"
@@ -492,6 +493,41 @@ TEST(RecordReader, AFileCutAtEveryLengthStopsBeforeItsEnd)
             ASSERT_EQ(dictionary.stop, DICTIONARY_PAST_END) << "length " << length;
         }
         ASSERT_LE(dictionary.stop_offset, length) << "length " << length;
+    }
+}
+
+/* A reading for the variables alone leaves the records' checksums out and everything
+   else as the whole reading has it, on the whole file and on every length of it cut
+   short; the whole reading's checksums are zlib's of each record's bytes. */
+TEST(RecordReader, AReadingWithoutChecksumsReadsAllElseAlike)
+{
+    Bytes file = RichDictionary().File();
+    const DictionaryReading variables_alone = {false};
+    for (size_t length = 0; length <= file.size(); length++) {
+        std::vector<unsigned char> prefix(file.begin(), file.begin() + length);
+        SavDictionary whole, alone;
+        ReadDictionaryBytes(prefix.data(), prefix.size(), &whole);
+        ReadDictionaryBytes(prefix.data(), prefix.size(), &alone, &variables_alone);
+        ASSERT_EQ(alone.stop, whole.stop) << "length " << length;
+        ASSERT_EQ(alone.stop_offset, whole.stop_offset) << "length " << length;
+        ASSERT_EQ(alone.stop_reason, whole.stop_reason) << "length " << length;
+        ASSERT_EQ(alone.structural_end, whole.structural_end) << "length " << length;
+        ASSERT_EQ(alone.records.size(), whole.records.size()) << "length " << length;
+        for (size_t i = 0; i < whole.records.size(); i++) {
+            const SavRecord &a = alone.records[i], &w = whole.records[i];
+            EXPECT_EQ(a.type, w.type) << "length " << length << ", record " << i;
+            EXPECT_EQ(a.subtype, w.subtype) << "length " << length << ", record " << i;
+            EXPECT_EQ(a.offset, w.offset) << "length " << length << ", record " << i;
+            EXPECT_EQ(a.length, w.length) << "length " << length << ", record " << i;
+            EXPECT_EQ(a.crc, 0u) << "length " << length << ", record " << i;
+            uint32_t expected = (uint32_t)crc32(0, prefix.data() + w.offset, (uInt)w.length);
+            EXPECT_EQ(Hex(w.crc), Hex(expected)) << "length " << length << ", record " << i;
+        }
+        ASSERT_EQ(alone.variables.size(), whole.variables.size()) << "length " << length;
+        for (size_t i = 0; i < whole.variables.size(); i++)
+            EXPECT_EQ(alone.variables[i].matching_name, whole.variables[i].matching_name) << "length " << length;
+        EXPECT_EQ(alone.value_label_sets.size(), whole.value_label_sets.size()) << "length " << length;
+        EXPECT_EQ(alone.variable_text, whole.variable_text) << "length " << length;
     }
 }
 

@@ -30,6 +30,9 @@ static void DescribeDictionary(uint64_t size, ValuesSource *source)
         source->problem = "its dictionary could not be read: " + source->dictionary.stop_reason;
 }
 
+/* The values need the variables, not the records' checksums that a listing shows. */
+static const DictionaryReading kValuesReading = {false};
+
 int OpenValuesSource(const char *path, ValuesSource *source, bool in_steps)
 {
     *source = ValuesSource();
@@ -42,7 +45,7 @@ int OpenValuesSource(const char *path, ValuesSource *source, bool in_steps)
         CloseValuesSource(source);
         return code;
     }
-    ReadDictionaryView(source->file.view, source->file.size, &source->dictionary);
+    ReadDictionaryView(source->file.view, source->file.size, &source->dictionary, &kValuesReading);
     DescribeDictionary(source->file.size, source);
     return SAV_OK;
 }
@@ -52,7 +55,7 @@ void OpenValuesBytes(const unsigned char *bytes, uint64_t size, ValuesSource *so
     *source = ValuesSource();
     source->file.view = bytes;
     source->file.size = size;
-    ReadDictionaryBytes(bytes, size, &source->dictionary);
+    ReadDictionaryBytes(bytes, size, &source->dictionary, &kValuesReading);
     DescribeDictionary(size, source);
 }
 

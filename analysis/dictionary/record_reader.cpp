@@ -31,7 +31,8 @@ static void ScanForTermination(void *context)
 
 /* The scan runs first: its end, at or before the real one, tells the walk how much to
    copy at once. */
-static void ReadDictionary(const unsigned char *bytes, uint64_t size, bool mapped, SavDictionary *dictionary)
+static void ReadDictionary(const unsigned char *bytes, uint64_t size, bool mapped, const DictionaryReading *reading,
+                           SavDictionary *dictionary)
 {
     *dictionary = SavDictionary();
     TerminationScan scan = {bytes, size, false, 0};
@@ -44,18 +45,21 @@ static void ReadDictionary(const unsigned char *bytes, uint64_t size, bool mappe
     }
     dictionary->scan_found = scan.found;
     dictionary->scan_end = scan.end;
-    WalkDictionary(bytes, size, mapped, scan.found ? scan.end : 0, dictionary);
+    WalkDictionary(bytes, size, mapped, scan.found ? scan.end : 0, reading == NULL || reading->record_checksums,
+                   dictionary);
 }
 
-void ReadDictionaryBytes(const unsigned char *bytes, uint64_t size, SavDictionary *dictionary)
+void ReadDictionaryBytes(const unsigned char *bytes, uint64_t size, SavDictionary *dictionary,
+                         const DictionaryReading *reading)
 {
-    ReadDictionary(bytes, size, false, dictionary);
+    ReadDictionary(bytes, size, false, reading, dictionary);
 }
 
-void ReadDictionaryView(const unsigned char *view, uint64_t size, SavDictionary *dictionary)
+void ReadDictionaryView(const unsigned char *view, uint64_t size, SavDictionary *dictionary,
+                        const DictionaryReading *reading)
 {
     *dictionary = SavDictionary();
-    ReadDictionary(view, size, true, dictionary);
+    ReadDictionary(view, size, true, reading, dictionary);
 }
 
 int ReadDictionaryFile(const char *path, SavDictionary *dictionary)
@@ -66,7 +70,7 @@ int ReadDictionaryFile(const char *path, SavDictionary *dictionary)
     if (code == SAV_OK)
         code = MapSavFile(path, &file);
     if (code == SAV_OK) {
-        ReadDictionary(file.view, file.size, true, dictionary);
+        ReadDictionary(file.view, file.size, true, NULL, dictionary);
         if (dictionary->stop == DICTIONARY_READ_FAULT)
             code = SAV_ERROR_CRC;
     }

@@ -23,7 +23,7 @@ struct SavRecord {
     int32_t subtype;
     uint64_t offset;
     uint64_t length;      /* every byte of the record, its type word included */
-    uint32_t crc;         /* CRC-32 of those bytes */
+    uint32_t crc;         /* CRC-32 of those bytes; 0 where the reading left them out */
 };
 
 /* The variables by matching name: one open-addressed table of positions, each name's
@@ -185,12 +185,22 @@ struct SavDictionary {
     NameIndex name_index;
 };
 
+/* What a reading makes beyond the variables and where each record lies; NULL for a
+   reading that makes everything. */
+struct DictionaryReading {
+    /* Each record's CRC-32, which only a listing of the records shows: a wide file's
+       thousands of variable records each took about as long as the rest of its walk. */
+    bool record_checksums;
+};
+
 /* Reads the dictionary of the whole file in memory, size bytes. */
-void ReadDictionaryBytes(const unsigned char *bytes, uint64_t size, SavDictionary *dictionary);
+void ReadDictionaryBytes(const unsigned char *bytes, uint64_t size, SavDictionary *dictionary,
+                         const DictionaryReading *reading = NULL);
 
 /* The same over a view that maps a file: its bytes are read by guarded copies only, and
    a fault while reading them stops the walk with DICTIONARY_READ_FAULT. */
-void ReadDictionaryView(const unsigned char *view, uint64_t size, SavDictionary *dictionary);
+void ReadDictionaryView(const unsigned char *view, uint64_t size, SavDictionary *dictionary,
+                        const DictionaryReading *reading = NULL);
 
 /*
  * Reads the dictionary of the file at path. Returns SAV_OK, or the analysis result code

@@ -61,8 +61,9 @@ static int32_t WordAt(const WalkState *walk, uint64_t offset)
 static void AddRecord(WalkState *walk, int32_t type, int32_t subtype, uint64_t offset, uint64_t length)
 {
     uint32_t unprocessed;
-    SavRecord record = {type, subtype, offset, length,
-                               Crc32Region(walk->source.bytes + offset, (uint32_t)length, &unprocessed)};
+    SavRecord record = {type, subtype, offset, length, 0};
+    if (walk->record_checksums)
+        record.crc = Crc32Region(walk->source.bytes + offset, (uint32_t)length, &unprocessed);
     walk->dictionary->records.push_back(record);
 }
 
@@ -365,13 +366,14 @@ static void WalkRecords(WalkState *walk)
 }
 
 void WalkDictionary(const unsigned char *view, uint64_t size, bool mapped, uint64_t expected_end,
-                    SavDictionary *dictionary)
+                    bool record_checksums, SavDictionary *dictionary)
 {
     WalkState walk;
     InitGuardedBytes(&walk.source, view, size, mapped, expected_end);
     walk.dictionary = dictionary;
     walk.continuations_due = 0;
     walk.big_endian = false;
+    walk.record_checksums = record_checksums;
     walk.stopped = false;
     walk.text_encoding = 0;
     if (size < SAV_MINIMUM_FILE_SIZE)

@@ -41,6 +41,7 @@ struct WalkState {
     std::string long_string_missing;
     std::vector<int32_t> display;
     bool big_endian;   /* every word of the file in that order */
+    bool record_checksums;   /* each record's CRC-32 taken */
     bool stopped;
     int text_encoding; /* the file's code page, once the records are read */
 };
