@@ -10,6 +10,9 @@ struct SavFile {
     intptr_t mapping;
     const unsigned char *view;
     uint64_t size;
+    /* POSIX: the inode, as the open's look at the file told it, 0 where it told none;
+       Windows asks the handle instead (SavFileNumber), and only when asked. */
+    uint64_t number;
 };
 
 /* What a step of file access gave: FILE_ACCESS_OK, or the way it failed. The layer

@@ -14,13 +14,18 @@ int SavFileOpen(const char *path, SavFile *file)
     file->mapping = kNoHandle;
     file->view = NULL;
     file->size = 0;
+    file->number = 0;
     /* Non-blocking, so that a FIFO can't stall the open; the type check follows. */
     int fd = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return FILE_ACCESS_NOT_OPENED;
     file->handle = fd;
     struct stat status;
-    if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode))
+    if (fstat(fd, &status) != 0)
+        return FILE_ACCESS_NOT_OPENED;
+    /* What a stat of the path would tell (file_identity_posix.cpp), without asking again. */
+    file->number = (uint64_t)status.st_ino;
+    if (S_ISDIR(status.st_mode))
         return FILE_ACCESS_NOT_OPENED;
     /* The look at the type tells the size too: a second one cost a system call a file. */
     if (!S_ISREG(status.st_mode) || status.st_size < 0)

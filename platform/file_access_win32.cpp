@@ -12,6 +12,7 @@ int SavFileOpen(const char *path, SavFile *file)
     file->mapping = 0;
     file->view = NULL;
     file->size = 0;
+    file->number = 0;
     std::wstring openable;
     if (!OpenablePath(path, &openable))
         return FILE_ACCESS_NOT_OPENED;

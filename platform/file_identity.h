@@ -33,4 +33,15 @@ struct FileIdentityHash {
    some network shares give every file), so that no two files are ever taken for one. */
 bool GetFileIdentity(const char *path, FileIdentity *identity);
 
+struct SavFile;
+
+/* The number of a file opened by SavFileOpen (platform/file_access.h) on its volume, from
+   its handle and not its path again: the index of the identity GetFileIdentity gives the
+   path (its low 64 bits), 0 where it has none. Two paths of one file have one number; two
+   files have two, but on other volumes (or, on ReFS, where a number of 64 bits is not
+   unique), where their identities tell them apart. Not the identity itself: Wine asks a
+   volume's serial number of its volume manager, one question at a time, which took
+   longer than the analysis of a small file. On POSIX the open learned it already. */
+uint64_t SavFileNumber(const SavFile *file);
+
 #endif

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "platform/file_access.h"
+
 bool GetFileIdentity(const char *path, FileIdentity *identity)
 {
     struct stat status;
@@ -11,4 +13,9 @@ bool GetFileIdentity(const char *path, FileIdentity *identity)
     identity->index[0] = (uint64_t)status.st_ino;
     identity->index[1] = 0;
     return true;
+}
+
+uint64_t SavFileNumber(const SavFile *file)
+{
+    return file->number;
 }

@@ -3,7 +3,9 @@
 #include <string.h>
 
 #include <windows.h>
+#include <winternl.h>
 
+#include "platform/file_access.h"
 #include "platform/wide_path.h"
 
 /* The 128-bit identity first: the 64-bit index of GetFileInformationByHandle is not
@@ -41,4 +43,27 @@ bool GetFileIdentity(const char *path, FileIdentity *identity)
     bool known = IdentityOfHandle(file, identity);
     CloseHandle(file);
     return known;
+}
+
+typedef NTSTATUS(NTAPI *QueryInformationFile)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
+
+/* The system's own question for the number alone: no Win32 call asks it without the
+   volume. */
+static QueryInformationFile NumberQuery()
+{
+    static const QueryInformationFile query = (QueryInformationFile)(void (*)(void))GetProcAddress(
+        GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile");
+    return query;
+}
+
+uint64_t SavFileNumber(const SavFile *file)
+{
+    HANDLE handle = (HANDLE)file->handle;
+    QueryInformationFile query = NumberQuery();
+    FILE_INTERNAL_INFORMATION number;
+    IO_STATUS_BLOCK status;
+    if (handle == INVALID_HANDLE_VALUE || query == NULL ||
+        query(handle, &status, &number, sizeof number, FileInternalInformation) < 0)
+        return 0;
+    return (uint64_t)number.IndexNumber.QuadPart;
 }

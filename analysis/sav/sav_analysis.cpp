@@ -13,6 +13,7 @@
 #include "data/data_check.h"
 #include "platform/fault_guard.h"
 #include "platform/file_access.h"
+#include "platform/file_identity.h"
 #include "platform/threads_at_once.h"
 #include "sav/byte_reader.h"
 #include "sav/layout_walk.h"
@@ -406,10 +407,18 @@ int MapSavFileInSteps(const char *path, SavFile *file)
  */
 static const uint64_t kLargestFileRead = 64u << 10;
 
-bool ReadSmallSavFile(const char *path, std::vector<unsigned char> *bytes, int *code)
+/* A large file read in small-whole mode is opened twice: its number is asked once. */
+static void TellFileNumber(const SavFile *file, uint64_t *number)
+{
+    if (number != NULL && *number == 0)
+        *number = SavFileNumber(file);
+}
+
+bool ReadSmallSavFile(const char *path, std::vector<unsigned char> *bytes, int *code, uint64_t *file_number)
 {
     SavFile file = {};
     *code = SavCodeOfFileAccess(SavFileOpen(path, &file));
+    TellFileNumber(&file, file_number);
     if (*code == SAV_OK)
         *code = SavCodeOfFileAccess(SavFileGetSize(&file));
     bool small = *code != SAV_OK || file.size <= kLargestFileRead;
@@ -554,6 +563,7 @@ static int AnalyzeFile(const char *path, const SavAnalysisOptions *options, SavA
     SavFile file = {};
     unsigned char header_copy[SAV_HEADER_COPY_SIZE];
     int code = OpenSavFile(path, SAV_LARGEST_FILE_SIZE, &file);
+    TellFileNumber(&file, options->file_number);
     /* The header facts come from a copy read before mapping, and it has always been
        173 bytes: the last 3 of the header, the end of its file label, hold no fact.
        A file that can't give them stops with the read error before it is mapped. */
@@ -574,7 +584,7 @@ static int AnalyzeSmallFile(const char *path, const SavAnalysisOptions *options,
     std::vector<unsigned char> own;
     std::vector<unsigned char> &bytes = options->room != NULL ? *options->room : own;
     int code = SAV_OK;
-    if (!ReadSmallSavFile(path, &bytes, &code))
+    if (!ReadSmallSavFile(path, &bytes, &code, options->file_number))
         return AnalyzeFile(path, options, analysis);
     if (code != SAV_OK)
         return code;

@@ -82,6 +82,9 @@ struct SavAnalysisOptions {
                                     mapping of a large file is checked on a thread of its own, beside the CRCs */
     std::vector<unsigned char> *room;   /* where SAV_READ_SMALL_WHOLE reads a small file, kept by a caller of
                                            many files from one to the next; NULL for memory of the call's own */
+    uint64_t *file_number;       /* SAV_READ_MAPPED, SAV_READ_SMALL_WHOLE: where the number of the file opened
+                                    on its volume is put (platform/file_identity.h, SavFileNumber), whatever the
+                                    result, where *file_number is 0 yet; NULL: not asked */
 };
 
 /* The analysis: the one way into it. Bytecode or uncompressed ($FL2) and zlib ($FL3)
@@ -107,8 +110,9 @@ int SavCodeOfFileAccess(int status);
 /* True when the file at path is small enough to be read whole rather than mapped, with
    *code SAV_OK and its bytes in *bytes; true too, with *code the failure, when it can't
    be opened or read (the failures the mapping analysis would give); false, with *code
-   SAV_OK, when it is to be mapped. */
-bool ReadSmallSavFile(const char *path, std::vector<unsigned char> *bytes, int *code);
+   SAV_OK, when it is to be mapped. file_number as SavAnalysisOptions's. */
+bool ReadSmallSavFile(const char *path, std::vector<unsigned char> *bytes, int *code,
+                      uint64_t *file_number = NULL);
 
 /* True when the header's layout code (offset 64, 2 or 3) reads so only with its bytes
    swapped: a file written on a big-endian system, every word of it in that order. */

@@ -2,8 +2,10 @@
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "content_fingerprint.h"
@@ -20,9 +22,7 @@
 struct PlacedFile {
     std::string relative;
     const char *refusal;
-    bool repeat;        /* it is placed already, by an earlier file */
-    bool identified;    /* identity is the file's */
-    FileIdentity identity;
+    bool repeat;   /* its path is placed already, by an earlier file */
 };
 
 /* Files placed by one thread: those from first to end. */
@@ -43,10 +43,7 @@ static void PlacePart(PlacedPart part)
             placed.refusal = "standard input has no path in the manifest's folder";
             continue;
         }
-        std::string full = FullPathOf(file);
-        placed.refusal = RelativeManifestPath(full, *part.folder, &placed.relative);
-        /* of the file the row names, which the check opens: the full path */
-        placed.identified = placed.refusal == NULL && GetFileIdentity(full.c_str(), &placed.identity);
+        placed.refusal = RelativeManifestPath(FullPathOf(file), *part.folder, &placed.relative);
     }
 }
 
@@ -160,6 +157,114 @@ static void MarkRepeats(std::vector<PlacedFile> *placed, std::vector<FileRoot> *
     }
 }
 
+/* Whether root holds other and other does not hold root. */
+static bool HoldsMore(const FileRoot &root, const FileRoot &other)
+{
+    return Covers(root, other) && !Covers(other, root);
+}
+
+/* Past so many roots of the rows after a row, the row is taken to yield: the look at them
+   all would cost more than holding back its notes. */
+static const size_t kMostLaterRoots = 64;
+
+/* Whether each row may yet yield its place to a row after it whose root holds more
+   (MarkSameFile): until the end of the run such a row is not sure to be kept. */
+static std::vector<bool> RowsThatMayYield(const std::vector<FileRoot> &roots)
+{
+    std::vector<bool> yield(roots.size(), false);
+    std::vector<const FileRoot *> later;   /* the roots of the rows after, each once */
+    std::unordered_set<const std::string *> seen;
+    for (size_t i = roots.size(); i-- > 0;) {
+        if (later.size() > kMostLaterRoots) {
+            yield[i] = true;
+            continue;
+        }
+        for (const FileRoot *root : later) {
+            if (HoldsMore(*root, roots[i])) {
+                yield[i] = true;
+                break;
+            }
+        }
+        if ((later.empty() || later.back()->relative != roots[i].relative) && seen.insert(roots[i].relative).second)
+            later.push_back(&roots[i]);
+    }
+    return yield;
+}
+
+/*
+ * One file by two paths (a link beside its target, two hard links, on Windows other
+ * capitals or a short name) is recorded once too, by the path of its outer root, which
+ * lies under that root as the folder walk names it. Paths of one file may come from
+ * roots apart, neither holding the other: such a repeat goes only where a row kept holds
+ * its root, as otherwise a later check would no longer look under that root. A look at
+ * each file's identity by its path cost a second stat a file, and under Windows an open,
+ * a question and a close: the analysis's open tells the file's number on its volume
+ * instead, for nothing, and only rows whose numbers meet are asked their identities. The
+ * rows are told one by one as they are delivered, and the repeats dropped after the run.
+ */
+struct SameFiles {
+    const std::vector<FileRoot> *roots;   /* by row */
+    const std::vector<std::string> *files;   /* by row: its file as analysed */
+    std::unordered_map<uint64_t, size_t> first_of_number;
+    std::vector<bool> identified;         /* by row: its identity is asked */
+    std::unordered_map<FileIdentity, size_t, FileIdentityHash> kept_of;
+    std::vector<size_t> apart;            /* repeats from roots apart, dropped for now */
+    std::vector<bool> dropped;            /* by row */
+    std::vector<bool> may_yield;          /* by row */
+};
+
+static void StartSameFiles(const std::vector<FileRoot> &roots, const std::vector<std::string> &files,
+                           SameFiles *same)
+{
+    same->roots = &roots;
+    same->files = &files;
+    same->first_of_number.reserve(roots.size());
+    same->identified.assign(roots.size(), false);
+    same->dropped.assign(roots.size(), false);
+    same->may_yield = RowsThatMayYield(roots);
+}
+
+/* Of the file the row names, which the check opens: by its full path. */
+static bool IdentityOfRow(SameFiles *same, size_t row, FileIdentity *identity)
+{
+    same->identified[row] = true;
+    return GetFileIdentity(FullPathOf((*same->files)[row]).c_str(), identity);
+}
+
+/* Row i, whose file has number on its volume (0: none known), after the rows before it:
+   true when it is sure to be kept, so that its notes may be told at once. The first row
+   of a number is asked its identity only once a second one meets it: no row before has
+   that identity, as it would have had that number. */
+static bool MarkSameFile(SameFiles *same, size_t i, uint64_t number)
+{
+    if (number == 0)
+        return true;
+    auto first = same->first_of_number.emplace(number, i);
+    if (first.second)
+        return !same->may_yield[i];
+    FileIdentity identity;
+    size_t earliest = first.first->second;
+    if (!same->identified[earliest] && IdentityOfRow(same, earliest, &identity))
+        same->kept_of.emplace(identity, earliest);
+    if (!IdentityOfRow(same, i, &identity))
+        return true;
+    auto kept = same->kept_of.emplace(identity, i);
+    if (kept.second)
+        return !same->may_yield[i];
+    const std::vector<FileRoot> &roots = *same->roots;
+    size_t &row = kept.first->second;
+    if (Covers(roots[row], roots[i])) {
+        same->dropped[i] = true;
+    } else if (Covers(roots[i], roots[row])) {
+        same->dropped[row] = true;
+        row = i;
+    } else {
+        same->dropped[i] = true;
+        same->apart.push_back(i);
+    }
+    return false;
+}
+
 /* Whether a row that is kept has a root that holds root. */
 static bool RootKept(const std::vector<const FileRoot *> &kept, const FileRoot &root)
 {
@@ -169,44 +274,20 @@ static bool RootKept(const std::vector<const FileRoot *> &kept, const FileRoot &
     return false;
 }
 
-/* One file by two paths (a link beside its target, two hard links, on Windows other
-   capitals or a short name) is recorded once too, by the path of its outer root, which
-   lies under that root as the folder walk names it. Paths of one file may come from
-   roots apart, neither holding the other: such a repeat goes only where a row kept holds
-   its root, as otherwise a later check would no longer look under that root. */
-static void MarkSameFiles(std::vector<PlacedFile> *placed, const std::vector<FileRoot> &roots)
+/* After the run: a repeat from a root apart comes back where no row kept holds its root. */
+static void FinishSameFiles(SameFiles *same)
 {
-    std::unordered_map<FileIdentity, size_t, FileIdentityHash> kept_of;
-    kept_of.reserve(placed->size());
-    std::vector<size_t> apart;
-    for (size_t i = 0; i < placed->size(); i++) {
-        PlacedFile &file = (*placed)[i];
-        if (file.refusal != NULL || file.repeat || !file.identified)
-            continue;
-        auto kept = kept_of.emplace(file.identity, i);
-        if (kept.second)
-            continue;
-        size_t &row = kept.first->second;
-        if (Covers(roots[row], roots[i])) {
-            file.repeat = true;
-        } else if (Covers(roots[i], roots[row])) {
-            (*placed)[row].repeat = true;
-            row = i;
-        } else {
-            file.repeat = true;
-            apart.push_back(i);
-        }
-    }
-    if (apart.empty())
+    if (same->apart.empty())
         return;
+    const std::vector<FileRoot> &roots = *same->roots;
     std::vector<const FileRoot *> kept;
-    for (size_t i = 0; i < placed->size(); i++)
-        if ((*placed)[i].refusal == NULL && !(*placed)[i].repeat && roots[i].relative != NULL)
+    for (size_t i = 0; i < roots.size(); i++)
+        if (!same->dropped[i] && roots[i].relative != NULL)
             kept.push_back(&roots[i]);
-    for (size_t i : apart) {
+    for (size_t i : same->apart) {
         if (RootKept(kept, roots[i]))
             continue;
-        (*placed)[i].repeat = false;
+        same->dropped[i] = false;
         kept.push_back(&roots[i]);
     }
 }
@@ -233,21 +314,36 @@ struct ManifestRun {
     std::vector<ContentFingerprints> fingerprints;   /* by the file's slot, with --content */
     std::string text;                /* the rows delivered, one after another */
     std::vector<size_t> row_ends;    /* where each ends in text */
+    SameFiles same;
+    /* Notes of rows not sure to be kept, and every note after the first of them, so that
+       those told are told in the rows' order: by row. */
+    std::vector<std::pair<size_t, std::string>> held;
+    std::vector<unsigned char> failing;   /* by row delivered: kFailed, kCutShort, or 0 */
     ManifestRecord record;
 };
+
+enum { kFailed = 1, kCutShort = 2 };
 
 /* The rows are joined here while the jobs analyse the files after them: joined after
    the run, they held up the manifest's write. */
 static bool DeliverEntry(const FileOutcome *outcome, void *context)
 {
     ManifestRun *run = (ManifestRun *)context;
+    uint64_t number = outcome->file_number;
+    /* A file the analysis could not open may still be there by another path (one it may
+       not read): its number is asked of its path, as only failures cost. */
+    FileIdentity identity;
+    if (number == 0 && outcome->code != SAV_OK && GetFileIdentity(FullPathOf(*outcome->path).c_str(), &identity))
+        number = identity.index[0] != 0 ? identity.index[0] : identity.index[1];
+    bool sure = MarkSameFile(&run->same, outcome->index, number);
     std::string notes = FileReportNotes(*outcome);
-    if (!notes.empty())
-        run->recording->note(notes);
-    if (outcome->code != SAV_OK)
-        run->record.failed++;
-    else if (outcome->data.cut_short)
-        run->record.cut_short++;
+    if (!notes.empty()) {
+        if (sure && run->held.empty())
+            run->recording->note(notes);
+        else
+            run->held.emplace_back(outcome->index, std::move(notes));
+    }
+    run->failing.push_back(outcome->code != SAV_OK ? kFailed : outcome->data.cut_short ? kCutShort : 0);
     run->text += run->rows[outcome->slot];
     run->row_ends.push_back(run->text.size());
     if (run->recording->goes_on && !run->recording->goes_on()) {
@@ -255,6 +351,47 @@ static bool DeliverEntry(const FileOutcome *outcome, void *context)
         return false;
     }
     return true;
+}
+
+/* After the run: the repeats from roots apart settled, the notes held back of rows kept
+   told, and the failures of the rows delivered counted once a file. Returns the number of
+   repeats dropped. */
+static size_t EndSameFiles(ManifestRun *run)
+{
+    FinishSameFiles(&run->same);
+    const std::vector<bool> &dropped = run->same.dropped;
+    for (const std::pair<size_t, std::string> &held : run->held)
+        if (!dropped[held.first])
+            run->recording->note(held.second);
+    for (size_t i = 0; i < run->failing.size(); i++) {
+        if (dropped[i])
+            continue;
+        if (run->failing[i] == kFailed)
+            run->record.failed++;
+        else if (run->failing[i] == kCutShort)
+            run->record.cut_short++;
+    }
+    return (size_t)std::count(dropped.begin(), dropped.end(), true);
+}
+
+/* Takes the repeats' rows out of the text of the rows, all delivered, and their paths
+   out of relative. */
+static void DropRepeatRows(ManifestRun *run, std::vector<std::string> *relative)
+{
+    std::string text;
+    std::vector<size_t> ends;
+    std::vector<std::string> kept;
+    text.reserve(run->text.size());
+    for (size_t i = 0, start = 0; i < run->row_ends.size(); start = run->row_ends[i], i++) {
+        if (run->same.dropped[i])
+            continue;
+        text.append(run->text, start, run->row_ends[i] - start);
+        ends.push_back(text.size());
+        kept.push_back(std::move((*relative)[i]));
+    }
+    run->text = std::move(text);
+    run->row_ends = std::move(ends);
+    *relative = std::move(kept);
 }
 
 /* A manifest that lists no file records no roots either: every later check of it would
@@ -315,8 +452,7 @@ ManifestRecord RecordManifest(const std::vector<std::string> &files, const Manif
     std::map<std::string, std::string> folder_roots;
     std::vector<FileRoot> given_roots = RootsOfFiles(files, placed, request, folder, &folder_roots);
     MarkRepeats(&placed, &given_roots);
-    MarkSameFiles(&placed, given_roots);
-    const RowFiles kept = FilesWithRows(files, &placed, given_roots);
+    RowFiles kept = FilesWithRows(files, &placed, given_roots);
     const std::vector<std::string> &relative = kept.relative;
     const std::vector<FileRoot> &roots = kept.roots;
     if (relative.empty()) {
@@ -331,6 +467,8 @@ ManifestRecord RecordManifest(const std::vector<std::string> &files, const Manif
     run.rows.resize(AnalysisSlotCount(analysed.size()));
     AnalysisSettings with_rows = settings;
     with_rows.check_data = true;
+    with_rows.identify = true;
+    StartSameFiles(roots, analysed, &run.same);
     const bool content = request.content;
     if (content) {
         run.fingerprints.resize(run.rows.size());
@@ -344,13 +482,16 @@ ManifestRecord RecordManifest(const std::vector<std::string> &files, const Manif
                                               content ? &run.fingerprints[outcome.slot] : NULL, roots[outcome.index]);
     };
     AnalyseFiles(analysed, with_rows, DeliverEntry, &run);
-    run.record.recorded = analysed.size();
+    const size_t repeats = EndSameFiles(&run);
+    run.record.recorded = analysed.size() - repeats;
     /* A run that its progress stopped ends before every file is delivered, and a manifest
        of the files before would replace the one there with a part of the delivery. */
     if (run.row_ends.size() < analysed.size())
         run.record.stopped = true;
     if (run.record.stopped)
         return run.record;
+    if (repeats > 0)
+        DropRepeatRows(&run, &kept.relative);
     std::string error;
     run.record.saved = SaveManifestRows(request.path, relative, run.text, run.row_ends, &error);
     if (!run.record.saved)

@@ -53,7 +53,7 @@ std::string ShownPath(const std::string &path)
 }
 
 int AnalyseInput(const std::string &path, SavAnalysis *analysis, DataCheck *check, std::vector<unsigned char> *room,
-                 const SavProgress *progress)
+                 const SavProgress *progress, uint64_t *file_number)
 {
     if (check != NULL)
         *check = DataCheck();
@@ -70,6 +70,7 @@ int AnalyseInput(const std::string &path, SavAnalysis *analysis, DataCheck *chec
         options.reading = SAV_READ_SMALL_WHOLE;
         options.path = path.c_str();
         options.room = room;
+        options.file_number = file_number;
     }
     options.data_check = check;
     options.progress = progress;

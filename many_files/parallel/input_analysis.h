@@ -1,6 +1,8 @@
 #ifndef MORVANIK_MANY_FILES_PARALLEL_INPUT_ANALYSIS_H
 #define MORVANIK_MANY_FILES_PARALLEL_INPUT_ANALYSIS_H
 
+#include <stdint.h>
+
 #include <string>
 #include <vector>
 
@@ -29,8 +31,10 @@ std::string ShownPath(const std::string &path);
    analysis (a DataCheck of nothing checked otherwise). A small file is read whole into
    *room, which a caller of many files keeps from one file to the next; without room,
    into memory of the call's own. progress, when given, hears how far the reading of a
-   file has come. */
+   file has come. file_number, when given, gets the number of the file the analysis opened
+   on its volume (as SavAnalysisOptions's; standard input has none). */
 int AnalyseInput(const std::string &path, SavAnalysis *analysis, DataCheck *check = NULL,
-                 std::vector<unsigned char> *room = NULL, const SavProgress *progress = NULL);
+                 std::vector<unsigned char> *room = NULL, const SavProgress *progress = NULL,
+                 uint64_t *file_number = NULL);
 
 #endif

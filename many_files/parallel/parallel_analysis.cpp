@@ -194,9 +194,11 @@ static void Analyse(SharedRun *run, size_t index, std::vector<unsigned char> *ro
     bool apart = StartBeside(run, outcome, &beside);
     /* emptied, so that only a file read whole leaves bytes in it */
     room->clear();
+    outcome->file_number = 0;
     outcome->code = AnalyseInput(*outcome->path, &outcome->analysis,
                                  run->settings->check_data ? &outcome->data : NULL, room,
-                                 StartReading(run, slot, shown, &analysed));
+                                 StartReading(run, slot, shown, &analysed),
+                                 run->settings->identify ? &outcome->file_number : NULL);
     JoinBeside(run, &beside, shown);
     if (outcome->code == SAV_OK && !room->empty())
         outcome->bytes = room;

@@ -36,6 +36,9 @@ struct FileOutcome {
     const std::vector<unsigned char> *bytes;
     int threads;                /* the threads a file's own work may start: the cores shared
                                    among the files analysed at once */
+    /* With settings.identify: the number of the file the analysis opened on its volume
+       (platform/file_identity.h, SavFileNumber), 0 where it opened none or it has none. */
+    uint64_t file_number;
 };
 
 /* Receives each outcome, in the order of the files, on the thread that called
@@ -99,6 +102,9 @@ struct AnalysisSettings {
     /* The readings of every file the run plans, its analysis's among them: 2 where beside
        or also reads each file again. Any reading beyond them is told as further. */
     int readings = 1;
+    /* Each outcome's file_number, asked of the file the analysis has open: free on POSIX,
+       where the open's look at the file tells it, one question to the handle on Windows. */
+    bool identify = false;
 };
 
 /*

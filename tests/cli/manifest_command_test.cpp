@@ -264,6 +264,57 @@ TEST(CliManifest, OneFileByTwoPathsIsRecordedOnce)
     }
 }
 
+/* A file that fails, or whose data are cut short, by two paths: once it is one row, its
+   note is told once too, by the path of the row kept, and it counts once; where a later
+   path's row takes its place, that path's. The notes keep the rows' order. */
+TEST(CliManifest, OneFileByTwoPathsFailsOnce)
+{
+    std::string root = MakeTempDirectory("linked-failing");
+    for (const char *folder : {"/f", "/g"})
+        mkdir((root + folder).c_str(), 0755);
+    SavFixture damaged = Survey();
+    damaged.magic = "$FL9";
+    WriteFileAt(root + "/f/bad.sav", BuildSav(damaged));
+    ASSERT_EQ(symlink("bad.sav", (root + "/f/bad_link.sav").c_str()), 0);
+    ASSERT_EQ(link((root + "/f/bad.sav").c_str(), (root + "/f/hard.sav").c_str()), 0);
+    Bytes cut = BuildSav(Survey());
+    cut.resize(cut.size() - 4);
+    WriteFileAt(root + "/g/cut.sav", cut);
+    WriteFileAt(root + "/g/late.sav", cut);
+    ASSERT_EQ(symlink("g/cut.sav", (root + "/cut_link.sav").c_str()), 0);
+    const std::string bad = "ERROR 4  Seems not to be a SPSS file: f/bad.sav\n";
+    const std::string cuts = "warning: g/cut.sav: cut short: the data end inside case 4, after 3 whole cases\n"
+                             "warning: g/late.sav: cut short: the data end inside case 4, after 3 whole cases\n";
+    struct Row {
+        const char *name;
+        std::vector<std::string> arguments;
+        std::string listed;   /* PathsAndRoots of the manifest */
+        std::string out;
+        std::string err;
+    } rows[] = {
+        {"a damaged file, its link and a hard link", {"f"}, "f/bad.sav f,\n",
+         "m.csv: 1 file recorded, 1 of them failed\n", bad},
+        {"a link to a file cut short, then its folder", {"cut_link.sav", "g"}, "g/cut.sav g,0\ng/late.sav g,0\n",
+         "m.csv: 2 files recorded, 2 of them failed (2 cut short)\n", cuts},
+        {"the folder, then the link", {"g", "cut_link.sav"}, "g/cut.sav g,0\ng/late.sav g,0\n",
+         "m.csv: 2 files recorded, 2 of them failed (2 cut short)\n", cuts},
+        {"the link, then the damaged file's folder, then the folder cut short", {"cut_link.sav", "f", "g"},
+         "f/bad.sav f,\ng/cut.sav g,0\ng/late.sav g,0\n",
+         "m.csv: 3 files recorded, 3 of them failed (2 cut short)\n", bad + cuts},
+    };
+    for (const char *jobs : {"1", "3"}) {
+        for (const Row &row : rows) {
+            std::vector<std::string> arguments = {"--force", "-j", jobs, "--manifest", "m.csv"};
+            arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+            CliRun made = RunCli(arguments, root);
+            EXPECT_EQ(made.status, 1) << row.name << ", -j " << jobs;
+            EXPECT_EQ(made.out, row.out) << row.name << ", -j " << jobs;
+            EXPECT_EQ(made.err, row.err) << row.name << ", -j " << jobs;
+            EXPECT_EQ(PathsAndRoots(ReadAll(root + "/m.csv")), row.listed) << row.name << ", -j " << jobs;
+        }
+    }
+}
+
 /* The row of m.csv for path, with its path cell (and the root cell of a file given) set to
    another path. */
 std::string RowAs(const std::string &manifest, const std::string &path, const std::string &other)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file_access.h"
 #include "platform/file_identity.h"
 #include "sav_fixture.h"
 
@@ -47,6 +48,29 @@ void ExpectIdentities(const std::string &file, const std::vector<IdentityRow> &r
     }
 }
 
+/* The analysis's open of a path tells the number of the file it opened, the index of the
+   identity the path has (under Wine and on NTFS, whose numbers have 64 bits): a file it
+   opens always, a path to nothing never. */
+void ExpectOpenedNumbers(const std::vector<IdentityRow> &rows)
+{
+    for (const IdentityRow &row : rows) {
+        SavFile file = {};
+        int status = SavFileOpen(row.path.c_str(), &file);
+        uint64_t number = SavFileNumber(&file);
+        SavFileRelease(&file);
+        FileIdentity named = {};
+        bool known = GetFileIdentity(row.path.c_str(), &named);
+        if (status == FILE_ACCESS_OK)
+            EXPECT_NE(number, 0u) << row.name << ": " << row.path;
+        if (row.named == NOTHING)
+            EXPECT_EQ(number, 0u) << row.name << ": " << row.path;
+        if (number != 0)
+            EXPECT_TRUE(known && named.index[0] == number && named.index[1] == 0)
+                << row.name << ": " << row.path << ": opened " << Hex64(number) << " against "
+                << IdentityText(named);
+    }
+}
+
 /* A copy has the same bytes as the file: what tells them apart is where they lie. */
 const Bytes kBytes(64, 0x2A);
 
@@ -79,6 +103,7 @@ TEST(FileIdentity, LinksAndSpellingsOfOneFile)
         {"an empty path", "", NOTHING},
     };
     ExpectIdentities(file, rows);
+    ExpectOpenedNumbers(rows);
 }
 
 #else
@@ -137,6 +162,7 @@ TEST(FileIdentity, SpellingsAndLinksOfOneFile)
         {"a name that is not UTF-8", testing::TempDir() + "\xE9.sav", NOTHING},
     };
     ExpectIdentities(file, rows);
+    ExpectOpenedNumbers(rows);
     DeleteFileW(Wide(hard).c_str());
 }
 
