@@ -44,6 +44,8 @@ ContentFingerprints TakeFingerprints(const FileOutcome &outcome)
     ValuesSource source;
     if (outcome.bytes != NULL)
         OpenValuesBytes(outcome.bytes->data(), outcome.bytes->size(), &source);
+    else if (outcome.mapping != NULL)
+        OpenValuesMapping(outcome.mapping, &source);
     else if (OpenValuesSource(outcome.path->c_str(), &source, outcome.progress != NULL) != SAV_OK)
         return fingerprints;
     Fingerprint(&source, outcome, &fingerprints);

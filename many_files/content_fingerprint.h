@@ -19,7 +19,8 @@ struct ContentFingerprints {
 };
 
 /* The fingerprints of a file analysed, both from one reading of its dictionary: from the
-   bytes the analysis read when it read the file whole, otherwise from the file at its path,
+   bytes the analysis read when it read the file whole, or the mapping it reads beside them,
+   otherwise from the file at its path,
    telling the outcome's progress how far that reading has come. */
 ContentFingerprints TakeFingerprints(const FileOutcome &outcome);
 

@@ -59,6 +59,11 @@ void OpenValuesBytes(const unsigned char *bytes, uint64_t size, ValuesSource *so
     DescribeDictionary(size, source);
 }
 
+void OpenValuesMapping(const SavFile *file, ValuesSource *source)
+{
+    OpenValuesBytes(file->view, file->size, source);
+}
+
 void CloseValuesSource(ValuesSource *source)
 {
     if (source->owns_file)

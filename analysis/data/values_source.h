@@ -33,6 +33,9 @@ int OpenValuesSource(const char *path, ValuesSource *source, bool in_steps = fal
 /* The same over bytes already in memory (the whole file); nothing to release. */
 void OpenValuesBytes(const unsigned char *bytes, uint64_t size, ValuesSource *source);
 
+/* The same over a mapping of the file that the caller holds and releases. */
+void OpenValuesMapping(const SavFile *file, ValuesSource *source);
+
 void CloseValuesSource(ValuesSource *source);
 
 /* The layout of the data that the dictionary describes: compression and bias from the

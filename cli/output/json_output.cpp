@@ -141,12 +141,15 @@ struct FileContent {
     Json values;
 };
 
-/* From the bytes the analysis read when it read the file whole, otherwise from the file. */
+/* From the bytes the analysis read when it read the file whole, or the mapping it reads,
+   otherwise from the file. */
 static void TakeContent(const FileOutcome &outcome, FileContent *content)
 {
     ValuesSource source;
     if (outcome.bytes != NULL)
         OpenValuesBytes(outcome.bytes->data(), outcome.bytes->size(), &source);
+    else if (outcome.mapping != NULL)
+        OpenValuesMapping(outcome.mapping, &source);
     else if (OpenValuesSource(outcome.path->c_str(), &source, outcome.progress != NULL) != SAV_OK)
         return;
     content->present = source.readable;

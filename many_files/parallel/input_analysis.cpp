@@ -9,6 +9,7 @@
 #include "data/data_check.h"
 #include "platform/console.h"
 #include "platform/file_access.h"
+#include "platform/file_identity.h"
 
 const char kStandardInputName[] = "-";
 
@@ -53,7 +54,7 @@ std::string ShownPath(const std::string &path)
 }
 
 int AnalyseInput(const std::string &path, SavAnalysis *analysis, DataCheck *check, std::vector<unsigned char> *room,
-                 const SavProgress *progress, uint64_t *file_number)
+                 const SavProgress *progress, uint64_t *file_number, const SavFile *mapping)
 {
     if (check != NULL)
         *check = DataCheck();
@@ -66,6 +67,11 @@ int AnalyseInput(const std::string &path, SavAnalysis *analysis, DataCheck *chec
         options.reading = SAV_READ_BYTES;
         options.bytes = input.data();
         options.size = input.size();
+    } else if (mapping != NULL) {
+        options.reading = SAV_READ_MAPPING;
+        options.mapping = mapping;
+        if (file_number != NULL && *file_number == 0)
+            *file_number = SavFileNumber(mapping);
     } else {
         options.reading = SAV_READ_SMALL_WHOLE;
         options.path = path.c_str();

@@ -32,9 +32,11 @@ std::string ShownPath(const std::string &path);
    *room, which a caller of many files keeps from one file to the next; without room,
    into memory of the call's own. progress, when given, hears how far the reading of a
    file has come. file_number, when given, gets the number of the file the analysis opened
-   on its volume (as SavAnalysisOptions's; standard input has none). */
+   on its volume (as SavAnalysisOptions's; standard input has none). mapping, when given,
+   is the file at path as the caller opened and mapped it, read instead of the path; the
+   number is then the mapping's. */
 int AnalyseInput(const std::string &path, SavAnalysis *analysis, DataCheck *check = NULL,
                  std::vector<unsigned char> *room = NULL, const SavProgress *progress = NULL,
-                 uint64_t *file_number = NULL);
+                 uint64_t *file_number = NULL, const SavFile *mapping = NULL);
 
 #endif

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/file_access.h"
 #include "platform/file_system.h"
 #include "platform/threads_at_once.h"
 #include "parallel/input_analysis.h"
@@ -134,19 +135,42 @@ struct Beside {
     bool ended = false;
 };
 
-/* Starts settings.beside on a thread of its own when the file is large enough; false when
-   it is to be run after the analysis. */
-static bool StartBeside(SharedRun *run, const FileOutcome *outcome, Beside *beside)
+/*
+ * The file mapped once for its analysis and settings.beside both: each reading of a mapping
+ * of its own read every page in again (two populating mappings of a large file at once cost
+ * a sixth of --json's time). Mapped in steps, so that a page is read in by whichever reading
+ * reaches it first, each asking for its pages ahead, rather than all on this thread before
+ * either begins. Any size the fingerprints take: the analysis refuses a file too large from
+ * the mapping as it did by path. Where the file can't be opened or mapped, shared stays
+ * empty and each reading opens the file itself, failing as it always has.
+ */
+static void MapShared(const std::string &path, SavFile *shared)
+{
+    int code = OpenSavFile(path.c_str(), UINT64_MAX, shared);
+    if (code == SAV_OK)
+        code = MapSavFileInSteps(path.c_str(), shared);
+    if (code != SAV_OK) {
+        SavFileRelease(shared);
+        *shared = SavFile();
+    }
+}
+
+/* Starts settings.beside on a thread of its own when the file is large enough, over the
+   mapping shared with the analysis where there is one; false when it is to be run after
+   the analysis. */
+static bool StartBeside(SharedRun *run, const FileOutcome *outcome, SavFile *shared, Beside *beside)
 {
     const AnalysisSettings *settings = run->settings;
     uint64_t size = 0;
     if (!settings->beside || IsStandardInput(*outcome->path) || !GetFileSize(*outcome->path, &size) ||
         size < kBesideBytes)
         return false;
+    MapShared(*outcome->path, shared);
     /* alone: the analysis's bytes are the job's while it runs */
     FileOutcome alone = *outcome;
     alone.progress = StartReading(run, outcome->slot, NULL, &beside->reading);
     alone.bytes = NULL;
+    alone.mapping = shared->view != NULL ? shared : NULL;
     return StartThread(&beside->thread, [settings, alone, beside] {
         settings->beside(alone);
         std::lock_guard<std::mutex> hold(beside->lock);
@@ -190,16 +214,22 @@ static void Analyse(SharedRun *run, size_t index, std::vector<unsigned char> *ro
     run->bytes[slot].readings.store(0);
     FileReading analysed, after, also;
     outcome->bytes = NULL;
+    outcome->mapping = NULL;
     Beside beside;
-    bool apart = StartBeside(run, outcome, &beside);
+    SavFile shared = SavFile();
+    bool apart = StartBeside(run, outcome, &shared, &beside);
     /* emptied, so that only a file read whole leaves bytes in it */
     room->clear();
     outcome->file_number = 0;
     outcome->code = AnalyseInput(*outcome->path, &outcome->analysis,
                                  run->settings->check_data ? &outcome->data : NULL, room,
                                  StartReading(run, slot, shown, &analysed),
-                                 run->settings->identify ? &outcome->file_number : NULL);
+                                 run->settings->identify ? &outcome->file_number : NULL,
+                                 shared.view != NULL ? &shared : NULL);
     JoinBeside(run, &beside, shown);
+    /* only one opened: an empty record's handle is no file's */
+    if (shared.view != NULL)
+        SavFileRelease(&shared);
     if (outcome->code == SAV_OK && !room->empty())
         outcome->bytes = room;
     if (run->settings->beside && !apart) {

@@ -34,6 +34,9 @@ struct FileOutcome {
     /* While settings.also runs, the file's bytes where the analysis read the file whole
        (a small file), so that the work on them needn't read it again; NULL otherwise. */
     const std::vector<unsigned char> *bytes;
+    /* While settings.beside runs beside a large file's analysis, the mapping of the file
+       that the analysis reads too, so that each page is read in once; NULL otherwise. */
+    const SavFile *mapping;
     int threads;                /* the threads a file's own work may start: the cores shared
                                    among the files analysed at once */
     /* With settings.identify: the number of the file the analysis opened on its volume

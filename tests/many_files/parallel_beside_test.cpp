@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "content_fingerprint.h"
+#include "data/data_check.h"
+#include "parallel/input_analysis.h"
 #include "parallel/parallel_analysis.h"
+#include "report/report.h"
 #include "sav_fixture.h"
 
 namespace {
@@ -29,6 +33,105 @@ struct FileSeen {
 bool DeliverAll(const FileOutcome *, void *)
 {
     return true;
+}
+
+/* Past the size from which a file's beside work runs while it is analysed. */
+const size_t kLargeData = (17u << 20) + 8;
+
+/* Data of two units a case: bytecode commands of every number, or raw numbers. */
+Bytes LargeData(int32_t compression)
+{
+    Bytes data(kLargeData);
+    for (size_t i = 0; i < data.size(); i++)
+        data[i] = compression == 1 ? (unsigned char)(1 + (i * 7) % 251) : (unsigned char)(i * 13 + (i >> 9));
+    return data;
+}
+
+/* What a reading of a file gave: the analysis's report, its data check and both
+   fingerprints, as one text. */
+std::string ReadingText(int code, const SavAnalysis &analysis, const DataCheck &check,
+                        const ContentFingerprints &fingerprints)
+{
+    std::string text = "code " + std::to_string(code) + "\n";
+    if (code == SAV_OK)
+        FormatReport(&analysis, "f", AppendToString, &text);
+    text += "checked " + std::to_string(check.checked) + " cut " + std::to_string(check.cut_short) + " " +
+            check.missing + " | " + check.extra + "\n";
+    return text + fingerprints.dictionary + " " + fingerprints.values;
+}
+
+struct SharedReading {
+    SavAnalysis analysis;
+    DataCheck check;
+    int code = -1;
+};
+
+bool KeepReading(const FileOutcome *outcome, void *context)
+{
+    SharedReading *reading = (SharedReading *)context;
+    reading->code = outcome->code;
+    reading->analysis = outcome->analysis;
+    reading->check = outcome->data;
+    return true;
+}
+
+/* A large file's analysis and its fingerprints read one mapping at once: each gives what
+   it gives reading the file by itself, whole, cut short or damaged. */
+TEST(ParallelBeside, ALargeFilesOneMappingReadsAsEachReadingsOwn)
+{
+    struct Row {
+        const char *name;
+        int32_t compression;
+        int32_t case_count;
+        size_t cut;          /* data bytes left out at the end */
+        bool terminated;
+        const char *magic;
+    };
+    const Row rows[] = {
+        {"bytecode", 1, -1, 0, true, SAV_MAGIC},
+        {"uncompressed", 0, -1, 8, true, SAV_MAGIC},
+        {"bytecode with its case count", 1, (int32_t)(kLargeData / 8 * 4), 0, true, SAV_MAGIC},
+        {"bytecode cut short", 1, (int32_t)(kLargeData / 8 * 4), 4096 + 3, true, SAV_MAGIC},
+        {"uncompressed cut inside a case", 0, (int32_t)(kLargeData / 16), 12, true, SAV_MAGIC},
+        {"bytecode ending in a raw unit's command", 1, -1, 0, true, SAV_MAGIC},
+        {"dictionary without its end", 1, -1, 0, false, SAV_MAGIC},
+        {"no system file", 1, -1, 0, true, "$FL9"},
+    };
+    for (const Row &row : rows) {
+        SavFixture fixture;
+        fixture.magic = row.magic;
+        fixture.compression = row.compression;
+        fixture.case_count = row.case_count;
+        fixture.terminated = row.terminated;
+        fixture.records.resize(2);
+        fixture.data = LargeData(row.compression);
+        fixture.data.resize(fixture.data.size() - row.cut);
+        if (std::string(row.name).find("raw unit") != std::string::npos)
+            fixture.data.back() = 253;
+        const std::string path = WriteTempFile("shared.sav", BuildSav(fixture));
+
+        SharedReading shared;
+        ContentFingerprints beside_prints;
+        bool mapped = false;
+        AnalysisSettings settings;
+        settings.jobs = 2;
+        settings.check_data = true;
+        settings.beside = [&](const FileOutcome &outcome) {
+            mapped = outcome.mapping != NULL;
+            beside_prints = TakeFingerprints(outcome);
+        };
+        AnalyseFiles({path}, settings, KeepReading, &shared);
+
+        SavAnalysis analysis;
+        DataCheck check;
+        int code = AnalyseInput(path, &analysis, &check);
+        FileOutcome alone = {};
+        alone.path = &path;
+        alone.threads = 2;
+        const std::string plain = ReadingText(code, analysis, check, TakeFingerprints(alone));
+        EXPECT_TRUE(mapped) << row.name << ": the fingerprints read the analysis's mapping";
+        EXPECT_EQ(ReadingText(shared.code, shared.analysis, shared.check, beside_prints), plain) << row.name;
+    }
 }
 
 TEST(ParallelBeside, SmallFilesAfterFromTheirBytesLargeOnesWhileAnalysedEachOnce)
