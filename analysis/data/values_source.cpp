@@ -61,7 +61,12 @@ void OpenValuesBytes(const unsigned char *bytes, uint64_t size, ValuesSource *so
 
 void OpenValuesMapping(const SavFile *file, ValuesSource *source)
 {
-    OpenValuesBytes(file->view, file->size, source);
+    *source = ValuesSource();
+    source->file.view = file->view;
+    source->file.size = file->size;
+    /* a mapping: its dictionary read under the fault guard, as OpenValuesSource reads it */
+    ReadDictionaryView(file->view, file->size, &source->dictionary, &kValuesReading);
+    DescribeDictionary(file->size, source);
 }
 
 void CloseValuesSource(ValuesSource *source)

@@ -16,6 +16,8 @@
 #include "data/batch_starts.h"
 #include "data/data_check.h"
 #include "data/values_compare.h"
+#include "data/values_fingerprint.h"
+#include "data/values_source.h"
 #include "dictionary/record_reader.h"
 #include "report/report.h"
 #include "sav/sav_analysis.h"
@@ -119,6 +121,42 @@ TEST_F(TruncationTest, RecordReaderCopyMeetsTheLostPage)
         EXPECT_EQ(dictionary.stop == DICTIONARY_READ_FAULT, c.expected == SAV_ERROR_CRC) << c.name << ": " << dictionary.stop_reason;
         EXPECT_EQ(CountOpenDescriptors(), descriptors) << c.name << ": a descriptor stayed open";
         EXPECT_FALSE(IsMapped(path)) << c.name << ": the view stayed mapped";
+        remove(path.c_str());
+    }
+}
+
+/* A mapping another reading holds, read for its values: its dictionary and data read
+   under the guard as a mapping of the values' own, so lost pages are a fault, no crash. */
+TEST_F(TruncationTest, ValuesOfAMappingHeldElsewhereMeetTheLostPage)
+{
+    struct Case {
+        const char *name;
+        off_t truncate_to;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"left alone", -1, true},
+        {"emptied, the dictionary's page lost", 0, false},
+        {"data pages gone, under the dictionary's copy", (off_t)kPage, false},
+        {"last page gone", (off_t)(3 * kPage), false},
+    };
+    for (const Case &c : cases) {
+        std::string path = WriteTempFile(std::string("held_") + std::to_string(getpid()) + ".sav", SeveralPages(0));
+        g_truncate_to = c.truncate_to;
+        SavFile file = {};
+        ASSERT_EQ(OpenSavFile(path.c_str(), UINT64_MAX, &file), SAV_OK) << c.name;
+        ASSERT_EQ(MapSavFile(path.c_str(), &file), SAV_OK) << c.name;
+        ValuesSource source;
+        OpenValuesMapping(&file, &source);
+        EXPECT_EQ(source.readable, c.readable) << c.name << ": " << source.problem;
+        if (source.readable) {
+            ValuesFingerprint fingerprint;
+            FingerprintValues(&source, &fingerprint);
+            EXPECT_EQ(fingerprint.fault.kind, DATA_FAULT_NONE) << c.name << ": " << fingerprint.problem;
+        }
+        CloseValuesSource(&source);
+        EXPECT_TRUE(IsMapped(path)) << c.name << ": the holder's mapping is the holder's to release";
+        SavFileRelease(&file);
         remove(path.c_str());
     }
 }
