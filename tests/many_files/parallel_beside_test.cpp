@@ -64,6 +64,7 @@ struct SharedReading {
     SavAnalysis analysis;
     DataCheck check;
     int code = -1;
+    uint64_t file_number = 0;
 };
 
 bool KeepReading(const FileOutcome *outcome, void *context)
@@ -72,6 +73,7 @@ bool KeepReading(const FileOutcome *outcome, void *context)
     reading->code = outcome->code;
     reading->analysis = outcome->analysis;
     reading->check = outcome->data;
+    reading->file_number = outcome->file_number;
     return true;
 }
 
@@ -116,6 +118,7 @@ TEST(ParallelBeside, ALargeFilesOneMappingReadsAsEachReadingsOwn)
         AnalysisSettings settings;
         settings.jobs = 2;
         settings.check_data = true;
+        settings.identify = true;
         settings.beside = [&](const FileOutcome &outcome) {
             mapped = outcome.mapping != NULL;
             beside_prints = TakeFingerprints(outcome);
@@ -124,12 +127,15 @@ TEST(ParallelBeside, ALargeFilesOneMappingReadsAsEachReadingsOwn)
 
         SavAnalysis analysis;
         DataCheck check;
-        int code = AnalyseInput(path, &analysis, &check);
+        uint64_t file_number = 0;
+        int code = AnalyseInput(path, &analysis, &check, NULL, NULL, &file_number);
         FileOutcome alone = {};
         alone.path = &path;
         alone.threads = 2;
         const std::string plain = ReadingText(code, analysis, check, TakeFingerprints(alone));
         EXPECT_TRUE(mapped) << row.name << ": the fingerprints read the analysis's mapping";
+        EXPECT_NE(file_number, 0u) << row.name;
+        EXPECT_EQ(shared.file_number, file_number) << row.name << ": the file's number, told by the one open";
         EXPECT_EQ(ReadingText(shared.code, shared.analysis, shared.check, beside_prints), plain) << row.name;
     }
 }
