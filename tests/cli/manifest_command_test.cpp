@@ -142,6 +142,41 @@ std::string PathsAndRoots(const std::string &manifest)
     return listed;
 }
 
+/* A recording of one file given by several paths, and what its check then sees. */
+struct RepeatRow {
+    const char *name;
+    std::vector<std::string> arguments;
+    std::string listed;       /* PathsAndRoots of the manifest */
+    const char *new_file;     /* written after the recording */
+    bool new_file_seen;       /* by the check, as not in the manifest */
+};
+
+/* The manifest lists each file once and passes its own check; a file written afterwards is
+   then seen as new exactly where a root of the manifest still covers it. */
+void ExpectRecordedOnce(const std::string &root, const RepeatRow &row)
+{
+    std::vector<std::string> arguments = {"--force", "--manifest", "m.csv"};
+    arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+    CliRun made = RunCli(arguments, root);
+    EXPECT_EQ(made.status, 0) << row.name << ": " << made.err;
+    EXPECT_EQ(made.err, "") << row.name;
+    size_t listed = (size_t)std::count(row.listed.begin(), row.listed.end(), '\n');
+    EXPECT_EQ(made.out, "m.csv: " + std::to_string(listed) + (listed == 1 ? " file" : " files") +
+                            " recorded, 0 of them failed\n")
+        << row.name;
+    EXPECT_EQ(PathsAndRoots(ReadAll(root + "/m.csv")), row.listed) << row.name;
+    CliRun check = RunCli({"--check", "m.csv"}, root);
+    EXPECT_EQ(check.status, 0) << row.name << ": " << check.err << check.out;
+
+    WriteFileAt(root + "/" + row.new_file, BuildSav(Survey()));
+    CliRun added = RunCli({"--check", "m.csv"}, root);
+    EXPECT_EQ(added.status, row.new_file_seen ? 1 : 0) << row.name << "\n" << added.out;
+    EXPECT_EQ(added.out.find(std::string(row.new_file) + ": not in the manifest\n") != std::string::npos,
+              row.new_file_seen)
+        << row.name << "\n" << added.out;
+    unlink((root + "/" + row.new_file).c_str());
+}
+
 /* One file named twice is one file: a second row of its path would make every later
    check refuse the manifest. Its row keeps the outer root, so that the check still sees
    a file that is new there. */
@@ -156,13 +191,7 @@ TEST(CliManifest, AFileGivenTwiceIsRecordedOnce)
         fixture.data[0] = (unsigned char)(20 + i);
         WriteFileAt(root + "/" + names[i], BuildSav(fixture));
     }
-    struct Row {
-        const char *name;
-        std::vector<std::string> arguments;
-        std::string listed;       /* PathsAndRoots of the manifest */
-        const char *new_file;     /* written after the recording */
-        bool new_file_seen;       /* by the check, as not in the manifest */
-    } rows[] = {
+    const RepeatRow rows[] = {
         {"one spelling twice", {"d/a.sav", "d/a.sav"}, "d/a.sav d/a.sav,0\n", "d/new.sav", false},
         {"two spellings", {"d/a.sav", root + "/x/../d/a.sav"}, "d/a.sav d/a.sav,0\n", "d/new.sav", false},
         {"a file, then its folder", {"d/a.sav", "d"}, "d/a.sav d,0\n", "d/new.sav", true},
@@ -171,27 +200,8 @@ TEST(CliManifest, AFileGivenTwiceIsRecordedOnce)
         {"-r: the manifest's folder and one in it", {"-r", "e", "."},
          "d/a.sav .,1\nd/sub/b.sav .,1\ne/sub/c.sav .,1\n", "d/new.sav", true},
     };
-    for (const Row &row : rows) {
-        std::vector<std::string> arguments = {"--force", "--manifest", "m.csv"};
-        arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
-        CliRun made = RunCli(arguments, root);
-        EXPECT_EQ(made.status, 0) << row.name << ": " << made.err;
-        EXPECT_EQ(made.err, "") << row.name;
-        size_t listed = (size_t)std::count(row.listed.begin(), row.listed.end(), '\n');
-        EXPECT_EQ(made.out, "m.csv: " + std::to_string(listed) + (listed == 1 ? " file" : " files") +
-                                " recorded, 0 of them failed\n")
-            << row.name;
-        EXPECT_EQ(PathsAndRoots(ReadAll(root + "/m.csv")), row.listed) << row.name;
-        CliRun check = RunCli({"--check", "m.csv"}, root);
-        EXPECT_EQ(check.status, 0) << row.name << ": " << check.err;
-
-        WriteFileAt(root + "/" + row.new_file, BuildSav(Survey()));
-        CliRun added = RunCli({"--check", "m.csv"}, root);
-        EXPECT_EQ(added.out.find(std::string(row.new_file) + ": not in the manifest\n") != std::string::npos,
-                  row.new_file_seen)
-            << row.name << "\n" << added.out;
-        unlink((root + "/" + row.new_file).c_str());
-    }
+    for (const RepeatRow &row : rows)
+        ExpectRecordedOnce(root, row);
 }
 
 /* A tree where one file has several paths: a link or a hard link beside it, a link in a
@@ -224,44 +234,20 @@ TEST(CliManifest, OneFileByTwoPathsIsRecordedOnce)
 {
     std::string root = MakeTempDirectory("linked");
     MakeLinkedTree(root);
-    struct Row {
-        const char *name;
-        std::vector<std::string> arguments;
-        std::string listed;       /* PathsAndRoots of the manifest */
-        const char *new_file;     /* written after the recording, seen by the check */
-    } rows[] = {
-        {"a symbolic link beside its target", {"s"}, "s/a.sav s,0\n", "s/new.sav"},
-        {"a hard link beside its target", {"h"}, "h/a.sav h,0\n", "h/new.sav"},
-        {"a link given, then its target's folder", {"t_link.sav", "t"}, "t/a.sav t,0\n", "t/new.sav"},
-        {"the target's folder, then a link given", {"t", "t_link.sav"}, "t/a.sav t,0\n", "t/new.sav"},
-        {"-r: a link in a subfolder", {"-r", "n"}, "n/a.sav n,1\n", "n/sub/new.sav"},
+    const RepeatRow rows[] = {
+        {"a symbolic link beside its target", {"s"}, "s/a.sav s,0\n", "s/new.sav", true},
+        {"a hard link beside its target", {"h"}, "h/a.sav h,0\n", "h/new.sav", true},
+        {"a link given, then its target's folder", {"t_link.sav", "t"}, "t/a.sav t,0\n", "t/new.sav", true},
+        {"the target's folder, then a link given", {"t", "t_link.sav"}, "t/a.sav t,0\n", "t/new.sav", true},
+        {"-r: a link in a subfolder", {"-r", "n"}, "n/a.sav n,1\n", "n/sub/new.sav", true},
         {"-r: the subfolder with the link, then the target's folder", {"-r", "n/sub", "n"},
-         "n/sub/link.sav n,1\n", "n/new.sav"},
-        {"folders apart, the link's with a file of its own", {"p", "q"}, "p/a.sav p,0\nq/b.sav q,0\n", "q/new.sav"},
+         "n/sub/link.sav n,1\n", "n/new.sav", true},
+        {"folders apart, the link's with a file of its own", {"p", "q"}, "p/a.sav p,0\nq/b.sav q,0\n", "q/new.sav", true},
         {"folders apart, the link's with nothing else", {"p", "r"}, "p/a.sav p,0\nr/only_link.sav r,0\n",
-         "r/new.sav"},
+         "r/new.sav", true},
     };
-    for (const Row &row : rows) {
-        std::vector<std::string> arguments = {"--force", "--manifest", "m.csv"};
-        arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
-        CliRun made = RunCli(arguments, root);
-        EXPECT_EQ(made.status, 0) << row.name << ": " << made.err;
-        EXPECT_EQ(made.err, "") << row.name;
-        size_t listed = (size_t)std::count(row.listed.begin(), row.listed.end(), '\n');
-        EXPECT_EQ(made.out, "m.csv: " + std::to_string(listed) + (listed == 1 ? " file" : " files") +
-                                " recorded, 0 of them failed\n")
-            << row.name;
-        EXPECT_EQ(PathsAndRoots(ReadAll(root + "/m.csv")), row.listed) << row.name;
-        CliRun check = RunCli({"--check", "m.csv"}, root);
-        EXPECT_EQ(check.status, 0) << row.name << ": " << check.err << check.out;
-
-        WriteFileAt(root + "/" + row.new_file, BuildSav(Survey()));
-        CliRun added = RunCli({"--check", "m.csv"}, root);
-        EXPECT_EQ(added.status, 1) << row.name;
-        EXPECT_NE(added.out.find(std::string(row.new_file) + ": not in the manifest\n"), std::string::npos)
-            << row.name << "\n" << added.out;
-        unlink((root + "/" + row.new_file).c_str());
-    }
+    for (const RepeatRow &row : rows)
+        ExpectRecordedOnce(root, row);
 }
 
 /* A file that fails, or whose data are cut short, by two paths: once it is one row, its
