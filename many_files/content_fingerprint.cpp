@@ -38,15 +38,17 @@ static void Fingerprint(const ValuesSource *source, const FileOutcome &outcome, 
     fingerprints->values = ValuesText(source, outcome);
 }
 
+/* Neither fingerprint matches variables by name, so the dictionary is read without the
+   index that does. */
 ContentFingerprints TakeFingerprints(const FileOutcome &outcome)
 {
     ContentFingerprints fingerprints;
     ValuesSource source;
     if (outcome.bytes != NULL)
-        OpenValuesBytes(outcome.bytes->data(), outcome.bytes->size(), &source);
+        OpenValuesBytes(outcome.bytes->data(), outcome.bytes->size(), &source, &kFingerprintsReading);
     else if (outcome.mapping != NULL)
-        OpenValuesMapping(outcome.mapping, &source);
-    else if (OpenValuesSource(outcome.path->c_str(), &source, outcome.progress != NULL) != SAV_OK)
+        OpenValuesMapping(outcome.mapping, &source, &kFingerprintsReading);
+    else if (OpenValuesSource(outcome.path->c_str(), &source, outcome.progress != NULL, &kFingerprintsReading) != SAV_OK)
         return fingerprints;
     Fingerprint(&source, outcome, &fingerprints);
     CloseValuesSource(&source);

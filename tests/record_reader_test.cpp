@@ -502,7 +502,7 @@ TEST(RecordReader, AFileCutAtEveryLengthStopsBeforeItsEnd)
 TEST(RecordReader, AReadingWithoutChecksumsReadsAllElseAlike)
 {
     Bytes file = RichDictionary().File();
-    const DictionaryReading variables_alone = {false};
+    const DictionaryReading variables_alone = {false, true};
     for (size_t length = 0; length <= file.size(); length++) {
         std::vector<unsigned char> prefix(file.begin(), file.begin() + length);
         SavDictionary whole, alone;

@@ -30,10 +30,17 @@ static void DescribeDictionary(uint64_t size, ValuesSource *source)
         source->problem = "its dictionary could not be read: " + source->dictionary.stop_reason;
 }
 
-/* The values need the variables, not the records' checksums that a listing shows. */
-static const DictionaryReading kValuesReading = {false};
+/* The values need the variables, not the records' checksums that a listing shows;
+   a comparison matches variables by the name index. */
+static const DictionaryReading kValuesReading = {false, true};
+const DictionaryReading kFingerprintsReading = {false, false};
 
-int OpenValuesSource(const char *path, ValuesSource *source, bool in_steps)
+static const DictionaryReading *ReadingFor(const DictionaryReading *reading)
+{
+    return reading == NULL ? &kValuesReading : reading;
+}
+
+int OpenValuesSource(const char *path, ValuesSource *source, bool in_steps, const DictionaryReading *reading)
 {
     *source = ValuesSource();
     source->owns_file = true;
@@ -45,27 +52,27 @@ int OpenValuesSource(const char *path, ValuesSource *source, bool in_steps)
         CloseValuesSource(source);
         return code;
     }
-    ReadDictionaryView(source->file.view, source->file.size, &source->dictionary, &kValuesReading);
+    ReadDictionaryView(source->file.view, source->file.size, &source->dictionary, ReadingFor(reading));
     DescribeDictionary(source->file.size, source);
     return SAV_OK;
 }
 
-void OpenValuesBytes(const unsigned char *bytes, uint64_t size, ValuesSource *source)
+void OpenValuesBytes(const unsigned char *bytes, uint64_t size, ValuesSource *source, const DictionaryReading *reading)
 {
     *source = ValuesSource();
     source->file.view = bytes;
     source->file.size = size;
-    ReadDictionaryBytes(bytes, size, &source->dictionary, &kValuesReading);
+    ReadDictionaryBytes(bytes, size, &source->dictionary, ReadingFor(reading));
     DescribeDictionary(size, source);
 }
 
-void OpenValuesMapping(const SavFile *file, ValuesSource *source)
+void OpenValuesMapping(const SavFile *file, ValuesSource *source, const DictionaryReading *reading)
 {
     *source = ValuesSource();
     source->file.view = file->view;
     source->file.size = file->size;
     /* a mapping: its dictionary read under the fault guard, as OpenValuesSource reads it */
-    ReadDictionaryView(file->view, file->size, &source->dictionary, &kValuesReading);
+    ReadDictionaryView(file->view, file->size, &source->dictionary, ReadingFor(reading));
     DescribeDictionary(file->size, source);
 }
 

@@ -22,19 +22,26 @@ struct ValuesSource {
     std::string problem;     /* why not, in words, when not */
 };
 
+/* What a source that only fingerprints its file reads: a dictionary without the name
+   index that comparisons match variables by. The three openings below read for the
+   values and comparisons when given no reading. */
+extern const DictionaryReading kFingerprintsReading;
+
 /* Opens and maps the file at path and reads its dictionary. Returns SAV_OK, or the
    result code of the step that failed to open or map it; a dictionary that can't be
    read is no failure here: readable is false and problem says why. in_steps, for a
    reader that tells how far it has come: the pages are read as the reading reaches them
    (MapSavFileInSteps), not all at once at mapping, which for a large file not yet in
    memory took seconds before anything could be told. */
-int OpenValuesSource(const char *path, ValuesSource *source, bool in_steps = false);
+int OpenValuesSource(const char *path, ValuesSource *source, bool in_steps = false,
+                     const DictionaryReading *reading = NULL);
 
 /* The same over bytes already in memory (the whole file); nothing to release. */
-void OpenValuesBytes(const unsigned char *bytes, uint64_t size, ValuesSource *source);
+void OpenValuesBytes(const unsigned char *bytes, uint64_t size, ValuesSource *source,
+                     const DictionaryReading *reading = NULL);
 
 /* The same over a mapping of the file that the caller holds and releases. */
-void OpenValuesMapping(const SavFile *file, ValuesSource *source);
+void OpenValuesMapping(const SavFile *file, ValuesSource *source, const DictionaryReading *reading = NULL);
 
 void CloseValuesSource(ValuesSource *source);
 

@@ -45,8 +45,8 @@ static void ReadDictionary(const unsigned char *bytes, uint64_t size, bool mappe
     }
     dictionary->scan_found = scan.found;
     dictionary->scan_end = scan.end;
-    WalkDictionary(bytes, size, mapped, scan.found ? scan.end : 0, reading == NULL || reading->record_checksums,
-                   dictionary);
+    static const DictionaryReading everything = {true, true};
+    WalkDictionary(bytes, size, mapped, scan.found ? scan.end : 0, reading == NULL ? everything : *reading, dictionary);
 }
 
 void ReadDictionaryBytes(const unsigned char *bytes, uint64_t size, SavDictionary *dictionary,

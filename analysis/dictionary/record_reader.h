@@ -191,6 +191,11 @@ struct DictionaryReading {
     /* Each record's CRC-32, which only a listing of the records shows: a wide file's
        thousands of variable records each took about as long as the rest of its walk. */
     bool record_checksums;
+    /* The index FindVariable and NamesAreDistinct use, which only a reading that matches
+       variables between files asks of: fingerprints need the matching names alone. A file
+       whose records name variables (7.18, 7.21, 7.22) gets it all the same, since the walk
+       finds them through it. */
+    bool name_index;
 };
 
 /* Reads the dictionary of the whole file in memory, size bytes. */

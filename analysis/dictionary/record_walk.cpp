@@ -366,14 +366,15 @@ static void WalkRecords(WalkState *walk)
 }
 
 void WalkDictionary(const unsigned char *view, uint64_t size, bool mapped, uint64_t expected_end,
-                    bool record_checksums, SavDictionary *dictionary)
+                    const DictionaryReading &reading, SavDictionary *dictionary)
 {
     WalkState walk;
     InitGuardedBytes(&walk.source, view, size, mapped, expected_end);
     walk.dictionary = dictionary;
     walk.continuations_due = 0;
     walk.big_endian = false;
-    walk.record_checksums = record_checksums;
+    walk.record_checksums = reading.record_checksums;
+    walk.name_index = reading.name_index;
     walk.stopped = false;
     walk.text_encoding = 0;
     if (size < SAV_MINIMUM_FILE_SIZE)

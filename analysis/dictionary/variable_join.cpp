@@ -401,16 +401,20 @@ void JoinVariables(WalkState *walk)
     ApplyLongNames(walk);
     ApplyDisplay(walk, first_part, parts);
     ApplyValueLabels(walk);
-    /* The index FindVariable uses serves the records that name variables too. */
     std::vector<DictionaryVariable> &variables = walk->dictionary->variables;
-    NameIndex *by_name = &walk->dictionary->name_index;
-    SizeNameIndex(by_name, variables.size());
     walk->text_encoding = FileEncoding(&walk->dictionary->facts);
-    NameLookup lookup = {by_name, std::vector<int32_t>(), 0};
-    lookup.found_by_own_name.reserve(variables.size());
-    for (DictionaryVariable &variable : variables) {
+    for (DictionaryVariable &variable : variables)
         variable.matching_name = MatchingName(variable.name, walk->text_encoding);
-        lookup.found_by_own_name.push_back(AddToNameIndex(by_name, variables, variable.position));
+    /* The index FindVariable uses serves the records that name variables too. */
+    bool named = !walk->long_string_labels.empty() || !walk->long_string_missing.empty() ||
+                 !walk->variable_attributes.empty();
+    NameIndex *by_name = &walk->dictionary->name_index;
+    NameLookup lookup = {by_name, std::vector<int32_t>(), 0};
+    if (walk->name_index || named) {
+        SizeNameIndex(by_name, variables.size());
+        lookup.found_by_own_name.reserve(variables.size());
+        for (const DictionaryVariable &variable : variables)
+            lookup.found_by_own_name.push_back(AddToNameIndex(by_name, variables, variable.position));
     }
     ApplyLongStringLabels(walk, &lookup);
     lookup.next = 0;

@@ -42,6 +42,7 @@ struct WalkState {
     std::vector<int32_t> display;
     bool big_endian;   /* every word of the file in that order */
     bool record_checksums;   /* each record's CRC-32 taken */
+    bool name_index;         /* the dictionary's name index made, whether or not the walk needs it */
     bool stopped;
     int text_encoding; /* the file's code page, once the records are read */
 };
