@@ -531,6 +531,63 @@ TEST(RecordReader, AReadingWithoutChecksumsReadsAllElseAlike)
     }
 }
 
+/* A reading without the name index finds the same variables as the whole reading, on
+   every length of each file cut short: without records that name variables it leaves
+   the index out and FindVariable looks through the variables; with 7.18 naming them
+   (one of two names that fold alike among them) it makes the index all the same. */
+TEST(RecordReader, AReadingWithoutTheNameIndexFindsAlike)
+{
+    struct Row {
+        const char *name;
+        const char *long_names;
+        const char *attributes;   /* 7.18, none when NULL */
+        bool indexed;
+    } rows[] = {
+        {"no naming records", "AGE=Age\tCITY=City\tNOTE=Note\tSCORE=score", NULL, false},
+        {"two names fold alike", "AGE=Age\tCITY=AGE\tNOTE=Note\tSCORE=score", NULL, false},
+        {"7.18 names two", "AGE=Age\tCITY=City\tNOTE=Note\tSCORE=score", "City:Role('1'\n)/score:Role('2'\n)", true},
+        {"7.18 and names alike", "AGE=Age\tCITY=AGE\tNOTE=Note\tSCORE=score", "age:Role('1'\n)/Note:Role('2'\n)", true},
+    };
+    const DictionaryReading without_index = {true, false};
+    for (const Row &row : rows) {
+        DictionaryBuilder builder;
+        builder.Variable(0, "AGE", "Age in years");
+        builder.String(20, "CITY", "City");
+        builder.String(255, "NOTE", "Notes");
+        builder.String(48, "NOTE0", "");
+        builder.Variable(0, "SCORE", "");
+        builder.TextExtension(13, row.long_names);
+        builder.TextExtension(14, std::string("NOTE=00300\0\t", 12));
+        if (row.attributes != NULL)
+            builder.TextExtension(18, row.attributes);
+        Bytes file = builder.File();
+        for (size_t length = 0; length <= file.size(); length++) {
+            SavDictionary whole, lean;
+            ReadDictionaryBytes(file.data(), length, &whole);
+            ReadDictionaryBytes(file.data(), length, &lean, &without_index);
+            ASSERT_EQ(lean.stop, whole.stop) << row.name << ", length " << length;
+            ASSERT_EQ(lean.variables.size(), whole.variables.size()) << row.name << ", length " << length;
+            if (whole.stop == DICTIONARY_COMPLETE) {
+                EXPECT_EQ(!lean.name_index.slots.empty(), row.indexed) << row.name;
+            }
+            EXPECT_EQ(lean.variable_text, whole.variable_text) << row.name << ", length " << length;
+            for (size_t i = 0; i < whole.variables.size(); i++) {
+                const DictionaryVariable &w = whole.variables[i], &l = lean.variables[i];
+                EXPECT_EQ(l.matching_name, w.matching_name) << row.name << ", length " << length << ", variable " << i;
+                EXPECT_EQ(Hex((uint32_t)l.attributes.offset), Hex((uint32_t)w.attributes.offset))
+                    << row.name << ", length " << length << ", variable " << i;
+                EXPECT_EQ(Hex((uint32_t)l.attributes.length), Hex((uint32_t)w.attributes.length))
+                    << row.name << ", length " << length << ", variable " << i;
+                const DictionaryVariable *found = FindVariable(&lean, w.matching_name);
+                ASSERT_TRUE(found != NULL) << row.name << ", length " << length << ", variable " << i;
+                EXPECT_EQ(found->position, FindVariable(&whole, w.matching_name)->position)
+                    << row.name << ", length " << length << ", variable " << i;
+            }
+            EXPECT_TRUE(FindVariable(&lean, "nobody") == NULL) << row.name << ", length " << length;
+        }
+    }
+}
+
 /* PSPP writes a string shown 999 columns wide as the 7.11 words 999, 0: the
    termination scan stops there, the walk goes on to the real end. */
 TEST(RecordReader, TheTrueEndBehindAFalseTerminationPattern)

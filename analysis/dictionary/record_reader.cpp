@@ -85,7 +85,7 @@ bool NamesAreDistinct(const SavDictionary *dictionary)
 
 const DictionaryVariable *FindVariable(const SavDictionary *dictionary, const std::string &matching)
 {
-    /* A dictionary put together by hand has no index: it is looked through. */
+    /* A dictionary put together by hand, or read without its index, is looked through. */
     if (dictionary->name_index.slots.empty()) {
         int encoding = FileEncoding(&dictionary->facts);
         for (const DictionaryVariable &variable : dictionary->variables)

@@ -181,7 +181,8 @@ struct SavDictionary {
     /* The variables' labels and attributes (7.18), one after the other: a text each
        would be an allocation per variable of a wide file. */
     std::string variable_text;
-    /* Each matching name and the position of its first holder, for FindVariable. */
+    /* Each matching name and the position of its first holder, for FindVariable; empty
+       when the reading left it out. */
     NameIndex name_index;
 };
 
@@ -232,7 +233,7 @@ std::vector<Attribute> VariableAttributes(const SavDictionary *dictionary, const
 std::string_view VariableAttributeText(const SavDictionary *dictionary, const DictionaryVariable *variable);
 
 /* Whether each variable's matching name is its own alone, as the walk found; false for
-   a dictionary put together by hand, which has no index. */
+   a dictionary put together by hand or read without its index, which has none. */
 bool NamesAreDistinct(const SavDictionary *dictionary);
 
 /* The variable whose name matches the matching name (MatchingName in
