@@ -288,17 +288,8 @@ static void SearchStart(void *context)
             return;
         uint64_t in_group = GroupUnits(word);
         if (search->target < units + in_group) {
-            uint64_t left = search->target - units;
-            int i = 0;
-            for (;; i++) {
-                if (search->view[at + (uint64_t)i] == SAV_COMMAND_PADDING)
-                    continue;
-                if (left == 0)
-                    break;
-                left--;
-            }
             search->at = at;
-            search->index = i;
+            search->index = CommandHoldingUnit(search->view + at, 0, search->target - units);
             search->found = true;
             return;
         }

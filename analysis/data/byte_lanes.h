@@ -3,6 +3,8 @@
 
 #include <stdint.h>
 
+#include "sav/sav_format.h"
+
 /* Tests on the eight bytes of a word at once: a bytecode group's eight commands are
    read as one little-endian word, and what a command costs is what decoding costs. */
 
@@ -32,6 +34,19 @@ static inline uint64_t MarkedBytes(uint64_t highs)
 static inline uint64_t ZeroBytesAndBorrows(uint64_t x)
 {
     return (x - kLaneOnes) & ~x & kLaneHighs;
+}
+
+/* The command of a bytecode group that holds the unit left units past the one at from:
+   padding holds none and is passed over. The caller knows the group holds that unit. */
+static inline int CommandHoldingUnit(const unsigned char *group, int from, uint64_t left)
+{
+    for (int i = from;; i++) {
+        if (group[i] == SAV_COMMAND_PADDING)
+            continue;
+        if (left == 0)
+            return i;
+        left--;
+    }
 }
 
 /* How far ahead of a walk over bytecode groups its commands are asked for, some dozen

@@ -729,16 +729,8 @@ static void WalkGroups(void *context)
                 units += view[offset + (uint64_t)i] != COMMAND_PADDING;
         }
         if (left < units) {
-            int i = index;
-            for (;; i++) {
-                if (view[offset + (uint64_t)i] == COMMAND_PADDING)
-                    continue;
-                if (left == 0)
-                    break;
-                left--;
-            }
             walk->found_offset = offset;
-            walk->found_index = i;
+            walk->found_index = CommandHoldingUnit(view + offset, index, left);
             walk->found = true;
             return;
         }
