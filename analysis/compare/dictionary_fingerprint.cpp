@@ -31,10 +31,10 @@ static void AppendWord32(std::string *out, uint32_t value)
 }
 
 /* A text after its length, so that no two lists of texts join to the same bytes. */
-static void AppendText(std::string *out, const std::string &text)
+static void AppendText(std::string *out, std::string_view text)
 {
     AppendWord32(out, (uint32_t)text.size());
-    out->append(text);
+    out->append(text.data(), text.size());
 }
 
 static void AppendKeyed(std::string *out, const std::map<std::string, std::string> &texts)
@@ -81,12 +81,16 @@ struct SharedForms {
     std::string format_form;
 };
 
+static bool SameFormat(const VariableFormat &a, const VariableFormat &b)
+{
+    return a.type == b.type && a.width == b.width && a.decimals == b.decimals;
+}
+
 /* A format's text, made again only when the format differs from the last one: the
    variables of a wide file mostly share one. */
 static const std::string &FormatForm(const VariableFormat &format, SharedForms *shared)
 {
-    if (!shared->format_made || format.type != shared->format.type || format.width != shared->format.width ||
-        format.decimals != shared->format.decimals) {
+    if (!shared->format_made || !SameFormat(format, shared->format)) {
         shared->format = format;
         shared->format_form = FormatText(format);
         shared->format_made = true;
@@ -153,11 +157,6 @@ static bool SameMissing(const MissingValues &a, const MissingValues &b)
            memcmp(&a.range_high, &b.range_high, sizeof a.range_high) == 0 && a.values.size() == b.values.size() &&
            (a.values.empty() || memcmp(a.values.data(), b.values.data(), a.values.size() * sizeof a.values[0]) == 0) &&
            a.texts == b.texts;
-}
-
-static bool SameFormat(const VariableFormat &a, const VariableFormat &b)
-{
-    return a.type == b.type && a.width == b.width && a.decimals == b.decimals;
 }
 
 static bool SameDisplay(const DisplayParameters &a, const DisplayParameters &b)
@@ -239,8 +238,7 @@ static void MakeBesideName(const DictionarySide &side, const DictionaryVariable 
     }
     std::string_view label = DecodedText(VariableLabel(side.dictionary, &variable), side.encoding, &last->decoded);
     last->beside_name.assign(last->type);
-    AppendWord32(&last->beside_name, (uint32_t)label.size());
-    last->beside_name.append(label.data(), label.size());
+    AppendText(&last->beside_name, label);
     last->beside_name.append(last->after_label);
     last->beside_name_of = &variable;
 }

@@ -30,9 +30,11 @@ static void RunDigest(BatchRing *ring, const RingSlot *slot, const unsigned char
     ring->digest.run(&rows, (int)(slot->index % ring->slot_count), thread, ring->digest.context);
 }
 
+/* A slot's units digested; without unit slots MoveInto digested them already. */
 static void DigestSlot(BatchRing *ring, const RingSlot *slot, int thread)
 {
-    RunDigest(ring, slot, slot->units.data(), thread);
+    if (ring->unit_slots)
+        RunDigest(ring, slot, slot->units.data(), thread);
 }
 
 /* The batch decoded last, into slot: with unit slots its units go into the slot, the batch
@@ -109,8 +111,7 @@ static void Work(BatchRing *ring, RingWorker *worker, int thread)
                 DecodeFrom(&worker->batch, &job.start);
                 MoveInto(ring, &worker->batch, slot, thread);
             }
-            if (ring->unit_slots)
-                DigestSlot(ring, slot, thread);
+            DigestSlot(ring, slot, thread);
         } catch (...) {
             Fail(ring);
             hold.lock();
@@ -158,8 +159,7 @@ static void DecodeInOrder(BatchRing *ring, int64_t index, const GroupStart *star
         if (ring->digest.run != NULL && ring->worker_count > 0 && ring->unit_slots) {
             PostJob(ring, index, NULL);
         } else {
-            if (ring->unit_slots)
-                DigestSlot(ring, slot, 0);
+            DigestSlot(ring, slot, 0);
             Publish(ring, slot);
         }
         if (last)

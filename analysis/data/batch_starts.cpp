@@ -28,11 +28,6 @@ static const uint64_t kSliceBytes = 1u << 20;
    so that their room stays a few mebibytes however long the file. */
 enum { LEAST_MARK_SHIFT = 13, MOST_MARKS = 1 << 17 };
 
-static bool HoldsEnd(uint64_t word)
-{
-    return ZeroBytesAndBorrows(word ^ (kLaneOnes * SAV_COMMAND_END)) != 0;
-}
-
 static uint64_t GroupUnits(uint64_t word)
 {
     return GROUP_BYTES - MarkedBytes(BytesEqual(word, SAV_COMMAND_PADDING));
@@ -267,37 +262,6 @@ static void Advance(BatchStarts *starts)
     }
 }
 
-/* A start found from a mark: the group that holds unit target, and its command there. */
-struct StartSearch {
-    const unsigned char *view;
-    uint64_t size;
-    WalkMark from;
-    uint64_t target;
-    bool found;
-    uint64_t at;
-    int index;
-};
-
-static void SearchStart(void *context)
-{
-    StartSearch *search = (StartSearch *)context;
-    uint64_t at = search->from.at, units = search->from.units;
-    while (at <= search->size && search->size - at >= (uint64_t)MOST_GROUP_BYTES) {
-        uint64_t word = LoadU64(search->view + at);
-        if (HoldsEnd(word))
-            return;
-        uint64_t in_group = GroupUnits(word);
-        if (search->target < units + in_group) {
-            search->at = at;
-            search->index = CommandHoldingUnit(search->view + at, 0, search->target - units);
-            search->found = true;
-            return;
-        }
-        units += in_group;
-        at += GroupBytes(word);
-    }
-}
-
 static bool SplitStart(BatchStarts *starts, GroupStart *start)
 {
     uint64_t target = (uint64_t)starts->next * starts->batch_units;
@@ -307,13 +271,14 @@ static bool SplitStart(BatchStarts *starts, GroupStart *start)
         return false;
     while (starts->cursor + 1 < starts->joined_count && starts->joined[starts->cursor + 1].units <= target)
         starts->cursor++;
-    StartSearch search = {starts->view, starts->size, starts->joined[starts->cursor], target, false, 0, 0};
-    if (!RunGuarded(starts, SearchStart, &search) || !search.found) {
+    /* a start is a short walk from the last mark before it */
+    const WalkMark &mark = starts->joined[starts->cursor];
+    GroupStart from = GroupStart();
+    from.group_offset = mark.at;
+    if (!SkipUnits(starts->view, starts->size, &starts->layout, &from, target - mark.units, start)) {
         starts->failed = true;
         return false;
     }
-    start->group_offset = search.at;
-    start->index = search.index;
     start->cases_read = starts->next * starts->batch_cases;
     return true;
 }

@@ -36,17 +36,11 @@ static inline uint64_t ZeroBytesAndBorrows(uint64_t x)
     return (x - kLaneOnes) & ~x & kLaneHighs;
 }
 
-/* The command of a bytecode group that holds the unit left units past the one at from:
-   padding holds none and is passed over. The caller knows the group holds that unit. */
-static inline int CommandHoldingUnit(const unsigned char *group, int from, uint64_t left)
+/* Whether any of the eight commands in word is the end code (252): the test for a zero
+   byte, on the word with 252 in every byte taken out. */
+static inline bool HoldsEnd(uint64_t word)
 {
-    for (int i = from;; i++) {
-        if (group[i] == SAV_COMMAND_PADDING)
-            continue;
-        if (left == 0)
-            return i;
-        left--;
-    }
+    return ZeroBytesAndBorrows(word ^ (kLaneOnes * SAV_COMMAND_END)) != 0;
 }
 
 /* How far ahead of a walk over bytecode groups its commands are asked for, some dozen

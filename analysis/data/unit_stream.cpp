@@ -307,11 +307,17 @@ static uint64_t GroupKinds(uint64_t word, uint64_t raw_bytes)
     return (kinds & ~code_bytes) | (word & code_bytes & (kLaneOnes * 3));
 }
 
-/* Whether any of the eight commands in word is the end code (252): the test for a zero
-   byte, on the word with 252 in every byte taken out. */
-static bool HoldsEnd(uint64_t word)
+/* The command of a bytecode group that holds the unit left units past the one at from:
+   padding holds none and is passed over. The caller knows the group holds that unit. */
+static int CommandHoldingUnit(const unsigned char *group, int from, uint64_t left)
 {
-    return ZeroBytesAndBorrows(word ^ (kLaneOnes * COMMAND_END)) != 0;
+    for (int i = from;; i++) {
+        if (group[i] == COMMAND_PADDING)
+            continue;
+        if (left == 0)
+            return i;
+        left--;
+    }
 }
 
 /* Why the stream stopped before its limit. */

@@ -21,6 +21,13 @@ static const size_t kResumeAhead = kMostAhead / 2;
 static const size_t kNobody = (size_t)-1;
 static const size_t kCacheLine = 64;
 
+/* What the readings of the file in a slot told, from whichever thread read it. */
+struct SlotBytes {
+    std::atomic<uint64_t> told{0};      /* in ahead */
+    std::atomic<uint64_t> further{0};   /* in further: the sizes of its readings beyond those planned */
+    std::atomic<int> readings{0};       /* the readings that told anything */
+};
+
 /*
  * A thread sleeps only after saying what it waits for, and the thread that could end the
  * wait takes the lock and notifies only when someone said so: a wake-up per file, with its
@@ -30,13 +37,6 @@ static const size_t kCacheLine = 64;
  * one sees the other; the sleeper says it and tests under the lock, and the waker takes
  * the lock before notifying, so no wake-up comes between the test and the sleep.
  */
-/* What the readings of the file in a slot told, from whichever thread read it. */
-struct SlotBytes {
-    std::atomic<uint64_t> told{0};      /* in ahead */
-    std::atomic<uint64_t> further{0};   /* in further: the sizes of its readings beyond those planned */
-    std::atomic<int> readings{0};       /* the readings that told anything */
-};
-
 struct SharedRun {
     const std::vector<std::string> *files;
     const AnalysisSettings *settings;

@@ -88,16 +88,17 @@ TEST(ParallelBeside, ALargeFilesOneMappingReadsAsEachReadingsOwn)
         size_t cut;          /* data bytes left out at the end */
         bool terminated;
         const char *magic;
+        bool ends_in_raw_command;   /* the data's last byte made the command of a raw unit */
     };
     const Row rows[] = {
-        {"bytecode", 1, -1, 0, true, SAV_MAGIC},
-        {"uncompressed", 0, -1, 8, true, SAV_MAGIC},
-        {"bytecode with its case count", 1, (int32_t)(kLargeData / 8 * 4), 0, true, SAV_MAGIC},
-        {"bytecode cut short", 1, (int32_t)(kLargeData / 8 * 4), 4096 + 3, true, SAV_MAGIC},
-        {"uncompressed cut inside a case", 0, (int32_t)(kLargeData / 16), 12, true, SAV_MAGIC},
-        {"bytecode ending in a raw unit's command", 1, -1, 0, true, SAV_MAGIC},
-        {"dictionary without its end", 1, -1, 0, false, SAV_MAGIC},
-        {"no system file", 1, -1, 0, true, "$FL9"},
+        {"bytecode", 1, -1, 0, true, SAV_MAGIC, false},
+        {"uncompressed", 0, -1, 8, true, SAV_MAGIC, false},
+        {"bytecode with its case count", 1, (int32_t)(kLargeData / 8 * 4), 0, true, SAV_MAGIC, false},
+        {"bytecode cut short", 1, (int32_t)(kLargeData / 8 * 4), 4096 + 3, true, SAV_MAGIC, false},
+        {"uncompressed cut inside a case", 0, (int32_t)(kLargeData / 16), 12, true, SAV_MAGIC, false},
+        {"bytecode ending in a raw unit's command", 1, -1, 0, true, SAV_MAGIC, true},
+        {"dictionary without its end", 1, -1, 0, false, SAV_MAGIC, false},
+        {"no system file", 1, -1, 0, true, "$FL9", false},
     };
     for (const Row &row : rows) {
         SavFixture fixture;
@@ -108,8 +109,8 @@ TEST(ParallelBeside, ALargeFilesOneMappingReadsAsEachReadingsOwn)
         fixture.records.resize(2);
         fixture.data = LargeData(row.compression);
         fixture.data.resize(fixture.data.size() - row.cut);
-        if (std::string(row.name).find("raw unit") != std::string::npos)
-            fixture.data.back() = 253;
+        if (row.ends_in_raw_command)
+            fixture.data.back() = SAV_COMMAND_RAW;
         const std::string path = WriteTempFile("shared.sav", BuildSav(fixture));
 
         SharedReading shared;
