@@ -575,6 +575,10 @@ static int AnalyzeFile(const char *path, const SavAnalysisOptions *options, SavA
         code = MapSavFileWith(path, &file, options->progress != NULL);
     if (code == SAV_OK)
         code = AnalyzeMappedFile(&file, header_copy, options, analysis);
+    if (options->kept_mapping != NULL && file.view != NULL) {
+        *options->kept_mapping = file;
+        return code;
+    }
     SavFileRelease(&file);
     return code;
 }

@@ -85,6 +85,10 @@ struct SavAnalysisOptions {
     uint64_t *file_number;       /* SAV_READ_MAPPED, SAV_READ_SMALL_WHOLE: where the number of the file opened
                                     on its volume is put (platform/file_identity.h, SavFileNumber), whatever the
                                     result, where *file_number is 0 yet; NULL: not asked */
+    SavFile *kept_mapping;       /* SAV_READ_MAPPED, SAV_READ_SMALL_WHOLE: where the analysis mapped the file,
+                                    the mapping is left here, whatever the result, for a caller that reads
+                                    the file again and then releases it (SavFileRelease); its view stays
+                                    NULL where none was made. NULL: released by the analysis */
 };
 
 /* The analysis: the one way into it. Bytecode or uncompressed ($FL2) and zlib ($FL3)

@@ -54,7 +54,7 @@ std::string ShownPath(const std::string &path)
 }
 
 int AnalyseInput(const std::string &path, SavAnalysis *analysis, DataCheck *check, std::vector<unsigned char> *room,
-                 const SavProgress *progress, uint64_t *file_number, const SavFile *mapping)
+                 const SavProgress *progress, uint64_t *file_number, const SavFile *mapping, SavFile *kept)
 {
     if (check != NULL)
         *check = DataCheck();
@@ -77,6 +77,7 @@ int AnalyseInput(const std::string &path, SavAnalysis *analysis, DataCheck *chec
         options.path = path.c_str();
         options.room = room;
         options.file_number = file_number;
+        options.kept_mapping = kept;
     }
     options.data_check = check;
     options.progress = progress;

@@ -34,9 +34,11 @@ std::string ShownPath(const std::string &path);
    file has come. file_number, when given, gets the number of the file the analysis opened
    on its volume (as SavAnalysisOptions's; standard input has none). mapping, when given,
    is the file at path as the caller opened and mapped it, read instead of the path; the
-   number is then the mapping's. */
+   number is then the mapping's. kept, when given, gets the mapping the analysis made of
+   the file at path, whatever the result, for the caller to read again and release (as
+   SavAnalysisOptions's kept_mapping); its view stays NULL where none was made. */
 int AnalyseInput(const std::string &path, SavAnalysis *analysis, DataCheck *check = NULL,
                  std::vector<unsigned char> *room = NULL, const SavProgress *progress = NULL,
-                 uint64_t *file_number = NULL, const SavFile *mapping = NULL);
+                 uint64_t *file_number = NULL, const SavFile *mapping = NULL, SavFile *kept = NULL);
 
 #endif

@@ -218,6 +218,12 @@ static void Analyse(SharedRun *run, size_t index, std::vector<unsigned char> *ro
     Beside beside;
     SavFile shared = SavFile();
     bool apart = StartBeside(run, outcome, &shared, &beside);
+    /* A file the analysis maps stays mapped for the work after it, which would map it
+       again otherwise: a survey of some megabytes paid as much for its second mapping
+       (its page table filled, then emptied on every core of the process) as for
+       fingerprinting its dictionary. */
+    SavFile kept = SavFile();
+    bool after_work = run->settings->beside || run->settings->also;
     /* emptied, so that only a file read whole leaves bytes in it */
     room->clear();
     outcome->file_number = 0;
@@ -225,13 +231,11 @@ static void Analyse(SharedRun *run, size_t index, std::vector<unsigned char> *ro
                                  run->settings->check_data ? &outcome->data : NULL, room,
                                  StartReading(run, slot, shown, &analysed),
                                  run->settings->identify ? &outcome->file_number : NULL,
-                                 shared.view != NULL ? &shared : NULL);
+                                 shared.view != NULL ? &shared : NULL, after_work ? &kept : NULL);
     JoinBeside(run, &beside, shown);
-    /* only one opened: an empty record's handle is no file's */
-    if (shared.view != NULL)
-        SavFileRelease(&shared);
     if (outcome->code == SAV_OK && !room->empty())
         outcome->bytes = room;
+    outcome->mapping = shared.view != NULL ? &shared : kept.view != NULL ? &kept : NULL;
     if (run->settings->beside && !apart) {
         outcome->progress = StartReading(run, slot, shown, &after);
         run->settings->beside(*outcome);
@@ -242,6 +246,12 @@ static void Analyse(SharedRun *run, size_t index, std::vector<unsigned char> *ro
     }
     outcome->progress = NULL;
     outcome->bytes = NULL;
+    outcome->mapping = NULL;
+    /* only those opened: an empty record's handle is no file's */
+    if (shared.view != NULL)
+        SavFileRelease(&shared);
+    if (kept.view != NULL)
+        SavFileRelease(&kept);
 }
 
 static bool IsReady(const SharedRun *run, size_t index)

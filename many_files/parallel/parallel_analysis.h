@@ -34,8 +34,10 @@ struct FileOutcome {
     /* While settings.also runs, the file's bytes where the analysis read the file whole
        (a small file), so that the work on them needn't read it again; NULL otherwise. */
     const std::vector<unsigned char> *bytes;
-    /* While settings.beside runs beside a large file's analysis, the mapping of the file
-       that the analysis reads too, so that each page is read in once; NULL otherwise. */
+    /* While settings.beside or settings.also runs, the mapping of the file that the
+       analysis read (beside a large file's analysis, the one both read at once), so that
+       a further reading needn't map the file again; NULL where the analysis mapped none
+       (a small file read whole, standard input, a file it couldn't open or map). */
     const SavFile *mapping;
     int threads;                /* the threads a file's own work may start: the cores shared
                                    among the files analysed at once */
@@ -96,10 +98,11 @@ struct AnalysisSettings {
        may write only what belongs to that file's index. Empty: none. */
     std::function<void(const FileOutcome &outcome)> also;
     /* Work on each file that needs nothing of its analysis (of the outcome only path,
-       index, slot and progress; bytes is NULL then): for a file of kBesideBytes or more,
-       run on a thread of its own while the job analyses the file, since reading such a file twice one reading after the other took
-       twice as long; for a smaller file run by the job after the analysis, before also, with
-       the outcome's bytes. Empty: none. */
+       index, slot, progress and mapping; bytes is NULL then): for a file of kBesideBytes or
+       more, run on a thread of its own while the job analyses the file, since reading such a
+       file twice one reading after the other took twice as long; for a smaller file run by
+       the job after the analysis, before also, with the outcome's bytes or mapping. Empty:
+       none. */
     std::function<void(const FileOutcome &outcome)> beside;
     bool check_data = false;  /* look beside each analysis for data cut short */
     /* The readings of every file the run plans, its analysis's among them: 2 where beside
