@@ -35,16 +35,35 @@ bool DeliverAll(const FileOutcome *, void *)
     return true;
 }
 
-/* Past the size from which a file's beside work runs while it is analysed. */
+/* The data of a file read whole, of one the analysis maps, and of one past the size from
+   which a file's beside work runs while it is analysed. */
+const size_t kSmallData = (16u << 10) + 8;
+const size_t kMiddleData = (1u << 20) + 8;
 const size_t kLargeData = (17u << 20) + 8;
 
 /* Data of two units a case: bytecode commands of every number, or raw numbers. */
-Bytes LargeData(int32_t compression)
+Bytes FilledData(int32_t compression, size_t size)
 {
-    Bytes data(kLargeData);
+    Bytes data(size);
     for (size_t i = 0; i < data.size(); i++)
         data[i] = compression == 1 ? (unsigned char)(1 + (i * 7) % 251) : (unsigned char)(i * 13 + (i >> 9));
     return data;
+}
+
+/* The case counts a header may give for data of two units a case. */
+int32_t NoCaseCount(size_t)
+{
+    return -1;
+}
+
+int32_t BytecodeCases(size_t data)
+{
+    return (int32_t)(data / 8 * 4);
+}
+
+int32_t UncompressedCases(size_t data)
+{
+    return (int32_t)(data / 16);
 }
 
 /* What a reading of a file gave: the analysis's report, its data check and both
@@ -77,67 +96,93 @@ bool KeepReading(const FileOutcome *outcome, void *context)
     return true;
 }
 
-/* A large file's analysis and its fingerprints read one mapping at once: each gives what
-   it gives reading the file by itself, whole, cut short or damaged. */
-TEST(ParallelBeside, ALargeFilesOneMappingReadsAsEachReadingsOwn)
+/* The fingerprints a run took of its one file, beside its analysis and after it (as a
+   check takes them of a file changed), and whether each had a mapping to read. */
+struct RunPrints {
+    ContentFingerprints beside;
+    ContentFingerprints also;
+    bool beside_mapped = false;
+    bool also_mapped = false;
+};
+
+void AnalyseWithPrints(const std::string &path, SharedReading *shared, RunPrints *prints)
+{
+    AnalysisSettings settings;
+    settings.jobs = 2;
+    settings.check_data = true;
+    settings.identify = true;
+    settings.beside = [prints](const FileOutcome &outcome) {
+        prints->beside_mapped = outcome.mapping != NULL;
+        prints->beside = TakeFingerprints(outcome);
+    };
+    settings.also = [prints](const FileOutcome &outcome) {
+        prints->also_mapped = outcome.mapping != NULL;
+        prints->also = TakeFingerprints(outcome);
+    };
+    AnalyseFiles({path}, settings, KeepReading, shared);
+}
+
+/* A file the analysis maps, and its fingerprints, read one mapping: beside a large file's
+   analysis at once, after a smaller one's; each reading gives what it gives reading the
+   file by itself, whole, cut short or damaged. A file read whole has no mapping. */
+TEST(ParallelBeside, OneMappingOfAFileReadsAsEachReadingsOwn)
 {
     struct Row {
         const char *name;
         int32_t compression;
-        int32_t case_count;
+        int32_t (*case_count)(size_t data);
         size_t cut;          /* data bytes left out at the end */
         bool terminated;
         const char *magic;
         bool ends_in_raw_command;   /* the data's last byte made the command of a raw unit */
     };
     const Row rows[] = {
-        {"bytecode", 1, -1, 0, true, SAV_MAGIC, false},
-        {"uncompressed", 0, -1, 8, true, SAV_MAGIC, false},
-        {"bytecode with its case count", 1, (int32_t)(kLargeData / 8 * 4), 0, true, SAV_MAGIC, false},
-        {"bytecode cut short", 1, (int32_t)(kLargeData / 8 * 4), 4096 + 3, true, SAV_MAGIC, false},
-        {"uncompressed cut inside a case", 0, (int32_t)(kLargeData / 16), 12, true, SAV_MAGIC, false},
-        {"bytecode ending in a raw unit's command", 1, -1, 0, true, SAV_MAGIC, true},
-        {"dictionary without its end", 1, -1, 0, false, SAV_MAGIC, false},
-        {"no system file", 1, -1, 0, true, "$FL9", false},
+        {"bytecode", 1, NoCaseCount, 0, true, SAV_MAGIC, false},
+        {"uncompressed", 0, NoCaseCount, 8, true, SAV_MAGIC, false},
+        {"bytecode with its case count", 1, BytecodeCases, 0, true, SAV_MAGIC, false},
+        {"bytecode cut short", 1, BytecodeCases, 4096 + 3, true, SAV_MAGIC, false},
+        {"uncompressed cut inside a case", 0, UncompressedCases, 12, true, SAV_MAGIC, false},
+        {"bytecode ending in a raw unit's command", 1, NoCaseCount, 0, true, SAV_MAGIC, true},
+        {"dictionary without its end", 1, NoCaseCount, 0, false, SAV_MAGIC, false},
+        {"no system file", 1, NoCaseCount, 0, true, "$FL9", false},
     };
-    for (const Row &row : rows) {
-        SavFixture fixture;
-        fixture.magic = row.magic;
-        fixture.compression = row.compression;
-        fixture.case_count = row.case_count;
-        fixture.terminated = row.terminated;
-        fixture.records.resize(2);
-        fixture.data = LargeData(row.compression);
-        fixture.data.resize(fixture.data.size() - row.cut);
-        if (row.ends_in_raw_command)
-            fixture.data.back() = SAV_COMMAND_RAW;
-        const std::string path = WriteTempFile("shared.sav", BuildSav(fixture));
+    for (size_t data_size : {kSmallData, kMiddleData, kLargeData}) {
+        for (const Row &row : rows) {
+            const std::string name = std::string(row.name) + ", " + std::to_string(data_size) + " bytes of data";
+            SavFixture fixture;
+            fixture.magic = row.magic;
+            fixture.compression = row.compression;
+            fixture.case_count = row.case_count(data_size);
+            fixture.terminated = row.terminated;
+            fixture.records.resize(2);
+            fixture.data = FilledData(row.compression, data_size);
+            fixture.data.resize(fixture.data.size() - row.cut);
+            if (row.ends_in_raw_command)
+                fixture.data.back() = SAV_COMMAND_RAW;
+            const std::string path = WriteTempFile("shared.sav", BuildSav(fixture));
 
-        SharedReading shared;
-        ContentFingerprints beside_prints;
-        bool mapped = false;
-        AnalysisSettings settings;
-        settings.jobs = 2;
-        settings.check_data = true;
-        settings.identify = true;
-        settings.beside = [&](const FileOutcome &outcome) {
-            mapped = outcome.mapping != NULL;
-            beside_prints = TakeFingerprints(outcome);
-        };
-        AnalyseFiles({path}, settings, KeepReading, &shared);
+            SharedReading shared;
+            RunPrints prints;
+            AnalyseWithPrints(path, &shared, &prints);
 
-        SavAnalysis analysis;
-        DataCheck check;
-        uint64_t file_number = 0;
-        int code = AnalyseInput(path, &analysis, &check, NULL, NULL, &file_number);
-        FileOutcome alone = {};
-        alone.path = &path;
-        alone.threads = 2;
-        const std::string plain = ReadingText(code, analysis, check, TakeFingerprints(alone));
-        EXPECT_TRUE(mapped) << row.name << ": the fingerprints read the analysis's mapping";
-        EXPECT_NE(file_number, 0u) << row.name;
-        EXPECT_EQ(shared.file_number, file_number) << row.name << ": the file's number, told by the one open";
-        EXPECT_EQ(ReadingText(shared.code, shared.analysis, shared.check, beside_prints), plain) << row.name;
+            SavAnalysis analysis;
+            DataCheck check;
+            uint64_t file_number = 0;
+            int code = AnalyseInput(path, &analysis, &check, NULL, NULL, &file_number);
+            FileOutcome alone = {};
+            alone.path = &path;
+            alone.threads = 2;
+            const std::string plain = ReadingText(code, analysis, check, TakeFingerprints(alone));
+            /* the large file is mapped for both readings; a smaller one only where the
+               analysis maps it, which it doesn't where the header says no system file */
+            const bool mapped = data_size == kLargeData || (data_size == kMiddleData && std::string(row.magic) == SAV_MAGIC);
+            EXPECT_EQ(prints.beside_mapped, mapped) << name << ": the fingerprints read the analysis's mapping";
+            EXPECT_EQ(prints.also_mapped, mapped) << name << ": the work after the analysis too";
+            EXPECT_NE(file_number, 0u) << name;
+            EXPECT_EQ(shared.file_number, file_number) << name << ": the file's number, told by the one open";
+            EXPECT_EQ(ReadingText(shared.code, shared.analysis, shared.check, prints.beside), plain) << name;
+            EXPECT_EQ(ReadingText(shared.code, shared.analysis, shared.check, prints.also), plain) << name;
+        }
     }
 }
 
