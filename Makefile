@@ -177,6 +177,14 @@ bench-values: native
 bench-fingerprints: native
 	python3 bench/fingerprints.py --cli $(NATIVE)/cli/morvanik-cli --dir $(BENCH_DIR)/values
 
+# A delivery of 200 surveys of 1 to 10 MB, wide and long: --manifest with and without
+# --content, on every core and on two (PIN, default 0,1). Prints figures.
+PIN ?= 0,1
+.PHONY: bench-delivery
+bench-delivery: native
+	python3 bench/delivery.py --cli $(NATIVE)/cli/morvanik-cli --dir $(BENCH_DIR)/delivery
+	python3 bench/delivery.py --cli $(NATIVE)/cli/morvanik-cli --dir $(BENCH_DIR)/delivery --pin $(PIN)
+
 # The compare by key on a million interviews, sorted against shuffled, beside the compare
 # by position and R's haven; --differences of a million values. Prints figures.
 .PHONY: bench-key

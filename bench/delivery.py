@@ -4,14 +4,14 @@
     bench/delivery.py --cli build/native/cli/morvanik-cli --dir build/native/bench/delivery
 
 Writes a folder of surveys of 1 to 10 MB each (unless it is already there with the same
-number of files), half of them wide (1,500 variables, labelled, a few hundred cases) and
-half long (60 variables with a 200-byte open answer, tens of thousands of cases), every
-other one stored as bytecode; reads every file once so that the folder sits in the page
-cache, then runs each command in turn, round after round, and prints the median wall time
-of each and the ratio of --content to the manifest without it. With --against, the same
-commands of another build run in the same rounds, for a figure before and after a change.
---pin runs everything on two cores (taskset -c, -j 2). Prints figures only: nothing fails
-on a time.
+number of files), half of them wide (1,500 variables, labelled, hundreds to thousands of
+cases) and half long (64 variables with a 200-byte open answer, tens of thousands of cases),
+half of each shape stored as bytecode; reads every file once so that the folder sits in the
+page cache, then runs each command in turn, round after round, and prints the median wall
+time and CPU time of each and the ratio of --content to the manifest without it. With
+--against, the same commands of another build run in the same rounds, for a figure before
+and after a change. --pin runs everything on two cores (taskset -c, -j 2). Prints figures
+only: nothing fails on a time.
 """
 import argparse
 import os
@@ -138,12 +138,14 @@ def warm(folder):
 
 
 def run_once(command):
+    """Wall time and CPU time (user and system) in seconds."""
     start = time.perf_counter()
-    status = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(process.pid, 0)
     elapsed = time.perf_counter() - start
-    if status != 0:
-        raise SystemExit(f"exit status {status}: {command}")
-    return elapsed
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise SystemExit(f"exit status {os.waitstatus_to_exitcode(status)}: {command}")
+    return elapsed, usage.ru_utime + usage.ru_stime
 
 
 def commands_of(label, cli, pin, jobs, folder):
@@ -184,19 +186,21 @@ def main():
         for name, command in commands:
             times[name].append(run_once(command))
 
-    median = {name: statistics.median(values) for name, values in times.items()}
+    median = {name: statistics.median(wall for wall, _ in values) for name, values in times.items()}
+    cpu = {name: statistics.median(used for _, used in values) for name, values in times.items()}
     print(f"Delivery: {args.files} surveys of 1 to 10 MB, {size / 1e6:.0f} MB, from the page cache; "
           f"median of {args.rounds} runs")
     print(f"{time.strftime('%Y-%m-%d')}, {processor_name()}, {os.cpu_count()} logical processors, {cores} cores "
           f"used (-j {cores}); load average before the runs {load_before:.1f}, after {os.getloadavg()[0]:.1f}")
     for name, _ in commands:
-        print(f"  {name:<34} {median[name] * 1000:8.1f} ms")
+        print(f"  {name:<34} {median[name] * 1000:8.1f} ms, CPU {cpu[name] * 1000:8.1f} ms")
     for label in ["this", "other"] if args.against else ["this"]:
         ratio = median[f"{label}: --manifest --content"] / median[f"{label}: --manifest"]
         print(f"  {label}: --manifest --content / --manifest: {ratio:.2f}")
     if args.against:
         for kind in ["--manifest", "--manifest --content"]:
-            print(f"  this / other, {kind}: {median[f'this: {kind}'] / median[f'other: {kind}']:.2f}")
+            print(f"  this / other, {kind}: {median[f'this: {kind}'] / median[f'other: {kind}']:.2f}, "
+                  f"CPU {cpu[f'this: {kind}'] / cpu[f'other: {kind}']:.2f}")
 
 
 if __name__ == "__main__":
