@@ -44,27 +44,47 @@ bool NeedBytesBeyond(WalkState *walk, uint64_t offset, uint64_t count, const cha
     return true;
 }
 
-std::string WithoutPadding(const unsigned char *bytes, size_t count)
+/* The bytes of a text without its padding: trailing blanks and NULs. */
+static size_t UnpaddedLength(const unsigned char *bytes, size_t count)
 {
     while (count > 0 && (bytes[count - 1] == ' ' || bytes[count - 1] == '\0'))
         count--;
-    return std::string((const char *)bytes, count);
+    return count;
 }
 
-static int32_t WordAt(const WalkState *walk, uint64_t offset)
+std::string WithoutPadding(const unsigned char *bytes, size_t count)
+{
+    return std::string((const char *)bytes, UnpaddedLength(bytes, count));
+}
+
+/* Inlined by force: the walk reads a few words of each of a wide file's thousands of
+   records, and as a call each read cost more than the read. */
+#if defined(__GNUC__)
+#define WALK_INLINE static inline __attribute__((always_inline))
+#else
+#define WALK_INLINE static inline
+#endif
+
+WALK_INLINE int32_t WordAt(const WalkState *walk, uint64_t offset)
 {
     int32_t value = 0;
     ReadI32InAt(walk->source.bytes, walk->source.available, offset, walk->big_endian, &value);
     return value;
 }
 
-static void AddRecord(WalkState *walk, int32_t type, int32_t subtype, uint64_t offset, uint64_t length)
+/* Filled in place: a record built beside the list and copied in waited on its own
+   stores. */
+WALK_INLINE void AddRecord(WalkState *walk, int32_t type, int32_t subtype, uint64_t offset, uint64_t length)
 {
-    uint32_t unprocessed;
-    SavRecord record = {type, subtype, offset, length, 0};
-    if (walk->record_checksums)
+    SavRecord &record = walk->dictionary->records.emplace_back();
+    record.type = type;
+    record.subtype = subtype;
+    record.offset = offset;
+    record.length = length;
+    if (walk->record_checksums) {
+        uint32_t unprocessed;
         record.crc = Crc32Region(walk->source.bytes + offset, (uint32_t)length, &unprocessed);
-    walk->dictionary->records.push_back(record);
+    }
 }
 
 static uint64_t RoundUp(uint64_t value, uint64_t unit)
@@ -111,44 +131,60 @@ static VariableFormat FormatOf(int32_t word)
     return format;
 }
 
-static void ReadVariableFields(ByteReader *reader, DictionaryVariable *part, int32_t *label_flag,
-                               int32_t *missing_code)
+/* The values as the record holds them, count of them from its missing-value code: each
+   as a double and as its 8 bytes, for the variable's type to choose from once the
+   variables are joined. */
+static void ReadMissingValues(const unsigned char *values, uint64_t size, bool big_endian, int32_t code,
+                              MissingValues *missing)
 {
-    unsigned char name[SAV_SHORT_NAME_SIZE];
-    int32_t print_format = 0, write_format = 0;
-    ReadI32(reader, label_flag);
-    ReadI32(reader, missing_code);
-    ReadI32(reader, &print_format);
-    ReadI32(reader, &write_format);
-    ReadBytes(reader, name, sizeof name);
-    part->print_format = FormatOf(print_format);
-    part->write_format = FormatOf(write_format);
-    part->short_name = WithoutPadding(name, sizeof name);
-}
-
-/* The values as the record holds them: each as a double and as its 8 bytes, for the
-   variable's type to choose from once the variables are joined. */
-static void ReadMissingValues(ByteReader *reader, int32_t code, DictionaryVariable *part)
-{
-    unsigned char raw[SAV_MOST_DISCRETE_MISSING][SAV_VALUE_SIZE];
-    MissingValues *missing = &part->missing;
-    missing->code = code;
     int32_t count = code < 0 ? -code : code;
-    for (int32_t i = 0; i < count; i++)
-        ReadBytes(reader, raw[i], SAV_VALUE_SIZE);
     int32_t first_discrete = 0;
+    missing->code = code;
     if (code == SAV_MISSING_RANGE || code == SAV_MISSING_RANGE_AND_ONE) {
         missing->has_range = true;
-        ReadF64InAt(raw[0], SAV_VALUE_SIZE, 0, reader->big_endian, &missing->range_low);
-        ReadF64InAt(raw[1], SAV_VALUE_SIZE, 0, reader->big_endian, &missing->range_high);
+        ReadF64InAt(values, size, 0, big_endian, &missing->range_low);
+        ReadF64InAt(values, size, SAV_VALUE_SIZE, big_endian, &missing->range_high);
         first_discrete = 2;
     }
     for (int32_t i = first_discrete; i < count; i++) {
+        uint64_t at = (uint64_t)i * SAV_VALUE_SIZE;
         double value = 0;
-        ReadF64InAt(raw[i], SAV_VALUE_SIZE, 0, reader->big_endian, &value);
+        if (!ReadF64InAt(values, size, at, big_endian, &value))
+            return;
         missing->values.push_back(value);
-        missing->texts.push_back(std::string((const char *)raw[i], SAV_VALUE_SIZE));
+        missing->texts.push_back(std::string((const char *)values + at, SAV_VALUE_SIZE));
     }
+}
+
+/* A variable's fields of the record at offset, length bytes that NeedBytes has made
+   readable. Set one by one, the rest as made: a wide file starts thousands. */
+static void StartVariable(WalkState *walk, uint64_t offset, uint64_t length, int32_t width, int32_t label_flag,
+                          int32_t missing_code)
+{
+    SavDictionary *dictionary = walk->dictionary;
+    const unsigned char *record = walk->source.bytes + offset;
+    DictionaryVariable &part = dictionary->variables.emplace_back();
+    part.first_unit = dictionary->case_units;
+    part.units = 1;
+    part.type = width == 0 ? VARIABLE_NUMERIC : VARIABLE_STRING;
+    part.width = width;
+    part.record_offset = offset;
+    StringSegment segment = {part.first_unit, 1, width};
+    part.segments.push_back(segment);
+    part.print_format = FormatOf(WordAt(walk, offset + SAV_VARIABLE_OFFSET_PRINT_FORMAT));
+    part.write_format = FormatOf(WordAt(walk, offset + SAV_VARIABLE_OFFSET_WRITE_FORMAT));
+    const unsigned char *name = record + SAV_VARIABLE_OFFSET_NAME;
+    part.short_name.append((const char *)name, UnpaddedLength(name, SAV_SHORT_NAME_SIZE));
+    uint64_t values = SAV_VARIABLE_FIXED_SIZE;
+    if (label_flag == 1) {
+        size_t label_length = (size_t)WordAt(walk, offset + SAV_VARIABLE_OFFSET_LABEL_LENGTH);
+        std::string &text = dictionary->variable_text;
+        part.label = TextSpan{text.size(), label_length};
+        text.append((const char *)record + SAV_VARIABLE_FIXED_SIZE + SAV_WORD_SIZE, label_length);
+        values += SAV_WORD_SIZE + RoundUp((uint64_t)label_length, SAV_LABEL_ALIGNMENT);
+    }
+    if (missing_code != 0 && values <= length)
+        ReadMissingValues(record + values, length - values, walk->big_endian, missing_code, &part.missing);
 }
 
 /* Type 2. A continuation extends the string before it; anything else starts a variable
@@ -158,9 +194,9 @@ static void WalkVariableRecord(WalkState *walk, uint64_t offset)
     const char *kind = "variable record";
     if (!NeedBytes(walk, offset, SAV_VARIABLE_FIXED_SIZE, kind))
         return;
-    int32_t width = WordAt(walk, offset + SAV_WORD_SIZE);
-    int32_t label_flag = WordAt(walk, offset + 2 * SAV_WORD_SIZE);
-    int32_t missing_code = WordAt(walk, offset + 3 * SAV_WORD_SIZE);
+    int32_t width = WordAt(walk, offset + SAV_VARIABLE_OFFSET_WIDTH);
+    int32_t label_flag = WordAt(walk, offset + SAV_VARIABLE_OFFSET_LABEL_FLAG);
+    int32_t missing_code = WordAt(walk, offset + SAV_VARIABLE_OFFSET_MISSING_COUNT);
     if (width < SAV_CONTINUATION_WIDTH || width > SAV_LONGEST_SHORT_STRING)
         return StopWalk(walk, DICTIONARY_BAD_RECORD, offset, "variable record at offset " OFFSET_FORMAT " has width %d",
                         (unsigned long long)offset, width);
@@ -201,29 +237,7 @@ static void WalkVariableRecord(WalkState *walk, uint64_t offset)
             return StopWalk(walk, DICTIONARY_BAD_RECORD, offset,
                             "variable record at offset " OFFSET_FORMAT " comes where %d continuation records are due",
                             (unsigned long long)offset, walk->continuations_due);
-        dictionary->variables.emplace_back();
-        DictionaryVariable &part = dictionary->variables.back();
-        part.first_unit = dictionary->case_units;
-        part.units = 1;
-        part.type = width == 0 ? VARIABLE_NUMERIC : VARIABLE_STRING;
-        part.width = width;
-        part.record_offset = offset;
-        StringSegment segment = {part.first_unit, 1, width};
-        part.segments.push_back(segment);
-        ByteReader reader = MakeByteReaderIn(walk->source.bytes, offset + length, offset + 2 * SAV_WORD_SIZE, walk->big_endian);
-        int32_t flag = 0, code = 0;
-        ReadVariableFields(&reader, &part, &flag, &code);
-        if (flag == 1) {
-            int32_t label_length = 0;
-            ReadI32(&reader, &label_length);
-            const unsigned char *label = TakeBytes(&reader, RoundUp((uint64_t)label_length, SAV_LABEL_ALIGNMENT));
-            if (label != NULL) {
-                std::string &text = dictionary->variable_text;
-                part.label = TextSpan{text.size(), (size_t)label_length};
-                text.append((const char *)label, (size_t)label_length);
-            }
-        }
-        ReadMissingValues(&reader, code, &part);
+        StartVariable(walk, offset, length, width, label_flag, missing_code);
         walk->continuations_due = width > SAV_VALUE_SIZE ? (int32_t)RoundUp((uint64_t)width, SAV_VALUE_SIZE) / SAV_VALUE_SIZE - 1 : 0;
     }
     dictionary->case_units++;
