@@ -24,6 +24,21 @@ struct Placed {
     size_t length;
 };
 
+/* The 8-byte values of a variable record: doubles for a number's, texts for a string's. */
+Bytes MissingBytes(const std::vector<double> &numbers, const std::vector<std::string> &texts)
+{
+    Bytes bytes;
+    for (double number : numbers) {
+        unsigned char raw[8];
+        memcpy(raw, &number, sizeof raw);
+        bytes.insert(bytes.end(), raw, raw + sizeof raw);
+    }
+    for (const std::string &text : texts)
+        for (size_t i = 0; i < 8; i++)
+            bytes.push_back(i < text.size() ? (unsigned char)text[i] : ' ');
+    return bytes;
+}
+
 /* Appends dictionary records after the 176-byte header of a fixture, noting where each goes. */
 struct DictionaryBuilder {
     Bytes bytes;
@@ -55,12 +70,19 @@ struct DictionaryBuilder {
     /* width 0 numeric, 1..255 string, -1 continuation; label "" for none. */
     void Variable(int32_t width, const std::string &name, const std::string &label, std::vector<double> missing = {})
     {
+        VariableRecord(width, name, label, (int32_t)missing.size(), MissingBytes(missing, {}));
+    }
+
+    /* A variable record whose missing-value code is code, its values' bytes as given. */
+    void VariableRecord(int32_t width, const std::string &name, const std::string &label, int32_t code,
+                        const Bytes &values)
+    {
         size_t start;
         Begin(2, 0, &start);
         PutWord(&bytes, 2);
         PutWord(&bytes, width);
         PutWord(&bytes, label.empty() ? 0 : 1);
-        PutWord(&bytes, (int32_t)missing.size());
+        PutWord(&bytes, code);
         PutWord(&bytes, width > 0 ? 0x011400 : 0x050802);
         PutWord(&bytes, width > 0 ? 0x011400 : 0x050802);
         Text(name, 8);
@@ -68,8 +90,7 @@ struct DictionaryBuilder {
             PutWord(&bytes, (int32_t)label.size());
             Text(label, (label.size() + 3) / 4 * 4);
         }
-        for (double value : missing)
-            Double(value);
+        bytes.insert(bytes.end(), values.begin(), values.end());
         End(start);
     }
 
@@ -251,6 +272,60 @@ TEST(RecordReader, VariablesJoinTheirRecords)
     ASSERT_EQ(dictionary.facts.documents.size(), 2u);
     EXPECT_EQ(dictionary.facts.documents[1], "second line");
     EXPECT_EQ(dictionary.facts.file_label, "MORVANIK FIXTURE FILE LABEL");
+}
+
+/* Each code's values where the record holds them, behind labels of every padding, and
+   the record after each found where it lies: one variable a row, all in one file. */
+TEST(RecordReader, MissingValuesAreReadAsEachCodeLaysThemOut)
+{
+    struct Row {
+        const char *name;
+        int32_t width;
+        const char *label;
+        int32_t code;
+        std::vector<double> numbers;      /* the record's values, for a number */
+        std::vector<std::string> texts;   /* for a string */
+        bool has_range;
+        double low, high;
+        std::vector<double> values;       /* as read */
+        std::vector<std::string> read_texts;
+    } rows[] = {
+        {"NONE", 0, "", 0, {}, {}, false, 0, 0, {}, {}},
+        {"THREE", 0, "", 3, {1, 2, -3.5}, {}, false, 0, 0, {1, 2, -3.5}, {}},
+        {"RANGE", 0, "Four", -2, {0, 10}, {}, true, 0, 10, {}, {}},
+        {"RANGE1", 0, "Label", -3, {-5, 5, 99}, {}, true, -5, 5, {99}, {}},
+        {"ONE", 0, "Seven b", 1, {7}, {}, false, 0, 0, {7}, {}},
+        {"TEXTS", 8, "odd", 2, {}, {"ab", "xyz  z"}, false, 0, 0, {}, {"ab", "xyz  z"}},
+        {"NARROW", 3, "", 1, {}, {"abcdefgh"}, false, 0, 0, {}, {"abc"}},
+    };
+    DictionaryBuilder builder;
+    for (const Row &row : rows)
+        builder.VariableRecord(row.width, row.name, row.label, row.code, MissingBytes(row.numbers, row.texts));
+    Bytes file = builder.File();
+    SavDictionary dictionary;
+    ReadDictionaryBytes(file.data(), file.size(), &dictionary);
+    ASSERT_EQ(dictionary.stop, DICTIONARY_COMPLETE) << dictionary.stop_reason;
+    ASSERT_EQ(dictionary.variables.size(), sizeof rows / sizeof rows[0]);
+    for (size_t i = 0; i < dictionary.variables.size(); i++) {
+        const Row &row = rows[i];
+        const DictionaryVariable &v = dictionary.variables[i];
+        const MissingValues &m = v.missing;
+        EXPECT_EQ(v.short_name, row.name) << row.name;
+        EXPECT_EQ(Hex((uint32_t)v.record_offset), Hex((uint32_t)builder.placed[i].offset)) << row.name;
+        EXPECT_EQ(VariableLabel(&dictionary, &v), row.label) << row.name;
+        EXPECT_EQ(m.code, row.code) << row.name;
+        EXPECT_EQ(m.has_range, row.has_range) << row.name;
+        if (row.has_range) {
+            EXPECT_EQ(DoubleBits(m.range_low), DoubleBits(row.low)) << row.name;
+            EXPECT_EQ(DoubleBits(m.range_high), DoubleBits(row.high)) << row.name;
+        }
+        ASSERT_EQ(m.values.size(), row.values.size()) << row.name;
+        for (size_t k = 0; k < m.values.size(); k++)
+            EXPECT_EQ(DoubleBits(m.values[k]), DoubleBits(row.values[k])) << row.name << ", value " << k;
+        ASSERT_EQ(m.texts.size(), row.read_texts.size()) << row.name;
+        for (size_t k = 0; k < m.texts.size(); k++)
+            EXPECT_EQ(HexBytes(m.texts[k]), HexBytes(row.read_texts[k])) << row.name << ", text " << k;
+    }
 }
 
 TEST(RecordReader, LongNamesTakeTheLastEntryOfEachShortName)
