@@ -55,6 +55,11 @@ struct ZlibFixture {
 };
 ZlibFixture EncodeZlib(const Bytes &inflated, uint64_t data_start, uint32_t block_size, double bias);
 
+/* V0 a number (the case's index from 0) and V1 a string of width bytes, a case for each
+   text (padded with blanks); wider than 255, a very long string of 255-byte segments that
+   7.14 joins. */
+Bytes FileOfStrings(int32_t width, int32_t compression, const std::vector<std::string> &texts);
+
 /* Sets the little-endian word of 4 or 8 bytes at offset. */
 void SetWord64(Bytes *bytes, size_t offset, uint64_t value);
 void SetWord32(Bytes *bytes, size_t offset, uint32_t value);

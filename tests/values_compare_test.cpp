@@ -122,44 +122,6 @@ TEST(ValuesCompare, StorageWidthAndSignOfZeroDontCountOneChangedValueDoes)
     }
 }
 
-/* A number and a string of width bytes in three cases; wider than 255, a very long
-   string of 255-byte segments that 7.14 joins. */
-Bytes FileOfStrings(int32_t width, int32_t compression, const std::vector<std::string> &texts)
-{
-    enum { SEGMENT_BYTES = 255, SEGMENT_STEP = 252 };
-    SavFixture fixture;
-    fixture.compression = compression;
-    fixture.records = {SavVariableRecord()};
-    int32_t segments = width > SEGMENT_BYTES ? (width + SEGMENT_STEP - 1) / SEGMENT_STEP : 1;
-    std::vector<int32_t> widths;
-    for (int32_t k = 0; k < segments; k++)
-        widths.push_back(k + 1 < segments ? SEGMENT_BYTES : width - SEGMENT_BYTES * (segments - 1));
-    for (int32_t segment_width : widths)
-        for (const SavVariableRecord &record : StringVariable(segment_width))
-            fixture.records.push_back(record);
-    if (segments > 1) {
-        std::string entry = "V1=" + std::to_string(width) + std::string(1, '\0') + "\t";
-        PutWord(&fixture.other, 7);
-        PutWord(&fixture.other, 14);
-        PutWord(&fixture.other, 1);
-        PutWord(&fixture.other, (int32_t)entry.size());
-        fixture.other.insert(fixture.other.end(), entry.begin(), entry.end());
-    }
-    std::vector<FixtureUnit> units;
-    for (size_t c = 0; c < texts.size(); c++) {
-        units.push_back(Number((double)c));
-        std::string text = texts[c] + std::string((size_t)(SEGMENT_BYTES * segments) - texts[c].size(), ' ');
-        for (int32_t k = 0; k < segments; k++) {
-            std::string chunk = text.substr((size_t)(SEGMENT_BYTES * k), (size_t)widths[(size_t)k]);
-            chunk.resize((chunk.size() + 7) / 8 * 8, ' ');
-            for (size_t at = 0; at < chunk.size(); at += 8)
-                units.push_back(Text(chunk.substr(at, 8)));
-        }
-    }
-    fixture.data = compression == 0 ? EncodeUncompressed(units) : EncodeBytecode(units, 0, true).bytes;
-    return BuildSav(fixture);
-}
-
 std::string Answer(size_t length, char last)
 {
     std::string text;

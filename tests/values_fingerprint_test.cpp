@@ -322,6 +322,74 @@ TEST(ValuesFingerprint, AWideSurveysFewCasesABatchGiveTheSameChecksums)
     }
 }
 
+/* A string's canonical form is its bytes up to its last one that isn't a blank, wherever
+   that falls: in a step of the scan or beside one, at a segment's seam, after blanks of
+   its own; and any byte beyond ASCII in it, wherever it falls, has it decoded (from
+   windows-1252, where that changes the bytes). One case of V0 (0) and V1, each text in a
+   file of its own, uncompressed and bytecode. */
+TEST(ValuesFingerprint, AStringsFormEndsAtItsLastByteThatIsNoBlank)
+{
+    const std::string x15(15, 'x'), x64(64, 'x');
+    const std::string kEAcute = "\xC3\xA9";   /* windows-1252's E9 in UTF-8 */
+    struct Row {
+        const char *name;
+        int32_t width;
+        std::string text;   /* as written, blanks after it up to the width */
+        std::string kept;   /* its canonical bytes */
+    } rows[] = {
+        {"blanks alone", 300, "", ""},
+        {"one byte", 300, "a", "a"},
+        {"15 bytes", 300, x15, x15},
+        {"16 bytes", 300, x15 + "y", x15 + "y"},
+        {"17 bytes", 300, x15 + "yz", x15 + "yz"},
+        {"63 bytes", 300, x64.substr(1), x64.substr(1)},
+        {"64 bytes", 300, x64, x64},
+        {"65 bytes", 300, x64 + "y", x64 + "y"},
+        {"the first segment full", 300, std::string(254, 'x') + "y", std::string(254, 'x') + "y"},
+        {"a byte into the second segment", 300, std::string(255, 'x') + "y", std::string(255, 'x') + "y"},
+        {"the whole width", 300, std::string(299, 'x') + "y", std::string(299, 'x') + "y"},
+        {"blanks inside", 300, "a" + std::string(100, ' ') + "b", "a" + std::string(100, ' ') + "b"},
+        {"blanks up to the seam, a byte after", 300, "a" + std::string(254, ' ') + "b",
+         "a" + std::string(254, ' ') + "b"},
+        {"a tab and a NUL are no blanks", 300, std::string("ab\t\0", 4), std::string("ab\t\0", 4)},
+        {"beyond ASCII at the end of 16", 300, x15 + "\xE9", x15 + kEAcute},
+        {"beyond ASCII, the 65th byte", 300, x64 + "\xE9", x64 + kEAcute},
+        {"beyond ASCII, the 70th byte", 300, x64 + "abcde\xE9", x64 + "abcde" + kEAcute},
+        {"beyond ASCII in the second segment", 300, std::string(260, 'x') + "\xE9 z",
+         std::string(260, 'x') + kEAcute + " z"},
+        {"beyond ASCII first, ASCII after", 300, "\xE9" + x64, kEAcute + x64},
+        {"eight bytes of eight", 8, "abcdefgh", "abcdefgh"},
+        {"three bytes of eight", 8, "abc", "abc"},
+        {"blanks inside a short string", 40, "x" + std::string(20, ' ') + "y", "x" + std::string(20, ' ') + "y"},
+        {"the last byte of three segments", 600, "x" + std::string(598, ' ') + "y", "x" + std::string(598, ' ') + "y"},
+    };
+    for (const Row &row : rows) {
+        std::string form = "S";
+        AppendWord32(&form, (uint32_t)row.kept.size());
+        form += row.kept;
+        std::string names;
+        for (const char *name : {"v0", "v1"}) {
+            AppendWord32(&names, 2);
+            names += name;
+        }
+        uint32_t stream = Crc(Crc(Crc(0, names), NumberForm(0, false)), form);
+        for (int32_t compression : {0, 1}) {
+            std::string name = std::string(row.name) + (compression == 0 ? ", uncompressed" : ", bytecode");
+            Bytes file = FileOfStrings(row.width, compression, {row.text});
+            ValuesSource source;
+            OpenValuesBytes(file.data(), file.size(), &source);
+            source.encoding = 1252;
+            ValuesFingerprint fingerprint;
+            FingerprintValues(&source, &fingerprint);
+            ASSERT_TRUE(fingerprint.computed) << name << ": " << fingerprint.problem;
+            ASSERT_EQ(fingerprint.variables.size(), 2u) << name;
+            EXPECT_EQ(Hex(fingerprint.variables[1].checksum), Hex(Crc(0, form))) << name;
+            EXPECT_EQ(Hex(fingerprint.case_stream), Hex(stream)) << name;
+            CloseValuesSource(&source);
+        }
+    }
+}
+
 /* Long names that begin alike, in no order: the case stream takes their values in the
    order of the whole names, however far alike they begin. */
 std::vector<std::string> SampleNames(size_t count)

@@ -10,6 +10,7 @@
 #include "crc/crc32_shift.h"
 #include "data/batch_ring.h"
 #include "data/case_batch.h"
+#include "data/string_scan.h"
 #include "data/value_text.h"
 #include "dictionary/text_encoding.h"
 #include "platform/threads_at_once.h"
@@ -26,31 +27,6 @@ static void PutWord32(unsigned char *out, uint32_t value)
 {
     for (int i = 0; i < LENGTH_BYTES; i++)
         out[i] = (unsigned char)(value >> (8 * i));
-}
-
-/* Eight bytes at a time: an open answer is hundreds of bytes, its blanks after it as many. */
-static const uint64_t kHighBits = 0x8080808080808080ull;
-static const uint64_t kEightBlanks = 0x2020202020202020ull;
-
-static bool IsAscii(const unsigned char *bytes, size_t length)
-{
-    uint64_t any = 0;
-    size_t i = 0;
-    for (; i + WORD_BYTES <= length; i += WORD_BYTES)
-        any |= LoadU64(bytes + i);
-    for (; i < length; i++)
-        any |= bytes[i];
-    return (any & kHighBits) == 0;
-}
-
-/* length less the blanks at the end of bytes. */
-static uint64_t WithoutBlanks(const unsigned char *bytes, uint64_t length)
-{
-    while (length >= WORD_BYTES && LoadU64(bytes + length - WORD_BYTES) == kEightBlanks)
-        length -= WORD_BYTES;
-    while (length > 0 && bytes[length - 1] == ' ')
-        length--;
-    return length;
 }
 
 /* Canonical bytes written one value after another into a buffer that grows as they come:
@@ -124,7 +100,7 @@ static uint64_t TrimmedLength(const unsigned char *row, const std::vector<String
     for (const StringPiece &piece : pieces)
         length += piece.length;
     for (size_t k = pieces.size(); k > 0; k--) {
-        uint64_t kept = WithoutBlanks(row + pieces[k - 1].offset, pieces[k - 1].length);
+        uint64_t kept = ScanWithoutBlanks(row + pieces[k - 1].offset, pieces[k - 1].length);
         length -= pieces[k - 1].length - kept;
         if (kept > 0)
             break;
@@ -133,60 +109,56 @@ static uint64_t TrimmedLength(const unsigned char *row, const std::vector<String
 }
 
 /* A string of pieces in ASCII, its canonical form taken where the pieces lie; false, and
-   nothing written, for any other text. */
+   nothing written, for any other text. The bytes are copied first and looked at where
+   they landed, in one run, whatever the pieces. */
 static bool PutAsciiPieces(const unsigned char *row, const std::vector<StringPiece> &pieces, CanonicalOut *out)
 {
     uint64_t length = TrimmedLength(row, pieces);
+    unsigned char *head = out->Room(STRING_HEAD_SIZE + (size_t)length);
+    unsigned char *text = head + STRING_HEAD_SIZE, *at = text;
     uint64_t left = length;
     for (size_t k = 0; k < pieces.size() && left > 0; k++) {
         uint64_t take = pieces[k].length < left ? pieces[k].length : left;
-        if (!IsAscii(row + pieces[k].offset, (size_t)take))
-            return false;
+        memcpy(at, row + pieces[k].offset, (size_t)take);
+        at += take;
         left -= take;
     }
-    PutStringHead(length, out);
-    left = length;
-    for (size_t k = 0; k < pieces.size() && left > 0; k++) {
-        uint64_t take = pieces[k].length < left ? pieces[k].length : left;
-        out->Put(row + pieces[k].offset, (size_t)take);
-        left -= take;
-    }
+    if (!ScanIsAscii(text, (size_t)length))
+        return false;
+    head[0] = (unsigned char)TAG_STRING;
+    PutWord32(head + 1, (uint32_t)length);
+    out->used += STRING_HEAD_SIZE + (size_t)length;
     return true;
+}
+
+/* A string beyond ASCII, decoded: rare enough to be out of the way of the rest. */
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+static void PutDecodedString(const FingerprintPlan *plan, const CaseRows *rows, int64_t i, size_t v,
+                             std::string *scratch, CanonicalOut *out)
+{
+    size_t length = 0;
+    const unsigned char *bytes = CaseString(rows, i, &plan->source->dictionary.variables[v], scratch, &length);
+    std::string text = StringAsUtf8(bytes, length, plan->source->encoding);
+    PutStringHead(text.size(), out);
+    out->Put(text.data(), text.size());
 }
 
 /* A string as its UTF-8 text without trailing blanks, after its length. */
 static void PutString(const FingerprintPlan *plan, const CaseRows *rows, int64_t i, size_t v, std::string *scratch,
                       CanonicalOut *out)
 {
-    const DictionaryVariable *variable = &plan->source->dictionary.variables[v];
     const unsigned char *row = rows->units + (uint64_t)i * plan->case_bytes;
     /* ASCII is its own UTF-8, taken where it lies: a very long string without its copy
        joined from the segments */
-    if (PutAsciiPieces(row, plan->pieces[v], out))
-        return;
-    size_t length = 0;
-    const unsigned char *bytes = CaseString(rows, i, variable, scratch, &length);
-    std::string text = StringAsUtf8(bytes, length, plan->source->encoding);
-    PutStringHead(text.size(), out);
-    out->Put(text.data(), text.size());
+    if (!PutAsciiPieces(row, plan->pieces[v], out))
+        PutDecodedString(plan, rows, i, v, scratch, out);
 }
 
 /* A number's place in the plan, for one look per value rather than at its variable's
    record: a survey's thousands of records lie far apart. */
 static const uint64_t kNoNumber = UINT64_MAX;
-
-static void PutValue(const FingerprintPlan *plan, const CaseRows *rows, int64_t i, size_t v, std::string *scratch,
-                     CanonicalOut *out)
-{
-    uint64_t offset = plan->number_offset[v];
-    if (offset == kNoNumber) {
-        PutString(plan, rows, i, v, scratch, out);
-        return;
-    }
-    const unsigned char *unit = rows->units + (uint64_t)i * plan->case_bytes + offset;
-    PutNumber(unit, plan->source->layout.big_endian, out->Room(NUMBER_CANONICAL_SIZE));
-    out->used += NUMBER_CANONICAL_SIZE;
-}
 
 /* One thread's room for a batch's canonical bytes. */
 struct CanonicalRoom {
@@ -241,8 +213,60 @@ static void DigestStream(const FingerprintPlan *plan, const CaseRows *rows, Cano
     registers->stream_length = out.used;
 }
 
-/* Each variable's values of a batch, one variable after the other, each value made once;
-   the case stream put together from them. */
+/* A string's bytes asked for some cases ahead of its reading: it reads its blanks from
+   the end back, which the processor doesn't foresee, and each of a batch's strings is its
+   first read of those bytes. */
+static const size_t kRowsAhead = 8;
+enum { CACHE_LINE = 64 };
+
+static void AskForPieces(const unsigned char *row, const std::vector<StringPiece> &pieces)
+{
+    for (const StringPiece &piece : pieces)
+        for (uint64_t at = 0; at < piece.length; at += CACHE_LINE)
+            __builtin_prefetch(row + piece.offset + at);
+}
+
+/* A numeric variable's values of a batch, one after the other, in a room made once. */
+static void PutNumbers(const FingerprintPlan *plan, const CaseRows *rows, size_t v, CanonicalOut *out)
+{
+    size_t count = (size_t)rows->count;
+    bool big_endian = plan->source->layout.big_endian;
+    const unsigned char *unit = rows->units + plan->number_offset[v];
+    unsigned char *at = out->Room(count * NUMBER_CANONICAL_SIZE);
+    for (size_t i = 0; i < count; i++, unit += plan->case_bytes, at += NUMBER_CANONICAL_SIZE)
+        PutNumber(unit, big_endian, at);
+    out->used += count * NUMBER_CANONICAL_SIZE;
+}
+
+/* The case stream of a batch from its columns: a number made again from its case's
+   units, which lie together, where its column lies a batch away from the next one's; a
+   string copied from its column, by the bounds of its values there. */
+static void PutStreamOfColumns(const FingerprintPlan *plan, const CaseRows *rows, const CanonicalRoom *room,
+                               size_t made_bytes, CanonicalOut *stream)
+{
+    size_t count = (size_t)rows->count, stride = count + 1;
+    bool big_endian = plan->source->layout.big_endian;
+    const char *made = room->columns.data();
+    /* as many bytes as the columns: the room is theirs, and no more */
+    unsigned char *start = stream->Room(made_bytes), *at = start;
+    for (size_t i = 0; i < count; i++) {
+        const unsigned char *row = rows->units + (uint64_t)i * plan->case_bytes;
+        for (const StreamStep &step : plan->stream) {
+            if (step.number_offset != kNoNumber) {
+                PutNumber(row + step.number_offset, big_endian, at);
+                at += NUMBER_CANONICAL_SIZE;
+                continue;
+            }
+            const size_t *bounds = &room->bounds[step.variable * stride + i];
+            memcpy(at, made + bounds[0], bounds[1] - bounds[0]);
+            at += bounds[1] - bounds[0];
+        }
+    }
+    stream->used = (size_t)(at - start);
+}
+
+/* Each variable's values of a batch, one variable after the other, each string made
+   once; the case stream put together from them. */
 static void DigestColumns(const FingerprintPlan *plan, const CaseRows *rows, CanonicalRoom *room,
                           BatchRegisters *registers)
 {
@@ -251,24 +275,25 @@ static void DigestColumns(const FingerprintPlan *plan, const CaseRows *rows, Can
     room->bounds.resize(variables * stride);
     for (size_t v = 0; v < variables; v++) {
         size_t *bounds = &room->bounds[v * stride];
-        bounds[0] = columns.used;
-        for (size_t i = 0; i < count; i++) {
-            PutValue(plan, rows, (int64_t)i, v, &room->scratch, &columns);
-            bounds[i + 1] = columns.used;
+        size_t first = columns.used;
+        if (plan->number_offset[v] != kNoNumber) {
+            PutNumbers(plan, rows, v, &columns);
+        } else {
+            bounds[0] = first;
+            for (size_t i = 0; i < count; i++) {
+                if (i + kRowsAhead < count)
+                    AskForPieces(rows->units + (uint64_t)(i + kRowsAhead) * plan->case_bytes, plan->pieces[v]);
+                PutString(plan, rows, (int64_t)i, v, &room->scratch, &columns);
+                bounds[i + 1] = columns.used;
+            }
         }
         registers->variables[v] = Crc32UpdateWith(plan->kernel, registers->variables[v],
-                                                  (const unsigned char *)room->columns.data() + bounds[0],
-                                                  bounds[count] - bounds[0]);
-        registers->lengths[v] = bounds[count] - bounds[0];
+                                                  (const unsigned char *)room->columns.data() + first,
+                                                  columns.used - first);
+        registers->lengths[v] = columns.used - first;
     }
     CanonicalOut stream = {&room->rows, 0};
-    stream.Room(columns.used);
-    const char *made = room->columns.data();
-    for (size_t i = 0; i < count; i++)
-        for (size_t v : plan->by_name) {
-            const size_t *bounds = &room->bounds[v * stride + i];
-            stream.Put(made + bounds[0], bounds[1] - bounds[0]);
-        }
+    PutStreamOfColumns(plan, rows, room, columns.used, &stream);
     registers->stream = Crc32UpdateWith(plan->kernel, registers->stream, (const unsigned char *)room->rows.data(),
                                         stream.used);
     registers->stream_length = stream.used;
