@@ -8,7 +8,10 @@
 #include "platform/threads_at_once.h"
 
 /* With a digest, fewer workers than this digest what the leader decodes in order: the walk
-   that hands out the decoding is work of its own, which a few cores can't spare. */
+   that hands out bytecode's decoding is work of its own, which a few cores can't spare.
+   Uncompressed batches are found by their offset, with no walk: there each worker copies
+   its own, which it digests while they are in its cache, rather than the leader copying
+   them all for the workers to read again from another core's. */
 static const int kWalkedDigestWorkers = 3;
 
 static RingEnd EndOf(const CaseBatch *batch)
@@ -172,7 +175,8 @@ static void Lead(BatchRing *ring)
 {
     try {
         const ValuesSource *source = ring->batch->source;
-        bool few = ring->digest.run != NULL && ring->worker_count < kWalkedDigestWorkers;
+        bool few = ring->digest.run != NULL && ring->worker_count < kWalkedDigestWorkers &&
+                   source->layout.compression == DATA_BYTECODE;
         if (ring->worker_count == 0 || source->layout.compression == DATA_ZLIB || few) {
             DecodeInOrder(ring, 0, NULL);
             return;
@@ -288,7 +292,9 @@ void StartBatchRingWith(CaseBatch *batch, const RingOptions *options, BatchRing 
     /* Batches its workers decode and digest themselves leave the slots nothing to hold but
        what the digest leaves, when the reader reads nothing else. */
     ring->unit_slots = !(options->rows_unread && ring->digest.run != NULL &&
-                         batch->source->layout.compression != DATA_ZLIB && ring->workers_wanted >= kWalkedDigestWorkers);
+                         batch->source->layout.compression != DATA_ZLIB &&
+                         (ring->workers_wanted >= kWalkedDigestWorkers ||
+                          batch->source->layout.compression == DATA_UNCOMPRESSED));
     /* A digest's batches take long enough that one worker kept from its core held up the
        rest: they go on with as many batches again waiting, or many more where the slots
        are small. */
