@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dictionary/text_encoding.h"
 #include "sav_fixture.h"
 #include "text/display_width.h"
 #include "text/name_folding.h"
@@ -47,6 +48,38 @@ TEST(FoldedName, OtherNamesStayApart)
     for (const auto &row : rows)
         EXPECT_NE(HexBytes(FoldedName(row.a)), HexBytes(FoldedName(row.b))) << row.a << " / " << row.b;
     EXPECT_EQ(HexBytes(FoldedName("A\xFF")), HexBytes("a\xFF"));
+}
+
+/* ASCII names are folded eight bytes at a time and the rest in four, two and one: the
+   letters next to A and Z, names of every length of those pieces, and a byte beyond
+   ASCII in each piece, which sends the whole name, not the part left, to the decoding. */
+TEST(MatchingName, AsciiFoldsInPiecesAndAnyOtherByteDecodesTheWholeName)
+{
+    const struct {
+        std::string name;
+        int encoding;
+        std::string matching;
+    } rows[] = {
+        {"", ENCODING_UTF8, ""},
+        {"V", ENCODING_UTF8, "v"},
+        {"V0", ENCODING_UTF8, "v0"},
+        {"Q12", ENCODING_UTF8, "q12"},
+        {"@AZ[`az{", ENCODING_UTF8, "@az[`az{"},
+        {std::string("A\0Z\x7F", 4), ENCODING_UTF8, std::string("a\0z\x7F", 4)},
+        {"ABCDEFGHIJKLMNO", ENCODING_UTF8, "abcdefghijklmno"},
+        {"INCOME_BEFORE_TAXES_ALL", ENCODING_UTF8, "income_before_taxes_all"},
+        {"\xC9TAT", ENCODING_WINDOWS_1252, "e\xCC\x81tat"},
+        {"ABCDEFG\xC9", ENCODING_WINDOWS_1252, "abcdefge\xCC\x81"},
+        {"ABCDEFGHIJKLMN\xC9", ENCODING_WINDOWS_1252, "abcdefghijklmne\xCC\x81"},
+        {"ABCD\xC9" "F", ENCODING_WINDOWS_1252, "abcde\xCC\x81" "f"},
+        {"ABCDEF\xC9", ENCODING_WINDOWS_1252, "abcdefe\xCC\x81"},
+        {"STRA\xDF" "E", ENCODING_WINDOWS_1252, "strasse"},
+        {"CAF\xC3\x89", ENCODING_UTF8, "cafe\xCC\x81"},
+        {"A\xFF", ENCODING_UTF8, "a\\xff"},
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++)
+        EXPECT_EQ(HexBytes(MatchingName(rows[i].name, rows[i].encoding)), HexBytes(rows[i].matching))
+            << "row " << i << ", name " << HexBytes(rows[i].name);
 }
 
 TEST(DisplayWidth, ColumnsAsATerminalShowsThem)

@@ -1,5 +1,6 @@
 // The record reader over dictionaries built byte by byte: where each record lies, the
 // variables it yields, why a walk stops, and every length of a file cut short.
+#include <ctype.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -328,6 +329,14 @@ TEST(RecordReader, MissingValuesAreReadAsEachCodeLaysThemOut)
     }
 }
 
+/* An ASCII name's folding, made here apart from the reader's. */
+std::string SmallLetters(std::string name)
+{
+    for (char &c : name)
+        c = (char)tolower((unsigned char)c);
+    return name;
+}
+
 TEST(RecordReader, LongNamesTakeTheLastEntryOfEachShortName)
 {
     struct Row {
@@ -357,6 +366,8 @@ TEST(RecordReader, LongNamesTakeTheLastEntryOfEachShortName)
         ASSERT_EQ(dictionary.variables.size(), 2u) << row.name;
         EXPECT_EQ(dictionary.variables[0].name, row.age) << row.name;
         EXPECT_EQ(dictionary.variables[1].name, row.city) << row.name;
+        EXPECT_EQ(dictionary.variables[0].matching_name, SmallLetters(row.age)) << row.name;
+        EXPECT_EQ(dictionary.variables[1].matching_name, SmallLetters(row.city)) << row.name;
     }
 }
 

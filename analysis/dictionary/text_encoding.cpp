@@ -274,12 +274,19 @@ std::string_view DecodedText(std::string_view bytes, int encoding, std::string *
     return *room;
 }
 
+void MakeMatchingName(const std::string &name, int encoding, std::string *matching)
+{
+    /* ASCII decodes to itself in every encoding. */
+    *matching = name;
+    if (!FoldAsciiName(matching))
+        *matching = FoldedName(DecodeText(name, encoding));
+}
+
 std::string MatchingName(const std::string &name, int encoding)
 {
-    /* ASCII decodes to itself in every encoding: folded without a copy first. */
-    if (IsAsciiText((const unsigned char *)name.data(), name.size()))
-        return FoldedName(name);
-    return FoldedName(DecodeText(name, encoding));
+    std::string matching;
+    MakeMatchingName(name, encoding, &matching);
+    return matching;
 }
 
 std::string MatchingName(const DictionaryVariable &variable, int encoding)

@@ -44,6 +44,10 @@ std::string_view DecodedText(std::string_view bytes, int encoding, std::string *
    text/name_folding.h), so that the same name matches in any encoding and any case. */
 std::string MatchingName(const std::string &name, int encoding);
 
+/* MatchingName, made in place in *matching: the thousands of names of a wide file each
+   folded in one pass where they are ASCII, with no string made and moved per name. */
+void MakeMatchingName(const std::string &name, int encoding, std::string *matching);
+
 /* The variable's matching name: the one its dictionary's walk made, or for a variable
    put together by hand, made now. */
 std::string MatchingName(const DictionaryVariable &variable, int encoding);

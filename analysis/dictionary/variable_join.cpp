@@ -158,7 +158,6 @@ static void MakeVariables(WalkState *walk, std::vector<size_t> *first_part)
             variables[out] = std::move(variables[i]);
         DictionaryVariable &variable = variables[out];
         variable.position = (int32_t)out;
-        variable.name = variable.short_name;
         if (very_long > 0)
             variable.width = very_long;
         size_t joined = 1;
@@ -179,14 +178,21 @@ static void MakeVariables(WalkState *walk, std::vector<size_t> *first_part)
     variables.resize(out);
 }
 
-static void ApplyLongNames(WalkState *walk)
+/* Each variable's name, the long name 7.13 gives it or else its short name, and its
+   matching name from that at once: the name is set once, not short then long, and a
+   wide file's thousands of names are gone over in one loop. */
+static void NameVariables(WalkState *walk)
 {
     EntryTable names;
     MakeEntryTable(walk->long_names, &names);
+    walk->text_encoding = FileEncoding(&walk->dictionary->facts);
     for (DictionaryVariable &variable : walk->dictionary->variables) {
         const std::string_view *found = FindEntry(&names, variable.short_name);
         if (found != NULL && !found->empty())
-            variable.name = std::string(*found);
+            variable.name.assign(found->data(), found->size());
+        else
+            variable.name = variable.short_name;
+        MakeMatchingName(variable.name, walk->text_encoding, &variable.matching_name);
     }
 }
 
@@ -398,13 +404,10 @@ void JoinVariables(WalkState *walk)
     std::vector<size_t> first_part;
     size_t parts = walk->dictionary->variables.size();
     MakeVariables(walk, &first_part);
-    ApplyLongNames(walk);
+    NameVariables(walk);
     ApplyDisplay(walk, first_part, parts);
     ApplyValueLabels(walk);
     std::vector<DictionaryVariable> &variables = walk->dictionary->variables;
-    walk->text_encoding = FileEncoding(&walk->dictionary->facts);
-    for (DictionaryVariable &variable : variables)
-        variable.matching_name = MatchingName(variable.name, walk->text_encoding);
     /* The index FindVariable uses serves the records that name variables too. */
     bool named = !walk->long_string_labels.empty() || !walk->long_string_missing.empty() ||
                  !walk->variable_attributes.empty();

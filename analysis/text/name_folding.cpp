@@ -1,6 +1,7 @@
 #include "text/name_folding.h"
 
 #include <stdint.h>
+#include <string.h>
 
 #include <algorithm>
 #include <vector>
@@ -97,17 +98,55 @@ static void AppendFolded(uint32_t code, std::vector<uint32_t> *out)
         Decompose(kCaseFoldingsPool[mapping->first + i], out);
 }
 
+/* A word's bytes at once: all of them ASCII, its capitals' high bit set by adding
+   0x80 - 'A' and not by adding 0x7F - 'Z' (no byte carries into the next), and each
+   made small by its 0x20 bit, that high bit moved down. */
+static const uint64_t kEachByte = 0x0101010101010101ull;
+static const uint64_t kHighBits = 0x80 * kEachByte;
+enum { FROM_A = 0x80 - 'A', PAST_Z = 0x7F - 'Z', HIGH_TO_CASE_BIT = 2 };
+
+template <typename Word>
+static bool FoldAsciiWord(char *at)
+{
+    Word word;
+    memcpy(&word, at, sizeof word);
+    uint64_t wide = word;
+    if ((wide & kHighBits) != 0)
+        return false;
+    uint64_t capitals = (wide + FROM_A * kEachByte) & ~(wide + PAST_Z * kEachByte) & kHighBits;
+    word = (Word)(wide | capitals >> HIGH_TO_CASE_BIT);
+    memcpy(at, &word, sizeof word);
+    return true;
+}
+
+bool FoldAsciiName(std::string *name)
+{
+    char *at = name->data();
+    char *end = at + name->size();
+    for (; end - at >= (long)sizeof(uint64_t); at += sizeof(uint64_t))
+        if (!FoldAsciiWord<uint64_t>(at))
+            return false;
+    /* The rest, at most seven bytes, in four, two and one. */
+    if (end - at >= (long)sizeof(uint32_t)) {
+        if (!FoldAsciiWord<uint32_t>(at))
+            return false;
+        at += sizeof(uint32_t);
+    }
+    if (end - at >= (long)sizeof(uint16_t)) {
+        if (!FoldAsciiWord<uint16_t>(at))
+            return false;
+        at += sizeof(uint16_t);
+    }
+    return at == end || FoldAsciiWord<uint8_t>(at);
+}
+
 std::string FoldedName(const std::string &utf8)
 {
     const unsigned char *bytes = (const unsigned char *)utf8.data();
     /* Nearly every name is ASCII, whose folding is its small letters. */
-    if (IsAsciiText(bytes, utf8.size())) {
-        std::string folded = utf8;
-        for (char &c : folded)
-            if (c >= 'A' && c <= 'Z')
-                c = (char)(c - 'A' + 'a');
+    std::string folded = utf8;
+    if (FoldAsciiName(&folded))
         return folded;
-    }
     /* NFKD, full case folding, NFKD again: the first NFKD here, the folding and the
        second with each code point, then the canonical order once. The buffers are kept
        from name to name, the names of a dictionary being folded by the thousand. */
@@ -124,7 +163,7 @@ std::string FoldedName(const std::string &utf8)
     for (uint32_t code : decomposed)
         AppendFolded(code, &folded_codes);
     ReorderMarks(&folded_codes);
-    std::string folded;
+    folded.clear();
     folded.reserve(utf8.size());
     for (uint32_t code : folded_codes) {
         if (code & kRawByte)

@@ -11,4 +11,9 @@
  */
 std::string FoldedName(const std::string &utf8);
 
+/* The folding of a name of ASCII bytes, its small letters, made in place in one pass:
+   true. False where a byte is not ASCII, the name then part folded: such a name's
+   folding is FoldedName's of its decoding. */
+bool FoldAsciiName(std::string *name);
+
 #endif
