@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -368,6 +369,44 @@ TEST(RecordReader, LongNamesTakeTheLastEntryOfEachShortName)
         EXPECT_EQ(dictionary.variables[1].name, row.city) << row.name;
         EXPECT_EQ(dictionary.variables[0].matching_name, SmallLetters(row.age)) << row.name;
         EXPECT_EQ(dictionary.variables[1].matching_name, SmallLetters(row.city)) << row.name;
+    }
+}
+
+/* The long names of wide files, given in any order and some twice: each variable finds
+   its own entry among the many, the last given of its short name. */
+TEST(RecordReader, EachOfManyVariablesTakesItsOwnLongName)
+{
+    const struct {
+        int variables;
+        bool reversed;
+        bool some_twice;
+    } rows[] = {{1, false, false}, {16, true, false}, {17, false, true}, {1000, true, true}, {5000, false, true}};
+    for (const auto &row : rows) {
+        DictionaryBuilder builder;
+        std::vector<std::string> entries;
+        for (int i = 0; i < row.variables; i++) {
+            builder.Variable(0, "V" + std::to_string(i), "");
+            if (row.some_twice && i % 3 == 0)
+                entries.push_back("V" + std::to_string(i) + "=Given_first_" + std::to_string(i));
+            entries.push_back("V" + std::to_string(i) + "=Question_" + std::to_string(i));
+        }
+        if (row.reversed)
+            std::reverse(entries.begin(), entries.end());
+        std::string long_names;
+        for (const std::string &entry : entries)
+            long_names += (long_names.empty() ? "" : "\t") + entry;
+        builder.TextExtension(13, long_names);
+        Bytes file = builder.File();
+        SavDictionary dictionary;
+        ReadDictionaryBytes(file.data(), file.size(), &dictionary);
+        ASSERT_EQ(dictionary.stop, DICTIONARY_COMPLETE) << row.variables << ": " << dictionary.stop_reason;
+        ASSERT_EQ(dictionary.variables.size(), (size_t)row.variables);
+        for (int i = 0; i < row.variables; i++) {
+            std::string expected = row.reversed && row.some_twice && i % 3 == 0 ? "Given_first_" : "Question_";
+            expected += std::to_string(i);
+            ASSERT_EQ(dictionary.variables[(size_t)i].name, expected) << row.variables << " variables, variable " << i;
+            ASSERT_EQ(dictionary.variables[(size_t)i].matching_name, SmallLetters(expected)) << row.variables << " variables, variable " << i;
+        }
     }
 }
 

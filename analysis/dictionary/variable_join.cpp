@@ -26,62 +26,60 @@ std::string StringValueAtWidth(const std::string &bytes, int32_t width)
     return WithoutTrailingBlanks(bytes.substr(0, (size_t)width));
 }
 
-/* A "KEY=value" entry of a short name, as it sorts: its key packed into a word, then its
-   key's length and its place among the entries, the last given of a key first. */
+/* A "KEY=value" entry's key: its bytes packed into a word, and its length, which tells
+   "A" from "A" and a NUL. */
 struct EntryKey {
-    uint64_t key;
-    uint64_t rest;
+    uint64_t packed;
+    uint64_t length;
 };
-
-enum { ENTRY_LENGTH_SHIFT = 32 };
-
-static uint32_t EntryOrder(const EntryKey &entry)
-{
-    return UINT32_MAX - (uint32_t)entry.rest;
-}
 
 static bool SameKey(const EntryKey &a, const EntryKey &b)
 {
-    return a.key == b.key && a.rest >> ENTRY_LENGTH_SHIFT == b.rest >> ENTRY_LENGTH_SHIFT;
+    return a.packed == b.packed && a.length == b.length;
 }
 
-/* The key's bytes, first byte highest, so that words order as the bytes do. */
-static uint64_t PackedKey(std::string_view key)
+/* key holds at most a short name's bytes, which fit the word. */
+static EntryKey KeyOf(std::string_view key)
 {
     uint64_t packed = 0;
-    for (size_t i = 0; i < SAV_SHORT_NAME_SIZE; i++)
-        packed = packed << 8 | (i < key.size() ? (unsigned char)key[i] : 0);
-    return packed;
+    memcpy(&packed, key.data(), key.size());
+    return EntryKey{packed, key.size()};
 }
 
-static EntryKey KeyOf(std::string_view key, uint32_t order)
-{
-    return EntryKey{PackedKey(key), (uint64_t)key.size() << ENTRY_LENGTH_SHIFT | (UINT32_MAX - order)};
-}
+/* The key's hash by multiplying, whose high bits each depend on every bit of the key:
+   the slot is taken from them. */
+static const uint64_t kKeyMultiplier = 0x9E3779B97F4A7C15ull;
+/* At most half the slots are taken, so that a probe ends after few. */
+enum { SLOTS_PER_ENTRY = 2, FEWEST_SLOT_BITS = 4, FEWEST_ENTRY_SLOTS = 1 << FEWEST_SLOT_BITS, WORD_BITS = 64 };
 
-/* An object rather than a function, so that the sort of tens of thousands of entries
-   has it inline. */
-struct EntryBefore {
-    bool operator()(const EntryKey &a, const EntryKey &b) const
-    {
-        return a.key != b.key ? a.key < b.key : a.rest < b.rest;
-    }
-};
-
-/* The entries sorted by key, of a key given twice the last first, and their values by
-   their place: one table of spans, not a string and a hash per variable. Writers give
-   the entries in the order of the variables, which look them up in that order: the
-   entry after the one found last is tried first. */
+/* The entries and their values by their place, and an open-addressed table of places
+   by key holding the last entry given of each: one table of spans and a probe per
+   variable, not a string and a hash map, nor a sort of every entry. */
 struct EntryTable {
-    std::vector<EntryKey> sorted;
+    std::vector<EntryKey> keys;             /* by place */
     std::vector<std::string_view> values;   /* by place */
-    std::vector<uint32_t> sorted_at;        /* by place, where it lies in sorted */
-    uint32_t next;                          /* the place after the entry found last */
+    std::vector<uint32_t> slots;            /* 1 + a place, 0 where none */
+    int slot_shift = 0;                     /* 64 less the bits of a slot's number */
 };
 
-/* "KEY=value" entries split at tabs, those whose key can be a short name. */
-static void MakeEntryTable(const std::string &text, EntryTable *table)
+/* The slot that holds key, or the empty one where it would go. */
+static size_t SlotOf(const EntryTable *table, const EntryKey &key)
 {
+    size_t mask = table->slots.size() - 1;
+    size_t slot = (size_t)((key.packed + key.length) * kKeyMultiplier >> table->slot_shift);
+    while (table->slots[slot] != 0 && !SameKey(table->keys[table->slots[slot] - 1], key))
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+/* "KEY=value" entries split at tabs, those whose key can be a short name; room made
+   first for the entries expected (7.13 gives about one a variable). */
+static void MakeEntryTable(const std::string &text, size_t expected, EntryTable *table)
+{
+    if (text.empty())
+        return;
+    table->keys.reserve(expected);
+    table->values.reserve(expected);
     std::string_view all(text);
     size_t at = 0;
     while (at < all.size()) {
@@ -90,43 +88,34 @@ static void MakeEntryTable(const std::string &text, EntryTable *table)
             end = all.size();
         size_t equals = all.find('=', at);
         if (equals != std::string_view::npos && equals < end && equals - at <= SAV_SHORT_NAME_SIZE) {
-            table->sorted.push_back(KeyOf(all.substr(at, equals - at), (uint32_t)table->values.size()));
+            table->keys.push_back(KeyOf(all.substr(at, equals - at)));
             table->values.push_back(all.substr(equals + 1, end - equals - 1));
         }
         at = end + 1;
     }
-    std::sort(table->sorted.begin(), table->sorted.end(), EntryBefore());
-    table->sorted_at.resize(table->sorted.size());
-    for (size_t i = 0; i < table->sorted.size(); i++)
-        table->sorted_at[EntryOrder(table->sorted[i])] = (uint32_t)i;
-    table->next = 0;
+    if (table->keys.empty())
+        return;
+    size_t slots = FEWEST_ENTRY_SLOTS;
+    table->slot_shift = WORD_BITS - FEWEST_SLOT_BITS;
+    for (; slots < table->keys.size() * SLOTS_PER_ENTRY; slots *= 2)
+        table->slot_shift--;
+    table->slots.assign(slots, 0);
+    /* A key given twice: the later entry takes the slot. */
+    for (size_t place = 0; place < table->keys.size(); place++)
+        table->slots[SlotOf(table, table->keys[place])] = (uint32_t)place + 1;
 }
 
 /* The value the last entry of the short name gives, or NULL when none does. */
-static const std::string_view *FindEntry(EntryTable *table, const std::string &name)
+static const std::string_view *FindEntry(const EntryTable *table, const std::string &name)
 {
-    if (name.size() > SAV_SHORT_NAME_SIZE || table->sorted.empty())
+    if (table->slots.empty() || name.size() > SAV_SHORT_NAME_SIZE)
         return NULL;
-    EntryKey wanted = KeyOf(name, UINT32_MAX);
-    const std::vector<EntryKey> &sorted = table->sorted;
-    size_t found = sorted.size();
-    if (table->next < sorted.size()) {
-        size_t at = table->sorted_at[table->next];
-        if (SameKey(sorted[at], wanted) && (at == 0 || !SameKey(sorted[at - 1], wanted)))
-            found = at;
-    }
-    if (found == sorted.size()) {
-        found = (size_t)(std::lower_bound(sorted.begin(), sorted.end(), wanted, EntryBefore()) - sorted.begin());
-        if (found == sorted.size() || !SameKey(sorted[found], wanted))
-            return NULL;
-    }
-    uint32_t order = EntryOrder(sorted[found]);
-    table->next = order + 1;
-    return &table->values[order];
+    uint32_t held = table->slots[SlotOf(table, KeyOf(name))];
+    return held == 0 ? NULL : &table->values[held - 1];
 }
 
 /* The width 7.14 gives the string that starts at part, or 0 when it gives none. */
-static int32_t VeryLongWidth(EntryTable *widths, const DictionaryVariable &part)
+static int32_t VeryLongWidth(const EntryTable *widths, const DictionaryVariable &part)
 {
     if (part.width == 0)
         return 0;
@@ -143,9 +132,9 @@ static int32_t VeryLongWidth(EntryTable *widths, const DictionaryVariable &part)
 static void MakeVariables(WalkState *walk, std::vector<size_t> *first_part)
 {
     EntryTable widths;
-    MakeEntryTable(walk->very_long_strings, &widths);
     std::vector<DictionaryVariable> &variables = walk->dictionary->variables;
     size_t parts = variables.size();
+    MakeEntryTable(walk->very_long_strings, 0, &widths);
     first_part->reserve(parts);
     size_t out = 0;
     for (size_t i = 0; i < parts; out++) {
@@ -184,7 +173,7 @@ static void MakeVariables(WalkState *walk, std::vector<size_t> *first_part)
 static void NameVariables(WalkState *walk)
 {
     EntryTable names;
-    MakeEntryTable(walk->long_names, &names);
+    MakeEntryTable(walk->long_names, walk->dictionary->variables.size(), &names);
     walk->text_encoding = FileEncoding(&walk->dictionary->facts);
     for (DictionaryVariable &variable : walk->dictionary->variables) {
         const std::string_view *found = FindEntry(&names, variable.short_name);
