@@ -322,48 +322,20 @@ TEST(ValuesFingerprint, AWideSurveysFewCasesABatchGiveTheSameChecksums)
     }
 }
 
-/* A string's canonical form is its bytes up to its last one that isn't a blank, wherever
-   that falls: in a step of the scan or beside one, at a segment's seam, after blanks of
-   its own; and any byte beyond ASCII in it, wherever it falls, has it decoded (from
-   windows-1252, where that changes the bytes). One case of V0 (0) and V1, each text in a
-   file of its own, uncompressed and bytecode. */
-TEST(ValuesFingerprint, AStringsFormEndsAtItsLastByteThatIsNoBlank)
+/* A string variable's value, written as text with blanks after it up to the width, whose
+   canonical bytes are kept. */
+struct StringRow {
+    const char *name;
+    int32_t width;
+    std::string text;
+    std::string kept;
+};
+
+/* Each row's text as the one case of V1 beside V0 (0), in a file of its own, uncompressed
+   and bytecode, its strings in the encoding given. */
+void ExpectStringForms(const std::vector<StringRow> &rows, int encoding)
 {
-    const std::string x15(15, 'x'), x64(64, 'x');
-    const std::string kEAcute = "\xC3\xA9";   /* windows-1252's E9 in UTF-8 */
-    struct Row {
-        const char *name;
-        int32_t width;
-        std::string text;   /* as written, blanks after it up to the width */
-        std::string kept;   /* its canonical bytes */
-    } rows[] = {
-        {"blanks alone", 300, "", ""},
-        {"one byte", 300, "a", "a"},
-        {"15 bytes", 300, x15, x15},
-        {"16 bytes", 300, x15 + "y", x15 + "y"},
-        {"17 bytes", 300, x15 + "yz", x15 + "yz"},
-        {"63 bytes", 300, x64.substr(1), x64.substr(1)},
-        {"64 bytes", 300, x64, x64},
-        {"65 bytes", 300, x64 + "y", x64 + "y"},
-        {"the first segment full", 300, std::string(254, 'x') + "y", std::string(254, 'x') + "y"},
-        {"a byte into the second segment", 300, std::string(255, 'x') + "y", std::string(255, 'x') + "y"},
-        {"the whole width", 300, std::string(299, 'x') + "y", std::string(299, 'x') + "y"},
-        {"blanks inside", 300, "a" + std::string(100, ' ') + "b", "a" + std::string(100, ' ') + "b"},
-        {"blanks up to the seam, a byte after", 300, "a" + std::string(254, ' ') + "b",
-         "a" + std::string(254, ' ') + "b"},
-        {"a tab and a NUL are no blanks", 300, std::string("ab\t\0", 4), std::string("ab\t\0", 4)},
-        {"beyond ASCII at the end of 16", 300, x15 + "\xE9", x15 + kEAcute},
-        {"beyond ASCII, the 65th byte", 300, x64 + "\xE9", x64 + kEAcute},
-        {"beyond ASCII, the 70th byte", 300, x64 + "abcde\xE9", x64 + "abcde" + kEAcute},
-        {"beyond ASCII in the second segment", 300, std::string(260, 'x') + "\xE9 z",
-         std::string(260, 'x') + kEAcute + " z"},
-        {"beyond ASCII first, ASCII after", 300, "\xE9" + x64, kEAcute + x64},
-        {"eight bytes of eight", 8, "abcdefgh", "abcdefgh"},
-        {"three bytes of eight", 8, "abc", "abc"},
-        {"blanks inside a short string", 40, "x" + std::string(20, ' ') + "y", "x" + std::string(20, ' ') + "y"},
-        {"the last byte of three segments", 600, "x" + std::string(598, ' ') + "y", "x" + std::string(598, ' ') + "y"},
-    };
-    for (const Row &row : rows) {
+    for (const StringRow &row : rows) {
         std::string form = "S";
         AppendWord32(&form, (uint32_t)row.kept.size());
         form += row.kept;
@@ -378,16 +350,79 @@ TEST(ValuesFingerprint, AStringsFormEndsAtItsLastByteThatIsNoBlank)
             Bytes file = FileOfStrings(row.width, compression, {row.text});
             ValuesSource source;
             OpenValuesBytes(file.data(), file.size(), &source);
-            source.encoding = 1252;
+            source.encoding = encoding;
             ValuesFingerprint fingerprint;
             FingerprintValues(&source, &fingerprint);
             ASSERT_TRUE(fingerprint.computed) << name << ": " << fingerprint.problem;
             ASSERT_EQ(fingerprint.variables.size(), 2u) << name;
-            EXPECT_EQ(Hex(fingerprint.variables[1].checksum), Hex(Crc(0, form))) << name;
+            EXPECT_EQ(Hex(fingerprint.variables[1].checksum), Hex(Crc(0, form))) << name << ": " << HexBytes(row.kept);
             EXPECT_EQ(Hex(fingerprint.case_stream), Hex(stream)) << name;
             CloseValuesSource(&source);
         }
     }
+}
+
+/* A string's canonical form is its bytes up to its last one that isn't a blank, wherever
+   that falls: in a step of the scan or beside one, at a segment's seam, after blanks of
+   its own; and any byte beyond ASCII in it, wherever it falls, has it decoded (from
+   windows-1252, where that changes the bytes). */
+TEST(ValuesFingerprint, AStringsFormEndsAtItsLastByteThatIsNoBlank)
+{
+    const std::string x15(15, 'x'), x64(64, 'x');
+    const std::string kEAcute = "\xC3\xA9";   /* windows-1252's E9 in UTF-8 */
+    ExpectStringForms(
+        {
+            {"blanks alone", 300, "", ""},
+            {"one byte", 300, "a", "a"},
+            {"15 bytes", 300, x15, x15},
+            {"16 bytes", 300, x15 + "y", x15 + "y"},
+            {"17 bytes", 300, x15 + "yz", x15 + "yz"},
+            {"63 bytes", 300, x64.substr(1), x64.substr(1)},
+            {"64 bytes", 300, x64, x64},
+            {"65 bytes", 300, x64 + "y", x64 + "y"},
+            {"the first segment full", 300, std::string(254, 'x') + "y", std::string(254, 'x') + "y"},
+            {"a byte into the second segment", 300, std::string(255, 'x') + "y", std::string(255, 'x') + "y"},
+            {"the whole width", 300, std::string(299, 'x') + "y", std::string(299, 'x') + "y"},
+            {"blanks inside", 300, "a" + std::string(100, ' ') + "b", "a" + std::string(100, ' ') + "b"},
+            {"blanks up to the seam, a byte after", 300, "a" + std::string(254, ' ') + "b",
+             "a" + std::string(254, ' ') + "b"},
+            {"a tab and a NUL are no blanks", 300, std::string("ab\t\0", 4), std::string("ab\t\0", 4)},
+            {"beyond ASCII at the end of 16", 300, x15 + "\xE9", x15 + kEAcute},
+            {"beyond ASCII, the 65th byte", 300, x64 + "\xE9", x64 + kEAcute},
+            {"beyond ASCII, the 70th byte", 300, x64 + "abcde\xE9", x64 + "abcde" + kEAcute},
+            {"beyond ASCII in the second segment", 300, std::string(260, 'x') + "\xE9 z",
+             std::string(260, 'x') + kEAcute + " z"},
+            {"beyond ASCII first, ASCII after", 300, "\xE9" + x64, kEAcute + x64},
+            {"eight bytes of eight", 8, "abcdefgh", "abcdefgh"},
+            {"three bytes of eight", 8, "abc", "abc"},
+            {"blanks inside a short string", 40, "x" + std::string(20, ' ') + "y", "x" + std::string(20, ' ') + "y"},
+            {"the last byte of three segments", 600, "x" + std::string(598, ' ') + "y",
+             "x" + std::string(598, ' ') + "y"},
+        },
+        1252);
+}
+
+/* In a file of UTF-8, or of no stated encoding (read as UTF-8), well-formed text is its
+   own canonical form; each byte of no well-formed sequence is written \xHH, wherever it
+   falls. A file of ASCII has every byte beyond it written so. */
+TEST(ValuesFingerprint, WellFormedUtf8IsItsOwnFormAnyOtherByteIsEscaped)
+{
+    const std::string x64(64, 'x'), x254(254, 'x');
+    const std::vector<StringRow> utf8 = {
+        {"two-byte sequences", 300, "caf\xC3\xA9 cr\xC3\xA8me", "caf\xC3\xA9 cr\xC3\xA8me"},
+        {"three and four bytes at the end", 300, x64 + "\xE2\x82\xAC\xF0\x9F\x98\x80",
+         x64 + "\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {"a sequence across the seam of two segments", 300, x254 + "\xC3\xA9" "z", x254 + "\xC3\xA9" "z"},
+        {"a sequence cut short at the end", 300, "ab\xE2\x82", "ab\\xE2\\x82"},
+        {"a continuation byte alone", 300, "a\x80" "b", "a\\x80b"},
+        {"an overlong form", 300, "\xC0\xAF" "a", "\\xC0\\xAFa"},
+        {"a surrogate", 300, "\xED\xA0\x80", "\\xED\\xA0\\x80"},
+        {"past U+10FFFF", 300, x64 + "\xF4\x90\x80\x80", x64 + "\\xF4\\x90\\x80\\x80"},
+        {"well-formed, then a byte of none", 300, "\xC3\xA9\xFF", "\xC3\xA9\\xFF"},
+    };
+    ExpectStringForms(utf8, 65001);
+    ExpectStringForms(utf8, 0);
+    ExpectStringForms({{"a byte beyond ASCII", 300, "a\xC3\xA9", "a\\xC3\\xA9"}}, 20127);
 }
 
 /* Long names that begin alike, in no order: the case stream takes their values in the

@@ -13,6 +13,7 @@
 #include "data/string_scan.h"
 #include "data/value_text.h"
 #include "dictionary/text_encoding.h"
+#include "text/utf8.h"
 #include "platform/threads_at_once.h"
 #include "sav/byte_reader.h"
 
@@ -108,10 +109,13 @@ static uint64_t TrimmedLength(const unsigned char *row, const std::vector<String
     return length;
 }
 
-/* A string of pieces in ASCII, its canonical form taken where the pieces lie; false, and
-   nothing written, for any other text. The bytes are copied first and looked at where
-   they landed, in one run, whatever the pieces. */
-static bool PutAsciiPieces(const unsigned char *row, const std::vector<StringPiece> &pieces, CanonicalOut *out)
+/* A string of pieces whose bytes are their own UTF-8, its canonical form taken where the
+   pieces lie: ASCII, or well-formed UTF-8 where the file's encoding gives that back as it
+   stands (an answer in French or German, most of it ASCII); false, and nothing written,
+   for any other text. The bytes are copied first and looked at where they landed, in one
+   run, whatever the pieces. */
+static bool PutPiecesAsTheyLie(const unsigned char *row, const std::vector<StringPiece> &pieces, int encoding,
+                               CanonicalOut *out)
 {
     uint64_t length = TrimmedLength(row, pieces);
     unsigned char *head = out->Room(STRING_HEAD_SIZE + (size_t)length);
@@ -123,7 +127,8 @@ static bool PutAsciiPieces(const unsigned char *row, const std::vector<StringPie
         at += take;
         left -= take;
     }
-    if (!ScanIsAscii(text, (size_t)length))
+    if (!ScanIsAscii(text, (size_t)length) &&
+        !(DecodesUtf8AsItStands(encoding) && IsWellFormedUtf8(text, (size_t)length)))
         return false;
     head[0] = (unsigned char)TAG_STRING;
     PutWord32(head + 1, (uint32_t)length);
@@ -131,7 +136,8 @@ static bool PutAsciiPieces(const unsigned char *row, const std::vector<StringPie
     return true;
 }
 
-/* A string beyond ASCII, decoded: rare enough to be out of the way of the rest. */
+/* A string whose bytes are not their own UTF-8, decoded: rare enough to be out of the way
+   of the rest. */
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
@@ -150,9 +156,8 @@ static void PutString(const FingerprintPlan *plan, const CaseRows *rows, int64_t
                       CanonicalOut *out)
 {
     const unsigned char *row = rows->units + (uint64_t)i * plan->case_bytes;
-    /* ASCII is its own UTF-8, taken where it lies: a very long string without its copy
-       joined from the segments */
-    if (!PutAsciiPieces(row, plan->pieces[v], out))
+    /* taken where it lies: a very long string without its copy joined from the segments */
+    if (!PutPiecesAsTheyLie(row, plan->pieces[v], plan->source->encoding, out))
         PutDecodedString(plan, rows, i, v, scratch, out);
 }
 

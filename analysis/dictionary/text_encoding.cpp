@@ -250,6 +250,11 @@ static void DecodeWithConverter(int encoding, std::string_view bytes, int undeco
     DecodeByCharacter(encoding, bytes, undecoded, text);
 }
 
+bool DecodesUtf8AsItStands(int encoding)
+{
+    return encoding == ENCODING_UTF8 || encoding == ENCODING_UNKNOWN;
+}
+
 std::string DecodeText(std::string_view bytes, int encoding, int undecoded)
 {
     if (IsAsciiText((const unsigned char *)bytes.data(), bytes.size()))
@@ -259,7 +264,7 @@ std::string DecodeText(std::string_view bytes, int encoding, int undecoded)
     const HighByteTable *table = TableOf(encoding);
     if (table != NULL)
         DecodeWithTable(table, bytes, undecoded, &text);
-    else if (encoding == ENCODING_UTF8 || encoding == ENCODING_UNKNOWN || encoding == ENCODING_ASCII)
+    else if (DecodesUtf8AsItStands(encoding) || encoding == ENCODING_ASCII)
         DecodeUtf8(bytes, encoding == ENCODING_ASCII, undecoded, &text);
     else
         DecodeWithConverter(encoding, bytes, undecoded, &text);

@@ -32,6 +32,10 @@ enum UndecodedBytes {
     UNDECODED_KEPT        /* kept as it is, for a reader that has its own rule for them */
 };
 
+/* Whether DecodeText gives well-formed UTF-8 back as it stands: in UTF-8, and in text of
+   an unknown encoding, which is read as UTF-8. */
+bool DecodesUtf8AsItStands(int encoding);
+
 /* The bytes as UTF-8 text, decoded from the encoding. Text of an unknown encoding is
    read as UTF-8. */
 std::string DecodeText(std::string_view bytes, int encoding, int undecoded = UNDECODED_ESCAPED);

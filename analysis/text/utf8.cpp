@@ -77,3 +77,11 @@ bool IsAsciiText(const unsigned char *text, size_t size)
             return false;
     return true;
 }
+
+bool IsWellFormedUtf8(const unsigned char *text, size_t size)
+{
+    for (size_t at = 0; at < size;)
+        if (NextCodePoint(text, size, &at) == UTF8_INVALID)
+            return false;
+    return true;
+}

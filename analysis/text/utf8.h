@@ -20,4 +20,7 @@ void AppendUtf8(uint32_t code, std::string *text);
 /* True when every byte is below 0x80. */
 bool IsAsciiText(const unsigned char *text, size_t size);
 
+/* True when every byte belongs to a well-formed sequence, as NextCodePoint reads them. */
+bool IsWellFormedUtf8(const unsigned char *text, size_t size);
+
 #endif
