@@ -374,6 +374,43 @@ TEST(UnitStream, CutAtEveryLength)
     }
 }
 
+/* Uncompressed cases read where they lie are the cases a copy gets, cut short at every
+   length, and with fewer, as many and more cases than the file says: the same units, the
+   same end and the same fault, word for word. */
+TEST(UnitStream, CasesReadInPlaceAreTheCopiedOnes)
+{
+    Bytes uncompressed = EncodeUncompressed(kUnits);
+    const int64_t step = 2;
+    for (int64_t case_count : {(int64_t)-1, (int64_t)0, (int64_t)2, (int64_t)3, (int64_t)4}) {
+        for (size_t length = 0; length <= uncompressed.size(); length++) {
+            Bytes file = FileWith(Bytes(uncompressed.begin(), uncompressed.begin() + (long)length));
+            std::string row = "cut at " + std::to_string(length) + ", case count " + std::to_string(case_count);
+            Decoded copied = DecodeAll(file, DATA_UNCOMPRESSED, kCaseUnits, case_count, step);
+            DataLayout layout = {DATA_UNCOMPRESSED, kBias, kDataStart, file.size(), kCaseUnits, case_count, false};
+            UnitStream stream;
+            ASSERT_TRUE(OpenUnitStream(file.data(), file.size(), &layout, &stream)) << row;
+            std::vector<uint64_t> bits;
+            int64_t cases = 0;
+            const unsigned char *units = NULL;
+            while (int64_t read = ReadCasesInPlace(&stream, step, &units)) {
+                for (int64_t i = 0; i < read * kCaseUnits; i++)
+                    bits.push_back(LoadU64(units + i * UNIT_SIZE));
+                cases += read;
+            }
+            EXPECT_EQ(cases, copied.cases) << row;
+            ASSERT_EQ(bits.size(), copied.bits.size()) << row;
+            for (size_t i = 0; i < bits.size(); i++)
+                EXPECT_EQ(Hex64(bits[i]), Hex64(copied.bits[i])) << row << ", unit " << i;
+            EXPECT_EQ(stream.finished, copied.finished) << row;
+            EXPECT_EQ(stream.fault.kind, copied.fault.kind) << row << ": " << stream.fault.text;
+            EXPECT_EQ(stream.fault.case_number, copied.fault.case_number) << row;
+            EXPECT_EQ(Hex64(stream.fault.offset), Hex64(copied.fault.offset)) << row;
+            EXPECT_STREQ(stream.fault.text, copied.fault.text) << row;
+            CloseUnitStream(&stream);
+        }
+    }
+}
+
 /* The figures a stream's reading told. */
 void RecordReached(uint64_t offset, void *context)
 {

@@ -29,9 +29,11 @@ static int64_t MostCases(const UnitStream *stream, uint64_t case_units)
     return most > (uint64_t)INT64_MAX ? INT64_MAX : (int64_t)most;
 }
 
-bool OpenCaseBatch(const ValuesSource *source, CaseBatch *batch)
+bool OpenCaseBatch(const ValuesSource *source, CaseBatch *batch, bool in_place)
 {
     batch->source = source;
+    batch->in_place = in_place && source->in_memory && source->layout.compression == DATA_UNCOMPRESSED;
+    batch->rows = NULL;
     batch->count = 0;
     batch->first_case = 0;
     batch->finished = false;
@@ -47,13 +49,21 @@ bool OpenCaseBatch(const ValuesSource *source, CaseBatch *batch)
     if (most < batch->capacity)
         batch->capacity = most;
     try {
-        batch->units.resize((size_t)((uint64_t)batch->capacity * case_units * UNIT_SIZE));
-        batch->kinds.resize((size_t)((uint64_t)batch->capacity * case_units));
-        batch->unit_is_string.assign((size_t)case_units, 1);
-        /* only commands can stand in the wrong kind of unit */
-        if (source->layout.compression != DATA_UNCOMPRESSED)
+        if (!batch->in_place) {
+            batch->units.resize((size_t)((uint64_t)batch->capacity * case_units * UNIT_SIZE));
+            batch->kinds.resize((size_t)((uint64_t)batch->capacity * case_units));
+        }
+        /* only commands can stand in the wrong kind of unit: the units' tables are for
+           them and for naming the variable of one that does */
+        if (source->layout.compression != DATA_UNCOMPRESSED) {
+            batch->unit_is_string.assign((size_t)case_units, 1);
             batch->batch_is_string.resize(batch->kinds.size());
-        batch->unit_variable.assign((size_t)case_units, -1);
+            batch->unit_variable.assign((size_t)case_units, -1);
+        } else {
+            batch->unit_is_string.clear();
+            batch->batch_is_string.clear();
+            batch->unit_variable.clear();
+        }
     } catch (const std::bad_alloc &) {
         SetDataFault(&batch->fault, DATA_FAULT_MEMORY, 0, source->layout.data_start, -1,
                      "no memory for a batch of cases");
@@ -73,7 +83,7 @@ bool OpenCaseBatch(const ValuesSource *source, CaseBatch *batch)
                          (unsigned long long)case_units);
             return false;
         }
-        for (int32_t u = 0; u < variable.units; u++) {
+        for (int32_t u = 0; u < variable.units && !batch->unit_variable.empty(); u++) {
             uint64_t unit = (uint64_t)variable.first_unit + (uint64_t)u;
             if (unit < case_units) {
                 batch->unit_is_string[unit] = variable.type == VARIABLE_STRING;
@@ -167,7 +177,8 @@ int64_t NextCaseBatch(CaseBatch *batch)
     batch->count = 0;
     if (batch->finished || batch->fault.kind != DATA_FAULT_NONE)
         return 0;
-    int64_t count = ReadCases(&batch->stream, batch->units.data(), batch->kinds.data(), batch->capacity);
+    int64_t count = batch->in_place ? ReadCasesInPlace(&batch->stream, batch->capacity, &batch->rows)
+                                    : ReadCases(&batch->stream, batch->units.data(), batch->kinds.data(), batch->capacity);
     if (batch->source->layout.compression != DATA_UNCOMPRESSED) {
         int64_t wrong = FindWrongKind(batch, count);
         if (wrong >= 0) {
@@ -193,7 +204,8 @@ void CloseCaseBatch(CaseBatch *batch)
 
 CaseRows BatchRows(const CaseBatch *batch)
 {
-    CaseRows rows = {batch->source, batch->units.data(), batch->count, batch->first_case,
+    /* units, not a pointer kept: the ring trades a batch's units for a slot's */
+    CaseRows rows = {batch->source, batch->in_place ? batch->rows : batch->units.data(), batch->count, batch->first_case,
                      UnitStreamReached(&batch->stream)};
     return rows;
 }

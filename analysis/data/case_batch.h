@@ -17,7 +17,9 @@
 struct CaseBatch {
     const ValuesSource *source;
     UnitStream stream;
-    std::vector<unsigned char> units;           /* count cases of case_units units */
+    std::vector<unsigned char> units;           /* count cases of case_units units; empty in place */
+    bool in_place;                              /* the cases read where they lie (OpenCaseBatch) */
+    const unsigned char *rows;                  /* in place, the batch's first case */
     std::vector<unsigned char> kinds;
     std::vector<unsigned char> unit_is_string;  /* per unit of a case: 1 string, 0 number */
     std::vector<unsigned char> batch_is_string; /* the same for every unit of a batch; bytecode's only */
@@ -30,8 +32,10 @@ struct CaseBatch {
 };
 
 /* Prepares to read the cases of a readable source. False with batch->fault set when
-   the data can't be read at all. */
-bool OpenCaseBatch(const ValuesSource *source, CaseBatch *batch);
+   the data can't be read at all. in_place, for a reader that takes each batch's cases
+   through BatchRows alone, before the next: the uncompressed cases of bytes in memory
+   are then read where they lie, with no room made for them nor copy. */
+bool OpenCaseBatch(const ValuesSource *source, CaseBatch *batch, bool in_place = false);
 
 /* Goes on from a place where the decoding can start afresh (unit_stream.h), or from the
    first case when start is NULL, as a batch that had read up to there would: the next

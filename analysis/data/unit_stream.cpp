@@ -574,7 +574,8 @@ static int DecodeBytecode(UnitStream *stream, const CommandTable *table, unsigne
     return stop;
 }
 
-/* Uncompressed data: the units are the bytes, copied out case by case. */
+/* Uncompressed data: the units are the bytes, copied out case by case; left where they
+   lie when units is NULL, and their kinds, all raw, unwritten when kinds is. */
 static int DecodeUncompressed(UnitStream *stream, unsigned char *units, unsigned char *kinds, uint64_t *offsets,
                               uint64_t limit, uint64_t *produced)
 {
@@ -588,7 +589,7 @@ static int DecodeUncompressed(UnitStream *stream, unsigned char *units, unsigned
         stop = STOP_END;
     }
     bool fits = false;
-    if (count > 0 &&
+    if (count > 0 && units != NULL &&
         !CopyFromView(stream->view, stream->view_size, position, units, count * UNIT_SIZE, &stream->fault, &fits)) {
         *produced = 0;
         return STOP_FAULT;
@@ -596,7 +597,8 @@ static int DecodeUncompressed(UnitStream *stream, unsigned char *units, unsigned
     if (offsets != NULL)
         for (uint64_t i = 0; i < count; i++)
             offsets[i] = position + i * UNIT_SIZE;
-    memset(kinds, UNIT_RAW, (size_t)count);
+    if (kinds != NULL)
+        memset(kinds, UNIT_RAW, (size_t)count);
     stream->next_source_offset = position + count * UNIT_SIZE;
     *produced = count;
     if (stop == STOP_END && stream->next_source_offset != stream->view_size) {
@@ -694,6 +696,12 @@ static int64_t ReadCasesWithOffsets(UnitStream *stream, unsigned char *units, un
 int64_t ReadCases(UnitStream *stream, unsigned char *units, unsigned char *kinds, int64_t max_cases)
 {
     return ReadCasesWithOffsets(stream, units, kinds, NULL, max_cases);
+}
+
+int64_t ReadCasesInPlace(UnitStream *stream, int64_t max_cases, const unsigned char **units)
+{
+    *units = stream->view + stream->next_source_offset;
+    return ReadCasesWithOffsets(stream, NULL, NULL, NULL, max_cases);
 }
 
 GroupStart FirstGroupStart(const DataLayout *layout)

@@ -89,6 +89,10 @@ bool OpenUnitStream(const unsigned char *view, uint64_t size, const DataLayout *
  */
 int64_t ReadCases(UnitStream *stream, unsigned char *units, unsigned char *kinds, int64_t max_cases);
 
+/* As ReadCases, for uncompressed data in memory that no reading can fault (no mapping):
+   the cases are left where they lie, *units set to the first of them. */
+int64_t ReadCasesInPlace(UnitStream *stream, int64_t max_cases, const unsigned char **units);
+
 /* A place where the decoding of bytecode can start afresh: a group that the data hold
    whole, the index among its commands of the next unit's, and the cases before it. */
 struct GroupStart {

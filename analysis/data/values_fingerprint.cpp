@@ -449,14 +449,18 @@ static void FingerprintInTurn(const FingerprintPlan *plan, CaseBatch *batch, Bat
 static uint64_t NamePrefix(std::string_view name)
 {
     const unsigned char *bytes = (const unsigned char *)name.data();
-    if (name.size() >= WORD_BYTES)
+    size_t size = name.size();
+    if (size >= WORD_BYTES)
         return LoadU64Big(bytes);
-    /* shifted in a register: bytes copied to a word on the stack and read back as one
-       stalled the load on every name */
-    uint64_t prefix = 0;
-    for (size_t i = 0; i < name.size(); i++)
-        prefix |= (uint64_t)bytes[i] << (8 * (WORD_BYTES - 1 - i));
-    return prefix;
+    /* A shorter name as two reads of its first and its last bytes, which may overlap,
+       each shifted to its place: a loop over the bytes took a shift a byte, and bytes
+       copied to a word on the stack stalled the load of it on every name. */
+    if (size >= 4)
+        return (uint64_t)LoadU32Big(bytes) << 32 | (uint64_t)LoadU32Big(bytes + size - 4) << (64 - 8 * size);
+    if (size >= 2)
+        return (uint64_t)(bytes[0] << 8 | bytes[1]) << 48 | (uint64_t)(bytes[size - 2] << 8 | bytes[size - 1])
+                                                              << (64 - 8 * size);
+    return size == 1 ? (uint64_t)bytes[0] << 56 : 0;
 }
 
 /* The bytes that a variable's place takes at the end of its key: as few as hold the
@@ -483,9 +487,13 @@ static void SortByName(const std::vector<std::string_view> &names, std::vector<s
     for (size_t v = 0; v < names.size(); v++)
         keys[v] = (NamePrefix(names[v]) & ~place_mask) | (uint64_t)v;
     std::sort(keys.begin(), keys.end());
-    for (size_t k = 0; k < keys.size(); k++)
+    bool ties = false;
+    (*order)[0] = (size_t)(keys[0] & place_mask);
+    for (size_t k = 1; k < keys.size(); k++) {
         (*order)[k] = (size_t)(keys[k] & place_mask);
-    for (size_t first = 0, end = 0; first < keys.size(); first = end) {
+        ties |= (keys[k] >> place_bits) == (keys[k - 1] >> place_bits);
+    }
+    for (size_t first = 0, end = 0; ties && first < keys.size(); first = end) {
         for (end = first + 1; end < keys.size() && (keys[end] >> place_bits) == (keys[first] >> place_bits);)
             end++;
         if (end - first > 1)
@@ -494,26 +502,23 @@ static void SortByName(const std::vector<std::string_view> &names, std::vector<s
     }
 }
 
-/* The matching names of the variables: those the dictionary holds where they lie, any
-   other made into made, which holds room for all so that none moves. */
-static void MatchingNames(const ValuesSource *source, std::vector<std::string> *made,
-                          std::vector<std::string_view> *matching)
+/* A variable's matching name: the dictionary's, where it lies, or one made into made,
+   which holds room for all the variables' once it holds any, so that none moves. */
+static std::string_view MatchingNameOf(const ValuesSource *source, size_t v, std::vector<std::string> *made)
 {
-    const std::vector<DictionaryVariable> &variables = source->dictionary.variables;
-    made->reserve(variables.size());
-    matching->resize(variables.size());
-    for (size_t v = 0; v < variables.size(); v++) {
-        if (!variables[v].matching_name.empty()) {
-            (*matching)[v] = variables[v].matching_name;
-            continue;
-        }
-        made->push_back(MatchingName(variables[v], source->encoding));
-        (*matching)[v] = made->back();
-    }
+    const DictionaryVariable &variable = source->dictionary.variables[v];
+    if (!variable.matching_name.empty())
+        return variable.matching_name;
+    if (made->empty())
+        made->reserve(source->dictionary.variables.size());
+    made->push_back(MatchingName(variable, source->encoding));
+    return made->back();
 }
 
+/* The plan, and the variables' matching names, from one pass over the variables: a wide
+   survey's records are each read once. */
 static void MakePlan(const ValuesSource *source, bool per_variable, FingerprintPlan *plan,
-                     const std::vector<std::string_view> &matching)
+                     std::vector<std::string> *made, std::vector<std::string_view> *matching)
 {
     const std::vector<DictionaryVariable> &variables = source->dictionary.variables;
     plan->source = source;
@@ -523,23 +528,25 @@ static void MakePlan(const ValuesSource *source, bool per_variable, FingerprintP
     plan->pieces.resize(variables.size());
     plan->number_offset.resize(variables.size());
     plan->by_name.resize(variables.size());
+    matching->resize(variables.size());
+    /* a case's room is the same in any order: summed here, in the order of the file */
+    plan->case_room = 0;
     for (size_t v = 0; v < variables.size(); v++) {
         plan->by_name[v] = v;
+        (*matching)[v] = MatchingNameOf(source, v, made);
         bool string = variables[v].type == VARIABLE_STRING;
         plan->number_offset[v] = string ? kNoNumber : (uint64_t)variables[v].first_unit * UNIT_SIZE;
-        if (string)
-            StringPieces(&variables[v], &plan->pieces[v]);
-    }
-    SortByName(matching, &plan->by_name);
-    plan->stream.resize(variables.size());
-    plan->case_room = 0;
-    for (size_t k = 0; k < variables.size(); k++) {
-        size_t v = plan->by_name[k];
-        plan->stream[k] = StreamStep{plan->number_offset[v], v};
-        plan->case_room += plan->number_offset[v] != kNoNumber ? NUMBER_CANONICAL_SIZE : STRING_HEAD_SIZE;
+        plan->case_room += string ? STRING_HEAD_SIZE : NUMBER_CANONICAL_SIZE;
+        if (!string)
+            continue;
+        StringPieces(&variables[v], &plan->pieces[v]);
         for (const StringPiece &piece : plan->pieces[v])
             plan->case_room += piece.length;
     }
+    SortByName(*matching, &plan->by_name);
+    plan->stream.resize(variables.size());
+    for (size_t k = 0; k < variables.size(); k++)
+        plan->stream[k] = StreamStep{plan->number_offset[plan->by_name[k]], plan->by_name[k]};
 }
 
 /* The names in the order of the case stream, each after its length: where the stream
@@ -573,23 +580,23 @@ void FingerprintValuesWith(const ValuesSource *source, const FingerprintOptions 
         fingerprint->problem = source->problem;
         return;
     }
+    const DataLayout &layout = source->layout;
+    bool in_turn = layout.file_size < layout.data_start || layout.file_size - layout.data_start < kSmallestDataAhead;
     std::unique_ptr<CaseBatch> batch(new CaseBatch());
-    if (!OpenCaseBatch(source, batch.get())) {
+    if (!OpenCaseBatch(source, batch.get(), in_turn)) {
         fingerprint->problem = batch->fault.text;
         return;
     }
     FingerprintPlan plan;
     std::vector<std::string> made;
     std::vector<std::string_view> matching;
-    MatchingNames(source, &made, &matching);
-    MakePlan(source, options->per_variable, &plan, matching);
+    MakePlan(source, options->per_variable, &plan, &made, &matching);
     BatchRegisters whole;
     ClearRegisters(&plan, kPreset, &whole);
     std::string names = NamesForm(&plan, matching);
     whole.stream = Crc32UpdateWith(plan.kernel, whole.stream, (const unsigned char *)names.data(), names.size());
-    const DataLayout &layout = source->layout;
     bool going = true;
-    if (layout.file_size < layout.data_start || layout.file_size - layout.data_start < kSmallestDataAhead)
+    if (in_turn)
         FingerprintInTurn(&plan, batch.get(), &whole);
     else
         going = FingerprintInRing(&plan, batch.get(), options, &whole);

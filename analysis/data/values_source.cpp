@@ -62,6 +62,7 @@ void OpenValuesBytes(const unsigned char *bytes, uint64_t size, ValuesSource *so
     *source = ValuesSource();
     source->file.view = bytes;
     source->file.size = size;
+    source->in_memory = true;
     ReadDictionaryBytes(bytes, size, &source->dictionary, ReadingFor(reading));
     DescribeDictionary(size, source);
 }
@@ -81,5 +82,6 @@ void CloseValuesSource(ValuesSource *source)
     if (source->owns_file)
         SavFileRelease(&source->file);
     source->owns_file = false;
+    source->in_memory = false;
     source->file = SavFile();
 }

@@ -15,6 +15,7 @@
 struct ValuesSource {
     SavFile file;
     bool owns_file;          /* opened by path: the mapping and handle are released */
+    bool in_memory;          /* the caller's bytes, no mapping: nothing read from them can fault */
     SavDictionary dictionary;
     DataLayout layout;
     int encoding;            /* a code page (dictionary/text_encoding.h), for the strings' bytes */
