@@ -88,14 +88,22 @@ static bool IsAscii(const unsigned char *bytes, size_t length)
     return true;
 }
 
+void StringAsUtf8Into(const unsigned char *bytes, size_t length, int encoding, std::string *text)
+{
+    std::string_view raw((const char *)bytes, length);
+    if (IsAscii(bytes, length)) {
+        text->assign(raw);
+        return;
+    }
+    DecodeTextInto(raw, encoding, text);
+    while (!text->empty() && text->back() == ' ')
+        text->pop_back();
+}
+
 std::string StringAsUtf8(const unsigned char *bytes, size_t length, int encoding)
 {
-    std::string raw((const char *)bytes, length);
-    if (IsAscii(bytes, length))
-        return raw;
-    std::string text = DecodeText(raw, encoding);
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
+    std::string text;
+    StringAsUtf8Into(bytes, length, encoding, &text);
     return text;
 }
 

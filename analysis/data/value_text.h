@@ -21,4 +21,8 @@ bool IsSystemMissing(double value);
 /* The string's bytes as UTF-8 (decoded from the encoding), without trailing blanks. */
 std::string StringAsUtf8(const unsigned char *bytes, size_t length, int encoding);
 
+/* The same into *text, whatever it held: for a reader that decodes value after value into
+   one room, made once. */
+void StringAsUtf8Into(const unsigned char *bytes, size_t length, int encoding, std::string *text);
+
 #endif

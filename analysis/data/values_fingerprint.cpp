@@ -111,54 +111,55 @@ static uint64_t TrimmedLength(const unsigned char *row, const std::vector<String
 
 /* A string of pieces whose bytes are their own UTF-8, its canonical form taken where the
    pieces lie: ASCII, or well-formed UTF-8 where the file's encoding gives that back as it
-   stands (an answer in French or German, most of it ASCII); false, and nothing written,
-   for any other text. The bytes are copied first and looked at where they landed, in one
-   run, whatever the pieces. */
+   stands (an answer in French or German, most of it ASCII). The bytes are copied first,
+   after the room of the form's head, and looked at where they landed, in one run, whatever
+   the pieces; for any other text, false, and the bytes left there, *length of them, for
+   their decoding, with nothing written. */
 static bool PutPiecesAsTheyLie(const unsigned char *row, const std::vector<StringPiece> &pieces, int encoding,
-                               CanonicalOut *out)
+                               CanonicalOut *out, uint64_t *length)
 {
-    uint64_t length = TrimmedLength(row, pieces);
-    unsigned char *head = out->Room(STRING_HEAD_SIZE + (size_t)length);
+    *length = TrimmedLength(row, pieces);
+    unsigned char *head = out->Room(STRING_HEAD_SIZE + (size_t)*length);
     unsigned char *text = head + STRING_HEAD_SIZE, *at = text;
-    uint64_t left = length;
+    uint64_t left = *length;
     for (size_t k = 0; k < pieces.size() && left > 0; k++) {
         uint64_t take = pieces[k].length < left ? pieces[k].length : left;
         memcpy(at, row + pieces[k].offset, (size_t)take);
         at += take;
         left -= take;
     }
-    if (!ScanIsAscii(text, (size_t)length) &&
-        !(DecodesUtf8AsItStands(encoding) && IsWellFormedUtf8(text, (size_t)length)))
+    if (!ScanIsAscii(text, (size_t)*length) &&
+        !(DecodesUtf8AsItStands(encoding) && IsWellFormedUtf8(text, (size_t)*length)))
         return false;
     head[0] = (unsigned char)TAG_STRING;
-    PutWord32(head + 1, (uint32_t)length);
-    out->used += STRING_HEAD_SIZE + (size_t)length;
+    PutWord32(head + 1, (uint32_t)*length);
+    out->used += STRING_HEAD_SIZE + (size_t)*length;
     return true;
 }
 
-/* A string whose bytes are not their own UTF-8, decoded: rare enough to be out of the way
-   of the rest. */
+/* A string whose bytes are not their own UTF-8, as PutPiecesAsTheyLie left them, decoded
+   into the thread's room for it, made once rather than for each of a windows-1252 file's
+   answers. Out of the way of the rest. */
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-static void PutDecodedString(const FingerprintPlan *plan, const CaseRows *rows, int64_t i, size_t v,
-                             std::string *scratch, CanonicalOut *out)
+static void PutDecodedString(const FingerprintPlan *plan, uint64_t length, std::string *decoded, CanonicalOut *out)
 {
-    size_t length = 0;
-    const unsigned char *bytes = CaseString(rows, i, &plan->source->dictionary.variables[v], scratch, &length);
-    std::string text = StringAsUtf8(bytes, length, plan->source->encoding);
-    PutStringHead(text.size(), out);
-    out->Put(text.data(), text.size());
+    const unsigned char *bytes = (const unsigned char *)out->buffer->data() + out->used + STRING_HEAD_SIZE;
+    StringAsUtf8Into(bytes, (size_t)length, plan->source->encoding, decoded);
+    PutStringHead(decoded->size(), out);
+    out->Put(decoded->data(), decoded->size());
 }
 
-/* A string as its UTF-8 text without trailing blanks, after its length. */
-static void PutString(const FingerprintPlan *plan, const CaseRows *rows, int64_t i, size_t v, std::string *scratch,
+/* A string as its UTF-8 text without trailing blanks, after its length, taken where it
+   lies where it can be: a very long string without its copy joined from the segments. */
+static void PutString(const FingerprintPlan *plan, const CaseRows *rows, int64_t i, size_t v, std::string *decoded,
                       CanonicalOut *out)
 {
     const unsigned char *row = rows->units + (uint64_t)i * plan->case_bytes;
-    /* taken where it lies: a very long string without its copy joined from the segments */
-    if (!PutPiecesAsTheyLie(row, plan->pieces[v], plan->source->encoding, out))
-        PutDecodedString(plan, rows, i, v, scratch, out);
+    uint64_t length = 0;
+    if (!PutPiecesAsTheyLie(row, plan->pieces[v], plan->source->encoding, out, &length))
+        PutDecodedString(plan, length, decoded, out);
 }
 
 /* A number's place in the plan, for one look per value rather than at its variable's
@@ -170,7 +171,7 @@ struct CanonicalRoom {
     std::string columns;
     std::vector<size_t> bounds;
     std::string rows;
-    std::string scratch;
+    std::string decoded;   /* a string's text beyond its own UTF-8 */
 };
 
 /* The registers of a batch's canonical bytes, of each variable's values and of the case
@@ -185,7 +186,7 @@ struct BatchRegisters {
 /* Case i's values in the order of the names, its numbers written without a look at the
    room left: the room of a whole case is made first, and again after a string, whose
    text beyond ASCII may have taken more than its share. */
-static void PutCase(const FingerprintPlan *plan, const CaseRows *rows, int64_t i, std::string *scratch,
+static void PutCase(const FingerprintPlan *plan, const CaseRows *rows, int64_t i, std::string *decoded,
                     CanonicalOut *out)
 {
     const unsigned char *row = rows->units + (uint64_t)i * plan->case_bytes;
@@ -198,7 +199,7 @@ static void PutCase(const FingerprintPlan *plan, const CaseRows *rows, int64_t i
             continue;
         }
         out->used = (size_t)(at - (unsigned char *)&(*out->buffer)[0]);
-        PutString(plan, rows, i, step.variable, scratch, out);
+        PutString(plan, rows, i, step.variable, decoded, out);
         at = out->Room(plan->case_room);
     }
     out->used = (size_t)(at - (unsigned char *)&(*out->buffer)[0]);
@@ -212,7 +213,7 @@ static void DigestStream(const FingerprintPlan *plan, const CaseRows *rows, Cano
     CanonicalOut out = {&room->rows, 0};
     out.Room((size_t)((uint64_t)rows->count * plan->case_room));
     for (int64_t i = 0; i < rows->count; i++)
-        PutCase(plan, rows, i, &room->scratch, &out);
+        PutCase(plan, rows, i, &room->decoded, &out);
     registers->stream = Crc32UpdateWith(plan->kernel, registers->stream, (const unsigned char *)room->rows.data(),
                                         out.used);
     registers->stream_length = out.used;
@@ -288,7 +289,7 @@ static void DigestColumns(const FingerprintPlan *plan, const CaseRows *rows, Can
             for (size_t i = 0; i < count; i++) {
                 if (i + kRowsAhead < count)
                     AskForPieces(rows->units + (uint64_t)(i + kRowsAhead) * plan->case_bytes, plan->pieces[v]);
-                PutString(plan, rows, (int64_t)i, v, &room->scratch, &columns);
+                PutString(plan, rows, (int64_t)i, v, &room->decoded, &columns);
                 bounds[i + 1] = columns.used;
             }
         }

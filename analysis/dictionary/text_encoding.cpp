@@ -181,16 +181,23 @@ static const HighByteTable *TableOf(int encoding)
     return NULL;
 }
 
+/* The ASCII between two high bytes appended as one run: an answer in a code page is
+   mostly ASCII. */
 static void DecodeWithTable(const HighByteTable *table, std::string_view bytes, int undecoded, std::string *text)
 {
-    for (unsigned char byte : bytes) {
+    size_t run = 0;
+    for (size_t at = 0; at < bytes.size(); at++) {
+        unsigned char byte = (unsigned char)bytes[at];
         if (byte <= ASCII_LAST)
-            text->push_back((char)byte);
-        else if (!table->text[byte - HIGH_BYTES].empty())
+            continue;
+        text->append(bytes, run, at - run);
+        run = at + 1;
+        if (!table->text[byte - HIGH_BYTES].empty())
             text->append(table->text[byte - HIGH_BYTES]);
         else
             AppendUndecoded(byte, undecoded, text);
     }
+    text->append(bytes, run, bytes.size() - run);
 }
 
 /* UTF-8 as it stands, each byte of no well-formed sequence undecoded; ASCII likewise,
@@ -255,19 +262,27 @@ bool DecodesUtf8AsItStands(int encoding)
     return encoding == ENCODING_UTF8 || encoding == ENCODING_UNKNOWN;
 }
 
-std::string DecodeText(std::string_view bytes, int encoding, int undecoded)
+void DecodeTextInto(std::string_view bytes, int encoding, std::string *text, int undecoded)
 {
-    if (IsAsciiText((const unsigned char *)bytes.data(), bytes.size()))
-        return std::string(bytes);
-    std::string text;
-    text.reserve(bytes.size() + bytes.size() / 2);
+    if (IsAsciiText((const unsigned char *)bytes.data(), bytes.size())) {
+        text->assign(bytes);
+        return;
+    }
+    text->clear();
+    text->reserve(bytes.size() + bytes.size() / 2);
     const HighByteTable *table = TableOf(encoding);
     if (table != NULL)
-        DecodeWithTable(table, bytes, undecoded, &text);
+        DecodeWithTable(table, bytes, undecoded, text);
     else if (DecodesUtf8AsItStands(encoding) || encoding == ENCODING_ASCII)
-        DecodeUtf8(bytes, encoding == ENCODING_ASCII, undecoded, &text);
+        DecodeUtf8(bytes, encoding == ENCODING_ASCII, undecoded, text);
     else
-        DecodeWithConverter(encoding, bytes, undecoded, &text);
+        DecodeWithConverter(encoding, bytes, undecoded, text);
+}
+
+std::string DecodeText(std::string_view bytes, int encoding, int undecoded)
+{
+    std::string text;
+    DecodeTextInto(bytes, encoding, &text, undecoded);
     return text;
 }
 

@@ -40,6 +40,10 @@ bool DecodesUtf8AsItStands(int encoding);
    read as UTF-8. */
 std::string DecodeText(std::string_view bytes, int encoding, int undecoded = UNDECODED_ESCAPED);
 
+/* The same into *text, whatever it held: for a reader that decodes value after value into
+   one room, made once. */
+void DecodeTextInto(std::string_view bytes, int encoding, std::string *text, int undecoded = UNDECODED_ESCAPED);
+
 /* The bytes as DecodeText gives them, without a copy where they are ASCII, which
    decodes to itself in every encoding: the bytes themselves, or *room holding the text. */
 std::string_view DecodedText(std::string_view bytes, int encoding, std::string *room);
