@@ -23,6 +23,7 @@ static std::string ValuesText(const ValuesSource *source, const FileOutcome &out
     options.per_variable = false;   /* a manifest holds the case stream's alone */
     options.threads = outcome.threads;
     options.progress = outcome.progress;
+    options.seen = outcome.seen;
     FingerprintValuesWith(source, &options, &fingerprint);
     if (!fingerprint.computed || fingerprint.fault.kind != DATA_FAULT_NONE)
         return std::string();

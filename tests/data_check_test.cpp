@@ -3,7 +3,7 @@
 // shortcut test for a zero byte would see a second one), a cut raw unit, a short count.
 // And the walk split into parts walked at once, whose starts may fall on raw units; and
 // the case layout read from the records' types and widths alone, on dictionaries the
-// dictionary's reader refuses.
+// dictionary's reader refuses. And a decoding's end taken for the walk.
 #include <array>
 #include <string>
 #include <vector>
@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "data/data_check.h"
+#include "data/values_fingerprint.h"
+#include "data/values_source.h"
 #include "dictionary/record_reader.h"
 #include "data_fixture.h"
 #include "sav_fixture.h"
@@ -74,6 +76,86 @@ TEST(DataCheck, WholeGroupsAreCountedWithTheirPaddingAndRawUnits)
         EXPECT_EQ(check.cut_short, row.missing[0] != '\0') << row.name;
         EXPECT_EQ(check.missing, row.missing) << row.name;
         EXPECT_EQ(check.extra, row.extra) << row.name;
+    }
+}
+
+/* The cases of file decoded for their fingerprints, and what the decoding found at the
+   data's end. */
+DataSeen SeenByDecoding(const Bytes &file)
+{
+    ValuesSource source;
+    OpenValuesBytes(file.data(), file.size(), &source);
+    DataSeen seen;
+    FingerprintOptions options;
+    options.seen = &seen;
+    ValuesFingerprint fingerprint;
+    FingerprintValuesWith(&source, &options, &fingerprint);
+    CloseValuesSource(&source);
+    return seen;
+}
+
+std::string CheckText(const DataCheck &check)
+{
+    return std::string(check.checked ? "checked" : "unchecked") + (check.cut_short ? ", cut short: " : ", whole: ") +
+           check.missing + " | " + check.extra;
+}
+
+/* A decoding's end stands in for the walk where it read the same data whole: the check
+   says what the walk says, of data whole, cut short, past their count, or whose decoding
+   stopped at damage of its own (blanks in a number), and of a decoding said to be whole
+   but made by facts other than the check's. */
+TEST(DataCheck, ADecodingsEndStandsForTheWalkOnlyWhereItReadTheSameDataWhole)
+{
+    std::vector<FixtureUnit> units;
+    for (int i = 0; i < CASES * VARIABLES; i++)
+        units.push_back(i == 7 ? Text("        ") : Number(i % 50));
+    SavFixture blanks;
+    blanks.compression = 1;
+    blanks.case_count = CASES;
+    blanks.records = std::vector<SavVariableRecord>(VARIABLES);
+    blanks.data = EncodeBytecode(units, 100, true).bytes;
+    struct Row {
+        const char *name;
+        Bytes file;
+        bool decoded_whole;
+    } rows[] = {
+        {"whole, end code", FileOf({false, true, 0}, CASES), true},
+        {"whole, no count", FileOf({false, false, 0}, -1), true},
+        {"padding beside command 1", FileOf({true, true, 0}, CASES + 1), true},
+        {"padding, one case short", FileOf({true, true, 0}, CASES + 2), false},
+        {"more cases than the count", FileOf({false, true, 0}, CASES - 1), false},
+        {"last raw unit cut", FileOf({false, false, 5}, CASES), false},
+        {"last raw unit cut, no count", FileOf({false, false, 5}, -1), false},
+        {"last raw unit cut, past the count", FileOf({false, false, 5}, CASES - 2), false},
+        {"blanks in a number", BuildSav(blanks), false},
+    };
+    struct Other {
+        const char *name;
+        void (*change)(DataLayout *layout);
+    } others[] = {
+        {"the decoding's own", NULL},
+        {"another case count", [](DataLayout *layout) { layout->case_count++; }},
+        {"another data start", [](DataLayout *layout) { layout->data_start += 8; }},
+        {"other case units", [](DataLayout *layout) { layout->case_units++; }},
+        {"another file size", [](DataLayout *layout) { layout->file_size -= 8; }},
+        {"another storage", [](DataLayout *layout) { layout->compression = DATA_UNCOMPRESSED; }},
+    };
+    for (const Row &row : rows) {
+        DataCheck walked;
+        CheckDataEnd(row.file.data(), row.file.size(), &walked);
+        ASSERT_TRUE(walked.checked) << row.name;
+        DataSeen decoded = SeenByDecoding(row.file);
+        EXPECT_EQ(decoded.whole, row.decoded_whole) << row.name << ": 0x" << std::hex << decoded.cases << " cases";
+        for (const Other &other : others) {
+            DataSeen seen = decoded;
+            if (other.change != NULL) {
+                seen.whole = true;
+                other.change(&seen.layout);
+            }
+            DataCheck taken;
+            CheckDataEndSeen(row.file.data(), row.file.size(), &seen, &taken);
+            EXPECT_EQ(CheckText(taken), CheckText(walked)) << row.name << ", " << other.name;
+        }
     }
 }
 

@@ -422,10 +422,22 @@ static void ReadCaseLayout(void *context)
     run->readable = true;
 }
 
+/* Whether seen's decoding read the data of layout whole: by the same facts, over the
+   same bytes. Its bias and byte order change the values decoded, not where they end. */
+static bool SeenWhole(const DataSeen *seen, const DataLayout *layout)
+{
+    if (seen == NULL || !seen->whole || seen->cases < 0)
+        return false;
+    const DataLayout &decoded = seen->layout;
+    return decoded.compression == layout->compression && decoded.data_start == layout->data_start &&
+           decoded.file_size == layout->file_size && decoded.case_units == layout->case_units &&
+           decoded.case_count == layout->case_count;
+}
+
 /* Bytes of a mapping (mapped true) are read under the guard; bytes in the caller's own
    memory can't lose a page, and the guard's cost is left out. */
-static void CheckData(const unsigned char *view, uint64_t size, bool mapped, DataCheckProgress *progress,
-                      DataCheck *check)
+static void CheckData(const unsigned char *view, uint64_t size, bool mapped, const DataSeen *seen,
+                      DataCheckProgress *progress, DataCheck *check)
 {
     *check = DataCheck();
     CaseLayoutRun run = {view, size, false, DataLayout()};
@@ -440,6 +452,8 @@ static void CheckData(const unsigned char *view, uint64_t size, bool mapped, Dat
         uint64_t bytes = size - layout.data_start;
         units = bytes / UNIT_BYTES;
         cut = bytes % UNIT_BYTES != 0;
+    } else if (layout.compression == DATA_BYTECODE && SeenWhole(seen, &layout)) {
+        units = (uint64_t)seen->cases * (uint64_t)layout.case_units;
     } else if (layout.compression == DATA_BYTECODE) {
         BytecodeWalkPlan plan = PlanFor(size - layout.data_start, mapped);
         BytecodeUnits counted;
@@ -475,10 +489,15 @@ static void CheckData(const unsigned char *view, uint64_t size, bool mapped, Dat
 
 void CheckDataEnd(const unsigned char *view, uint64_t size, DataCheck *check, DataCheckProgress *progress)
 {
-    CheckData(view, size, true, progress, check);
+    CheckData(view, size, true, NULL, progress, check);
 }
 
 void CheckDataEndOfBytes(const unsigned char *bytes, uint64_t size, DataCheck *check, DataCheckProgress *progress)
 {
-    CheckData(bytes, size, false, progress, check);
+    CheckData(bytes, size, false, NULL, progress, check);
+}
+
+void CheckDataEndSeen(const unsigned char *view, uint64_t size, const DataSeen *seen, DataCheck *check)
+{
+    CheckData(view, size, true, seen, NULL, check);
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <string>
 
+#include "data/data_layout.h"
 #include "sav/sav_analysis.h"
 
 /*
@@ -42,6 +43,23 @@ void CheckDataEnd(const unsigned char *view, uint64_t size, DataCheck *check, Da
 /* The same check of size bytes in memory the caller holds (a buffer, never a mapping). */
 void CheckDataEndOfBytes(const unsigned char *bytes, uint64_t size, DataCheck *check,
                          DataCheckProgress *progress = NULL);
+
+/*
+ * What a decoding of every case found, to spare the check its own walk of the same
+ * bytes: the layout the cases were decoded by, the cases, and whether the decoding
+ * came to the data's end where that layout says it may with nothing amiss. Data so
+ * decoded hold whole cases up to the end code or the last byte, as many as the file
+ * says, so the check's walk would find them whole.
+ */
+struct DataSeen {
+    DataLayout layout = DataLayout();
+    int64_t cases = 0;
+    bool whole = false;
+};
+
+/* CheckDataEnd of a mapping whose data seen tells of: walked only where seen's decoding
+   didn't come to their end whole, or read them by another layout than the check's. */
+void CheckDataEndSeen(const unsigned char *view, uint64_t size, const DataSeen *seen, DataCheck *check);
 
 /* How the walk of bytecode is split: into parts of part_bytes (rounded down to whole
    units), walked by at most threads threads at once, the caller's among them. Bytes of a

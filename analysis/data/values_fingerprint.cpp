@@ -10,6 +10,7 @@
 #include "crc/crc32_shift.h"
 #include "data/batch_ring.h"
 #include "data/case_batch.h"
+#include "data/data_check.h"
 #include "data/string_scan.h"
 #include "data/value_text.h"
 #include "dictionary/text_encoding.h"
@@ -610,6 +611,8 @@ void FingerprintValuesWith(const ValuesSource *source, const FingerprintOptions 
             fingerprint->variables.push_back(VariableFingerprint{
                 DecodeText(variables[v].name, source->encoding, UNDECODED_KEPT), ~whole.variables[v]});
         fingerprint->case_stream = ~whole.stream;
+        if (options->seen != NULL)
+            *options->seen = DataSeen{layout, fingerprint->cases, batch->finished && batch->fault.kind == DATA_FAULT_NONE};
     } else {
         fingerprint->problem = "the reading was stopped";
     }

@@ -34,6 +34,8 @@ struct ValuesFingerprint {
     DataFault fault;         /* damage that stopped the reading: the checksums cover less */
 };
 
+struct DataSeen;
+
 /* How the fingerprints are taken. The checksums are the same whatever is chosen here. */
 struct FingerprintOptions {
     bool per_variable = true;             /* each variable's checksum too, not only the case stream's */
@@ -42,6 +44,8 @@ struct FingerprintOptions {
                                              of the file, told on the calling thread with each batch
                                              that takes it further; false from it stops the reading,
                                              and nothing is computed */
+    DataSeen *seen = NULL;                /* told what the decoding found at the data's end, for the
+                                             check of the data's end to take; NULL: nowhere */
 };
 
 /* A large file's batches are decoded, and their canonical bytes made and taken into

@@ -96,6 +96,7 @@ static Json ValuesObject(const ValuesSource *source, const FileOutcome &outcome)
     FingerprintOptions options;
     options.threads = outcome.threads;
     options.progress = outcome.progress;
+    options.seen = outcome.seen;
     FingerprintValuesWith(source, &options, &fingerprint);
     char storage[DATA_STORAGE_NAME_SIZE];
     DataStorageName(source->layout.compression, storage, sizeof storage);

@@ -156,9 +156,9 @@ static void MapShared(const std::string &path, SavFile *shared)
 }
 
 /* Starts settings.beside on a thread of its own when the file is large enough, over the
-   mapping shared with the analysis where there is one; false when it is to be run after
-   the analysis. */
-static bool StartBeside(SharedRun *run, const FileOutcome *outcome, SavFile *shared, Beside *beside)
+   mapping shared with the analysis where there is one, telling seen what its decoding
+   found; false when it is to be run after the analysis. */
+static bool StartBeside(SharedRun *run, const FileOutcome *outcome, SavFile *shared, DataSeen *seen, Beside *beside)
 {
     const AnalysisSettings *settings = run->settings;
     uint64_t size = 0;
@@ -171,6 +171,7 @@ static bool StartBeside(SharedRun *run, const FileOutcome *outcome, SavFile *sha
     alone.progress = StartReading(run, outcome->slot, NULL, &beside->reading);
     alone.bytes = NULL;
     alone.mapping = shared->view != NULL ? shared : NULL;
+    alone.seen = shared->view != NULL ? seen : NULL;
     return StartThread(&beside->thread, [settings, alone, beside] {
         settings->beside(alone);
         std::lock_guard<std::mutex> hold(beside->lock);
@@ -197,6 +198,19 @@ static void JoinBeside(const SharedRun *run, Beside *beside, AnalysisProgress *s
     beside->thread.join();
 }
 
+/* The check of the data's end put off until settings.beside, reading the shared mapping
+   too, has told what its decoding found: where that came to the data's end whole, the
+   check needn't walk them. A run stopped meanwhile stops the check, as it would have
+   stopped the check beside the analysis. */
+static void CheckAfterBeside(const SharedRun *run, const SavFile *shared, const DataSeen *seen, FileOutcome *outcome)
+{
+    if (run->progress->Stopping()) {
+        outcome->code = SAV_CANCELLED;
+        return;
+    }
+    CheckDataEndSeen(shared->view, shared->size, seen, &outcome->data);
+}
+
 /* Analyses the file into its slot, over what the file before it in that slot left;
    a small file is read into room, kept by the thread from one file to the next. Each
    reading of the file tells its bytes through a hook of its own. */
@@ -215,9 +229,12 @@ static void Analyse(SharedRun *run, size_t index, std::vector<unsigned char> *ro
     FileReading analysed, after, also;
     outcome->bytes = NULL;
     outcome->mapping = NULL;
+    outcome->seen = NULL;
     Beside beside;
     SavFile shared = SavFile();
-    bool apart = StartBeside(run, outcome, &shared, &beside);
+    DataSeen seen;
+    bool apart = StartBeside(run, outcome, &shared, &seen, &beside);
+    bool check_after = apart && shared.view != NULL && run->settings->check_data;
     /* A file the analysis maps stays mapped for the work after it, which would map it
        again otherwise: a survey of some megabytes paid as much for its second mapping
        (its page table filled, then emptied on every core of the process) as for
@@ -228,11 +245,13 @@ static void Analyse(SharedRun *run, size_t index, std::vector<unsigned char> *ro
     room->clear();
     outcome->file_number = 0;
     outcome->code = AnalyseInput(*outcome->path, &outcome->analysis,
-                                 run->settings->check_data ? &outcome->data : NULL, room,
+                                 run->settings->check_data && !check_after ? &outcome->data : NULL, room,
                                  StartReading(run, slot, shown, &analysed),
                                  run->settings->identify ? &outcome->file_number : NULL,
                                  shared.view != NULL ? &shared : NULL, after_work ? &kept : NULL);
     JoinBeside(run, &beside, shown);
+    if (check_after && outcome->code == SAV_OK)
+        CheckAfterBeside(run, &shared, &seen, outcome);
     if (outcome->code == SAV_OK && !room->empty())
         outcome->bytes = room;
     outcome->mapping = shared.view != NULL ? &shared : kept.view != NULL ? &kept : NULL;

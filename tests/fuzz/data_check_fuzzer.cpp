@@ -5,7 +5,8 @@
    case the check names. Its walk of bytecode split into parts of any size, each walked
    from a start that may be a raw unit, counts as the walk in one. Its layout, read from
    the records' types and widths alone, leaves unchecked only what the dictionary's reader
-   can't read. */
+   can't read. Taking the decoder's end where it read every case whole, it says what its
+   walk says. */
 #include <stdio.h>
 
 #include <vector>
@@ -34,6 +35,7 @@ struct DecodedData {
     int64_t cases;
     bool finished;
     DataFault fault;
+    DataSeen seen;           /* the decoding's end, as the check may take it */
 };
 
 static void DecodeAll(const uint8_t *data, size_t size, DecodedData *decoded)
@@ -62,6 +64,7 @@ static void DecodeAll(const uint8_t *data, size_t size, DecodedData *decoded)
     }
     decoded->finished = stream.finished;
     decoded->fault = stream.fault;
+    decoded->seen = DataSeen{source.layout, decoded->cases, stream.finished};
     CloseUnitStream(&stream);
     CloseValuesSource(&source);
 }
@@ -160,6 +163,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     DecodedData decoded;
     DecodeAll(data, size, &decoded);
     CompareSplitWalk(data, size, &decoded);
+    DataCheck taken;
+    CheckDataEndSeen(data, size, &decoded.seen, &taken);
+    Expect(taken.checked == held.checked && taken.cut_short == held.cut_short && taken.missing == held.missing &&
+               taken.extra == held.extra,
+           "the check that took the decoding's end and the check that walked said different things");
     if (held.cut_short) {
         Expect(!decoded.finished, "cut short, though the case decoder read every case");
         CompareCutShort(&held, &decoded);

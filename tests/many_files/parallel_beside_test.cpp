@@ -61,6 +61,21 @@ int32_t BytecodeCases(size_t data)
     return (int32_t)(data / 8 * 4);
 }
 
+int32_t BytecodeCasesAndOne(size_t data)
+{
+    return BytecodeCases(data) + 1;
+}
+
+int32_t BytecodeCasesLessOne(size_t data)
+{
+    return BytecodeCases(data) - 1;
+}
+
+int32_t BytecodeCasesLessEight(size_t data)
+{
+    return BytecodeCases(data) - 8;
+}
+
 int32_t UncompressedCases(size_t data)
 {
     return (int32_t)(data / 16);
@@ -105,15 +120,17 @@ struct RunPrints {
     bool also_mapped = false;
 };
 
-void AnalyseWithPrints(const std::string &path, SharedReading *shared, RunPrints *prints)
+/* beside_prints false: the work beside the analysis takes none. */
+void AnalyseWithPrints(const std::string &path, bool beside_prints, SharedReading *shared, RunPrints *prints)
 {
     AnalysisSettings settings;
     settings.jobs = 2;
     settings.check_data = true;
     settings.identify = true;
-    settings.beside = [prints](const FileOutcome &outcome) {
+    settings.beside = [prints, beside_prints](const FileOutcome &outcome) {
         prints->beside_mapped = outcome.mapping != NULL;
-        prints->beside = TakeFingerprints(outcome);
+        if (beside_prints)
+            prints->beside = TakeFingerprints(outcome);
     };
     settings.also = [prints](const FileOutcome &outcome) {
         prints->also_mapped = outcome.mapping != NULL;
@@ -135,16 +152,21 @@ TEST(ParallelBeside, OneMappingOfAFileReadsAsEachReadingsOwn)
         bool terminated;
         const char *magic;
         bool ends_in_raw_command;   /* the data's last byte made the command of a raw unit */
+        bool blanks_in_a_number;    /* a command of eight blanks in the data, damage to the decoder */
     };
     const Row rows[] = {
-        {"bytecode", 1, NoCaseCount, 0, true, SAV_MAGIC, false},
-        {"uncompressed", 0, NoCaseCount, 8, true, SAV_MAGIC, false},
-        {"bytecode with its case count", 1, BytecodeCases, 0, true, SAV_MAGIC, false},
-        {"bytecode cut short", 1, BytecodeCases, 4096 + 3, true, SAV_MAGIC, false},
-        {"uncompressed cut inside a case", 0, UncompressedCases, 12, true, SAV_MAGIC, false},
-        {"bytecode ending in a raw unit's command", 1, NoCaseCount, 0, true, SAV_MAGIC, true},
-        {"dictionary without its end", 1, NoCaseCount, 0, false, SAV_MAGIC, false},
-        {"no system file", 1, NoCaseCount, 0, true, "$FL9", false},
+        {"bytecode", 1, NoCaseCount, 0, true, SAV_MAGIC, false, false},
+        {"uncompressed", 0, NoCaseCount, 8, true, SAV_MAGIC, false, false},
+        {"bytecode with its case count", 1, BytecodeCases, 0, true, SAV_MAGIC, false, false},
+        {"bytecode cut short", 1, BytecodeCases, 4096 + 3, true, SAV_MAGIC, false, false},
+        {"bytecode a case short of its count", 1, BytecodeCasesAndOne, 0, true, SAV_MAGIC, false, false},
+        {"bytecode a case past its count", 1, BytecodeCasesLessOne, 0, true, SAV_MAGIC, false, false},
+        {"bytecode past its count, cut inside a case", 1, BytecodeCasesLessEight, 9, true, SAV_MAGIC, false, false},
+        {"bytecode with blanks in a number", 1, BytecodeCases, 0, true, SAV_MAGIC, false, true},
+        {"uncompressed cut inside a case", 0, UncompressedCases, 12, true, SAV_MAGIC, false, false},
+        {"bytecode ending in a raw unit's command", 1, NoCaseCount, 0, true, SAV_MAGIC, true, false},
+        {"dictionary without its end", 1, NoCaseCount, 0, false, SAV_MAGIC, false, false},
+        {"no system file", 1, NoCaseCount, 0, true, "$FL9", false, false},
     };
     for (size_t data_size : {kSmallData, kMiddleData, kLargeData}) {
         for (const Row &row : rows) {
@@ -159,11 +181,13 @@ TEST(ParallelBeside, OneMappingOfAFileReadsAsEachReadingsOwn)
             fixture.data.resize(fixture.data.size() - row.cut);
             if (row.ends_in_raw_command)
                 fixture.data.back() = SAV_COMMAND_RAW;
+            if (row.blanks_in_a_number)
+                fixture.data[data_size / 2] = SAV_COMMAND_BLANKS;
             const std::string path = WriteTempFile("shared.sav", BuildSav(fixture));
 
             SharedReading shared;
             RunPrints prints;
-            AnalyseWithPrints(path, &shared, &prints);
+            AnalyseWithPrints(path, true, &shared, &prints);
 
             SavAnalysis analysis;
             DataCheck check;
@@ -182,6 +206,12 @@ TEST(ParallelBeside, OneMappingOfAFileReadsAsEachReadingsOwn)
             EXPECT_EQ(shared.file_number, file_number) << name << ": the file's number, told by the one open";
             EXPECT_EQ(ReadingText(shared.code, shared.analysis, shared.check, prints.beside), plain) << name;
             EXPECT_EQ(ReadingText(shared.code, shared.analysis, shared.check, prints.also), plain) << name;
+            /* the data check says the same where the work beside takes no fingerprints */
+            SharedReading unprinted;
+            RunPrints also_only;
+            AnalyseWithPrints(path, false, &unprinted, &also_only);
+            EXPECT_EQ(ReadingText(unprinted.code, unprinted.analysis, unprinted.check, also_only.also), plain)
+                << name << ", no fingerprints taken beside";
         }
     }
 }
