@@ -152,9 +152,12 @@ TEST(DataCheck, ADecodingsEndStandsForTheWalkOnlyWhereItReadTheSameDataWhole)
                 seen.whole = true;
                 other.change(&seen.layout);
             }
-            DataCheck taken;
-            CheckDataEndSeen(row.file.data(), row.file.size(), &seen, &taken);
-            EXPECT_EQ(CheckText(taken), CheckText(walked)) << row.name << ", " << other.name;
+            for (bool mapped : {true, false}) {
+                DataCheck taken;
+                CheckDataEndSeen(row.file.data(), row.file.size(), mapped, &seen, &taken);
+                EXPECT_EQ(CheckText(taken), CheckText(walked))
+                    << row.name << ", " << other.name << (mapped ? ", mapped" : ", held");
+            }
         }
     }
 }

@@ -57,9 +57,10 @@ struct DataSeen {
     bool whole = false;
 };
 
-/* CheckDataEnd of a mapping whose data seen tells of: walked only where seen's decoding
-   didn't come to their end whole, or read them by another layout than the check's. */
-void CheckDataEndSeen(const unsigned char *view, uint64_t size, const DataSeen *seen, DataCheck *check);
+/* CheckDataEnd of a mapping (mapped true), or CheckDataEndOfBytes of bytes the caller
+   holds, whose data seen tells of: walked only where seen's decoding didn't come to their
+   end whole, or read them by another layout than the check's. */
+void CheckDataEndSeen(const unsigned char *view, uint64_t size, bool mapped, const DataSeen *seen, DataCheck *check);
 
 /* How the walk of bytecode is split: into parts of part_bytes (rounded down to whole
    units), walked by at most threads threads at once, the caller's among them. Bytes of a

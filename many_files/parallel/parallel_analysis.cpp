@@ -198,17 +198,20 @@ static void JoinBeside(const SharedRun *run, Beside *beside, AnalysisProgress *s
     beside->thread.join();
 }
 
-/* The check of the data's end put off until settings.beside, reading the shared mapping
-   too, has told what its decoding found: where that came to the data's end whole, the
-   check needn't walk them. A run stopped meanwhile stops the check, as it would have
-   stopped the check beside the analysis. */
-static void CheckAfterBeside(const SharedRun *run, const SavFile *shared, const DataSeen *seen, FileOutcome *outcome)
+/* The check of the data's end put off until settings.beside, reading the bytes or the
+   mapping the analysis read, has told what its decoding found: where that came to the
+   data's end whole, the check needn't walk them. A run stopped meanwhile stops the check,
+   as it would have stopped the check beside the analysis. */
+static void CheckAfterBeside(const SharedRun *run, const DataSeen *seen, FileOutcome *outcome)
 {
     if (run->progress->Stopping()) {
         outcome->code = SAV_CANCELLED;
         return;
     }
-    CheckDataEndSeen(shared->view, shared->size, seen, &outcome->data);
+    if (outcome->bytes != NULL)
+        CheckDataEndSeen(outcome->bytes->data(), outcome->bytes->size(), false, seen, &outcome->data);
+    else if (outcome->mapping != NULL)
+        CheckDataEndSeen(outcome->mapping->view, outcome->mapping->size, true, seen, &outcome->data);
 }
 
 /* Analyses the file into its slot, over what the file before it in that slot left;
@@ -234,7 +237,11 @@ static void Analyse(SharedRun *run, size_t index, std::vector<unsigned char> *ro
     SavFile shared = SavFile();
     DataSeen seen;
     bool apart = StartBeside(run, outcome, &shared, &seen, &beside);
-    bool check_after = apart && shared.view != NULL && run->settings->check_data;
+    /* Put off where the work beside reads what the analysis reads: the shared mapping, or
+       after the analysis the bytes it read or the mapping it kept. Standard input's bytes
+       are the analysis's own. */
+    bool check_after = run->settings->check_data && run->settings->beside && !IsStandardInput(*outcome->path) &&
+                       (!apart || shared.view != NULL);
     /* A file the analysis maps stays mapped for the work after it, which would map it
        again otherwise: a survey of some megabytes paid as much for its second mapping
        (its page table filled, then emptied on every core of the process) as for
@@ -250,15 +257,17 @@ static void Analyse(SharedRun *run, size_t index, std::vector<unsigned char> *ro
                                  run->settings->identify ? &outcome->file_number : NULL,
                                  shared.view != NULL ? &shared : NULL, after_work ? &kept : NULL);
     JoinBeside(run, &beside, shown);
-    if (check_after && outcome->code == SAV_OK)
-        CheckAfterBeside(run, &shared, &seen, outcome);
     if (outcome->code == SAV_OK && !room->empty())
         outcome->bytes = room;
     outcome->mapping = shared.view != NULL ? &shared : kept.view != NULL ? &kept : NULL;
     if (run->settings->beside && !apart) {
         outcome->progress = StartReading(run, slot, shown, &after);
+        outcome->seen = check_after ? &seen : NULL;
         run->settings->beside(*outcome);
+        outcome->seen = NULL;
     }
+    if (check_after && outcome->code == SAV_OK)
+        CheckAfterBeside(run, &seen, outcome);
     if (run->settings->also) {
         outcome->progress = StartReading(run, slot, shown, &also);
         run->settings->also(*outcome);

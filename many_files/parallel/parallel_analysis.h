@@ -39,9 +39,9 @@ struct FileOutcome {
        a further reading needn't map the file again; NULL where the analysis mapped none
        (a small file read whole, standard input, a file it couldn't open or map). */
     const SavFile *mapping;
-    /* While settings.beside runs beside a large file's analysis with that mapping, where it
-       may tell what its own decoding of the file's cases found (data/data_check.h): the check
-       of the data's end, put off until it is done, then needn't walk them again. NULL
+    /* While settings.beside runs on the bytes or the mapping the analysis read, where it may
+       tell what its own decoding of the file's cases found (data/data_check.h): the check of
+       the data's end, put off until it is done, then needn't walk them again. NULL
        otherwise. */
     DataSeen *seen;
     int threads;                /* the threads a file's own work may start: the cores shared

@@ -163,11 +163,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     DecodedData decoded;
     DecodeAll(data, size, &decoded);
     CompareSplitWalk(data, size, &decoded);
-    DataCheck taken;
-    CheckDataEndSeen(data, size, &decoded.seen, &taken);
-    Expect(taken.checked == held.checked && taken.cut_short == held.cut_short && taken.missing == held.missing &&
-               taken.extra == held.extra,
-           "the check that took the decoding's end and the check that walked said different things");
+    for (bool mapping : {true, false}) {
+        DataCheck taken;
+        CheckDataEndSeen(data, size, mapping, &decoded.seen, &taken);
+        Expect(taken.checked == held.checked && taken.cut_short == held.cut_short && taken.missing == held.missing &&
+                   taken.extra == held.extra,
+               "the check that took the decoding's end and the check that walked said different things");
+    }
     if (held.cut_short) {
         Expect(!decoded.finished, "cut short, though the case decoder read every case");
         CompareCutShort(&held, &decoded);
