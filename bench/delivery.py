@@ -9,9 +9,9 @@ cases) and half long (64 variables with a 200-byte open answer, tens of thousand
 half of each shape stored as bytecode; reads every file once so that the folder sits in the
 page cache, then runs each command in turn, round after round, and prints the median wall
 time and CPU time of each and the ratio of --content to the manifest without it. With
---against, the same commands of another build run in the same rounds, for a figure before
-and after a change. --pin runs everything on two cores (taskset -c, -j 2). Prints figures
-only: nothing fails on a time.
+--against, the same commands of another build run in the same rounds, each build first in
+every other round, for a figure before and after a change. --pin runs everything on two
+cores (taskset -c, -j 2). Prints figures only: nothing fails on a time.
 """
 import argparse
 import os
@@ -175,15 +175,17 @@ def main():
     pin = ["taskset", "-c", args.pin] if args.pin else []
     cores = 2 if args.pin else os.cpu_count()
     jobs = ["-j", str(cores)]
-    commands = commands_of("this", args.cli, pin, jobs, folder)
-    if args.against:
-        commands += commands_of("other", args.against, pin, jobs, folder)
+    this = commands_of("this", args.cli, pin, jobs, folder)
+    other = commands_of("other", args.against, pin, jobs, folder) if args.against else []
+    commands = this + other
     load_before = os.getloadavg()[0]
     times = {name: [] for name, _ in commands}
     for _, command in commands:
         run_once(command)  # a first run of each, not counted
-    for _ in range(args.rounds):
-        for name, command in commands:
+    # the builds take turns at going first: the command after another ran slower by a few
+    # per cent whichever it was
+    for number in range(args.rounds):
+        for name, command in (commands if number % 2 == 0 else other + this):
             times[name].append(run_once(command))
 
     median = {name: statistics.median(wall for wall, _ in values) for name, values in times.items()}
