@@ -44,6 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size_t code_points = 0;
     Expect(IsUtf8(escaped, &code_points), "the decoded text is valid UTF-8");
     Expect(DisplayWidth(escaped) <= 2 * code_points, "no character is wider than two columns");
+    /* what the fingerprints take as it lies, without decoding it */
+    if (DecodesUtf8AsItStands(encoding) && IsWellFormedUtf8(data + 1, size - 1))
+        Expect(escaped == bytes, "well-formed UTF-8 decodes to itself where it is said to stand as it is");
+    std::string into = "a room that held text";
+    DecodeTextInto(bytes, encoding, &into);
+    Expect(into == escaped, "decoded into a room that held text, the same text");
     std::string kept = DecodeText(bytes, encoding, UNDECODED_KEPT);
     Expect(kept.size() <= escaped.size(), "a kept byte takes no more room than its escape");
     Expect(IsUtf8(FoldedName(escaped), &code_points), "a name folded from UTF-8 stays UTF-8");
