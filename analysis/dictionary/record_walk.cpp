@@ -72,6 +72,16 @@ WALK_INLINE int32_t WordAt(const WalkState *walk, uint64_t offset)
     return value;
 }
 
+/* A word of a record's first size bytes, which NeedBytes has made readable: checked
+   against that size, which the compiler knows, rather than against the bytes read so far,
+   which it must load for each word. */
+WALK_INLINE int32_t RecordWord(const unsigned char *record, uint64_t size, uint64_t at, bool big_endian)
+{
+    int32_t value = 0;
+    ReadI32InAt(record, size, at, big_endian, &value);
+    return value;
+}
+
 /* Filled in place: a record built beside the list and copied in waited on its own
    stores. */
 WALK_INLINE void AddRecord(WalkState *walk, int32_t type, int32_t subtype, uint64_t offset, uint64_t length)
@@ -171,8 +181,9 @@ static void StartVariable(WalkState *walk, uint64_t offset, uint64_t length, int
     part.record_offset = offset;
     StringSegment segment = {part.first_unit, 1, width};
     part.segments.push_back(segment);
-    part.print_format = FormatOf(WordAt(walk, offset + SAV_VARIABLE_OFFSET_PRINT_FORMAT));
-    part.write_format = FormatOf(WordAt(walk, offset + SAV_VARIABLE_OFFSET_WRITE_FORMAT));
+    bool big = walk->big_endian;
+    part.print_format = FormatOf(RecordWord(record, SAV_VARIABLE_FIXED_SIZE, SAV_VARIABLE_OFFSET_PRINT_FORMAT, big));
+    part.write_format = FormatOf(RecordWord(record, SAV_VARIABLE_FIXED_SIZE, SAV_VARIABLE_OFFSET_WRITE_FORMAT, big));
     const unsigned char *name = record + SAV_VARIABLE_OFFSET_NAME;
     part.short_name.append((const char *)name, UnpaddedLength(name, SAV_SHORT_NAME_SIZE));
     uint64_t values = SAV_VARIABLE_FIXED_SIZE;
@@ -184,7 +195,7 @@ static void StartVariable(WalkState *walk, uint64_t offset, uint64_t length, int
         values += SAV_WORD_SIZE + RoundUp((uint64_t)label_length, SAV_LABEL_ALIGNMENT);
     }
     if (missing_code != 0 && values <= length)
-        ReadMissingValues(record + values, length - values, walk->big_endian, missing_code, &part.missing);
+        ReadMissingValues(record + values, length - values, big, missing_code, &part.missing);
 }
 
 /* Type 2. A continuation extends the string before it; anything else starts a variable
@@ -194,9 +205,11 @@ static void WalkVariableRecord(WalkState *walk, uint64_t offset)
     const char *kind = "variable record";
     if (!NeedBytes(walk, offset, SAV_VARIABLE_FIXED_SIZE, kind))
         return;
-    int32_t width = WordAt(walk, offset + SAV_VARIABLE_OFFSET_WIDTH);
-    int32_t label_flag = WordAt(walk, offset + SAV_VARIABLE_OFFSET_LABEL_FLAG);
-    int32_t missing_code = WordAt(walk, offset + SAV_VARIABLE_OFFSET_MISSING_COUNT);
+    const unsigned char *fixed = walk->source.bytes + offset;
+    bool big = walk->big_endian;
+    int32_t width = RecordWord(fixed, SAV_VARIABLE_FIXED_SIZE, SAV_VARIABLE_OFFSET_WIDTH, big);
+    int32_t label_flag = RecordWord(fixed, SAV_VARIABLE_FIXED_SIZE, SAV_VARIABLE_OFFSET_LABEL_FLAG, big);
+    int32_t missing_code = RecordWord(fixed, SAV_VARIABLE_FIXED_SIZE, SAV_VARIABLE_OFFSET_MISSING_COUNT, big);
     if (width < SAV_CONTINUATION_WIDTH || width > SAV_LONGEST_SHORT_STRING)
         return StopWalk(walk, DICTIONARY_BAD_RECORD, offset, "variable record at offset " OFFSET_FORMAT " has width %d",
                         (unsigned long long)offset, width);
