@@ -100,6 +100,9 @@ static bool OpenStream(const unsigned char *view, uint64_t size, const DataLayou
     uint64_t buffer_size = data_bytes < (uint64_t)CHUNK_SIZE ? data_bytes : (uint64_t)CHUNK_SIZE;
     switch (layout->compression) {
     case DATA_UNCOMPRESSED:
+        /* its units go from the view to the reader's, or are read where they lie: no room
+           between, which for each small file of an archive was made and cleared for nothing */
+        return true;
     case DATA_BYTECODE:
         break;
     case DATA_ZLIB:
