@@ -60,14 +60,17 @@ void ExpectOpenedNumbers(const std::vector<IdentityRow> &rows)
         SavFileRelease(&file);
         FileIdentity named = {};
         bool known = GetFileIdentity(row.path.c_str(), &named);
-        if (status == FILE_ACCESS_OK)
+        if (status == FILE_ACCESS_OK) {
             EXPECT_NE(number, 0u) << row.name << ": " << row.path;
-        if (row.named == NOTHING)
+        }
+        if (row.named == NOTHING) {
             EXPECT_EQ(number, 0u) << row.name << ": " << row.path;
-        if (number != 0)
+        }
+        if (number != 0) {
             EXPECT_TRUE(known && named.index[0] == number && named.index[1] == 0)
                 << row.name << ": " << row.path << ": opened " << Hex64(number) << " against "
                 << IdentityText(named);
+        }
     }
 }
 
