@@ -155,6 +155,9 @@ bench-dictionary: native
 bench-byte-order: native
 	python3 bench/byte_order.py --bench $(BENCH_DIR)/morvanik_byte_order_bench --dir $(BENCH_DIR)/byte_order
 
+# The two cores of the benchmarks' pinned runs (taskset -c).
+PIN ?= 0,1
+
 # An archive of 20,000 small .sav files, written in build/, narrow and of 400 variables each,
 # the wide one on every core and on two: morvanik-cli -r beside rhash and find | xargs cksum
 # on the same tree, then --manifest, with and without --content, and --check of it. Prints
@@ -162,7 +165,7 @@ bench-byte-order: native
 bench-archive: native
 	python3 bench/archive.py --cli $(NATIVE)/cli/morvanik-cli --tree $(BENCH_DIR)/archive
 	python3 bench/archive.py --cli $(NATIVE)/cli/morvanik-cli --tree $(BENCH_DIR)/archive_wide --wide
-	python3 bench/archive.py --cli $(NATIVE)/cli/morvanik-cli --tree $(BENCH_DIR)/archive_wide --wide --pin
+	python3 bench/archive.py --cli $(NATIVE)/cli/morvanik-cli --tree $(BENCH_DIR)/archive_wide --wide --pin $(PIN)
 
 # The values compare on two files of 2 million cases beside the byte-level compare and
 # R's haven (Rscript, from r-cran-haven: installed for this benchmark only).
@@ -175,11 +178,10 @@ bench-values: native
 # itself, on the long-string files of bench-values. Prints figures.
 .PHONY: bench-fingerprints
 bench-fingerprints: native
-	python3 bench/fingerprints.py --cli $(NATIVE)/cli/morvanik-cli --dir $(BENCH_DIR)/values
+	python3 bench/fingerprints.py --cli $(NATIVE)/cli/morvanik-cli --dir $(BENCH_DIR)/values --pin $(PIN)
 
 # A delivery of 200 surveys of 1 to 10 MB, wide and long: --manifest with and without
-# --content, on every core and on two (PIN, default 0,1). Prints figures.
-PIN ?= 0,1
+# --content, on every core and on two (PIN). Prints figures.
 .PHONY: bench-delivery
 bench-delivery: native
 	python3 bench/delivery.py --cli $(NATIVE)/cli/morvanik-cli --dir $(BENCH_DIR)/delivery

@@ -5,7 +5,8 @@
 
 Writes a tree of small .sav files (unless it is already there with the same number of
 files), reads every file once so that the tree sits in the page cache, then runs each
-command in turn, round after round, and prints the median wall time of each: the analysis
+command in turn, round after round, every other round the other way round, and prints the
+median wall time of each: the analysis
 of the tree (`-r`), the peers on the same tree, the manifest of the tree, with and without
 the values (`--content`), and `--check` of that manifest. Prints figures only: the goals are
 shown beside them, nothing fails on a time.
@@ -16,9 +17,10 @@ the same), where every file does.
 
 Two shapes: narrow files of a few variables (the default), and with --wide surveys of 400
 variables and a few cases each, as real archives hold. --pin runs every command, the peers'
-too, on two cores (taskset -c 0,1, -j 2, xargs -P 2).
+too, on two cores (taskset -c, by default 0,1; -j 2, xargs -P 2).
 """
 import argparse
+import collections
 import os
 import random
 import shutil
@@ -28,12 +30,15 @@ import subprocess
 import sys
 import time
 
-from bench_support import HEADER_SIZE, TERMINATION, processor_name, sav_header
+from bench_support import HEADER_SIZE, TERMINATION, in_turn, processor_name, sav_header
 
 FILES_PER_FOLDER = 100
 WIDE_VARIABLES = 400
-PINNED = ["taskset", "-c", "0,1"]
 COMPRESSION_OFFSET = 72   # of the header's compression field
+
+# argv is a list, or a shell's text when shell is set; status is the exit status the
+# command ends with when all is well
+Measured = collections.namedtuple("Measured", "name argv shell status", defaults=(False, 0))
 
 
 def variable_record(name):
@@ -115,14 +120,14 @@ def warm(tree):
     return total
 
 
-def run_once(command, shell=False):
+def run_once(measured):
     start = time.perf_counter()
     with open(os.devnull, "wb") as null:
-        status = subprocess.run(command, stdout=null, stderr=subprocess.DEVNULL, shell=shell).returncode
+        status = subprocess.run(measured.argv, stdout=null, stderr=subprocess.DEVNULL,
+                                shell=measured.shell).returncode
     elapsed = time.perf_counter() - start
-    # a check of files changed since they were recorded ends with 1, as it should
-    if status != 0 and not (status == 1 and "--check" in command and "_bytecode" in " ".join(command)):
-        raise SystemExit(f"exit status {status}: {command}")
+    if status != measured.status:
+        raise SystemExit(f"exit status {status}, not {measured.status}: {measured.argv}")
     return elapsed
 
 
@@ -134,7 +139,8 @@ def main():
     parser.add_argument("--rounds", type=int, default=7, help="runs of each command (default 7)")
     parser.add_argument("--jobs", type=int, default=os.cpu_count(), help="cores to use (default: all)")
     parser.add_argument("--wide", action="store_true", help="surveys of 400 variables")
-    parser.add_argument("--pin", action="store_true", help="every command on two cores (taskset -c 0,1)")
+    parser.add_argument("--pin", nargs="?", const="0,1", metavar="CORES",
+                        help="every command on two cores (taskset -c, by default 0,1)")
     args = parser.parse_args()
     if args.pin:
         args.jobs = 2
@@ -147,18 +153,18 @@ def main():
     cli = os.path.abspath(args.cli)
     jobs = ["-j", str(cores)]
     content_manifest = os.path.join(tree, "manifest_content.csv")
-    pin = PINNED if args.pin else []
+    pin = ["taskset", "-c", args.pin] if args.pin else []
     find_xargs = (f"{' '.join(pin)} sh -c \"find '{tree}' -name '*.sav' -print0 | "
                   f"xargs -0 -P {cores} -n 64 cksum\"")
     commands = [
-        ("morvanik-cli -r", [*pin, cli, *jobs, "-r", tree], False),
-        ("morvanik-cli -j 1 -r", [*pin, cli, "-j", "1", "-r", tree], False),
-        ("rhash -r --crc32", [*pin, "rhash", "-r", "--crc32", tree], False),
-        (f"find | xargs -P {cores} cksum", find_xargs, True),
-        ("morvanik-cli --manifest -r", [*pin, cli, *jobs, "--force", "--manifest", manifest, "-r", tree], False),
-        ("morvanik-cli --manifest --content -r",
-         [*pin, cli, *jobs, "--force", "--manifest", content_manifest, "--content", "-r", tree], False),
-        ("morvanik-cli --check", [*pin, cli, *jobs, "--check", manifest], False),
+        Measured("morvanik-cli -r", [*pin, cli, *jobs, "-r", tree]),
+        Measured("morvanik-cli -j 1 -r", [*pin, cli, "-j", "1", "-r", tree]),
+        Measured("rhash -r --crc32", [*pin, "rhash", "-r", "--crc32", tree]),
+        Measured(f"find | xargs -P {cores} cksum", find_xargs, shell=True),
+        Measured("morvanik-cli --manifest -r", [*pin, cli, *jobs, "--force", "--manifest", manifest, "-r", tree]),
+        Measured("morvanik-cli --manifest --content -r",
+                 [*pin, cli, *jobs, "--force", "--manifest", content_manifest, "--content", "-r", tree]),
+        Measured("morvanik-cli --check", [*pin, cli, *jobs, "--check", manifest]),
     ]
     if args.wide:
         twin = tree + "_bytecode"
@@ -166,26 +172,28 @@ def main():
         warm(twin)
         twin_manifest = os.path.join(twin, "manifest.csv")
         twin_content = os.path.join(twin, "manifest_content.csv")
+        # a check of files whose bytes changed since they were recorded ends with 1, as it
+        # should; with --content, their values the same, with 0
         commands += [
-            ("morvanik-cli --check --content", [*pin, cli, *jobs, "--check", content_manifest, "--content"], False),
-            ("resaved: morvanik-cli -r", [*pin, cli, *jobs, "-r", twin], False),
-            ("resaved: morvanik-cli --check", [*pin, cli, *jobs, "--check", twin_manifest], False),
-            ("resaved: morvanik-cli --check --content",
-             [*pin, cli, *jobs, "--check", twin_content, "--content"], False),
+            Measured("morvanik-cli --check --content", [*pin, cli, *jobs, "--check", content_manifest, "--content"]),
+            Measured("resaved: morvanik-cli -r", [*pin, cli, *jobs, "-r", twin]),
+            Measured("resaved: morvanik-cli --check", [*pin, cli, *jobs, "--check", twin_manifest], status=1),
+            Measured("resaved: morvanik-cli --check --content",
+                     [*pin, cli, *jobs, "--check", twin_content, "--content"]),
         ]
         # the twin is checked against the manifests of the tree as recorded
-        for name, command, shell in commands:
-            if name.startswith("morvanik-cli --manifest"):
-                run_once(command, shell)
+        for measured in commands:
+            if measured.name.startswith("morvanik-cli --manifest"):
+                run_once(measured)
         shutil.copy(manifest, twin_manifest)
         shutil.copy(content_manifest, twin_content)
     load_before = os.getloadavg()[0]
-    times = {name: [] for name, _, _ in commands}
-    for name, command, shell in commands:
-        run_once(command, shell)  # a first run of each, not counted
-    for _ in range(args.rounds):
-        for name, command, shell in commands:
-            times[name].append(run_once(command, shell))
+    times = {measured.name: [] for measured in commands}
+    for measured in commands:
+        run_once(measured)  # a first run of each, not counted
+    for number in range(args.rounds):
+        for measured in in_turn(commands, number):
+            times[measured.name].append(run_once(measured))
 
     median = {name: statistics.median(values) for name, values in times.items()}
     analysis = median["morvanik-cli -r"]
@@ -201,7 +209,7 @@ def main():
     print()
     print("| command | median ms | files/s | x morvanik-cli -r |")
     print("|---|---:|---:|---:|")
-    for name, _, _ in commands:
+    for name in times:
         m = median[name]
         print(f"| `{name}` | {m * 1e3:.0f} | {args.files / m:,.0f} | {m / analysis:.2f} |")
     print()

@@ -38,6 +38,13 @@ def processor_name():
     return platform.processor() or "unknown"
 
 
+def in_turn(commands, number):
+    """The commands of round `number` in the order they run: as listed in even rounds, the
+    other way round in odd ones. A command run after another came out a few per cent slower
+    whichever it was, so each of a pair goes first in half the rounds."""
+    return commands if number % 2 == 0 else commands[::-1]
+
+
 def rss_anon_kib(pid):
     try:
         with open('/proc/%d/status' % pid) as status:

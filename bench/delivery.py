@@ -8,10 +8,10 @@ number of files), half of them wide (1,500 variables, labelled, hundreds to thou
 cases) and half long (64 variables with a 200-byte open answer, tens of thousands of cases),
 half of each shape stored as bytecode; reads every file once so that the folder sits in the
 page cache, then runs each command in turn, round after round, and prints the median wall
-time and CPU time of each and the ratio of --content to the manifest without it. With
---against, the same commands of another build run in the same rounds, each build first in
-every other round, for a figure before and after a change. --pin runs everything on two
-cores (taskset -c, -j 2). Prints figures only: nothing fails on a time.
+time and CPU time of each and the ratio of --content to the manifest without it; every
+other round runs the commands the other way round. With --against, the same commands of
+another build run in the same rounds, for a figure before and after a change. --pin runs
+everything on two cores (taskset -c, -j 2). Prints figures only: nothing fails on a time.
 """
 import argparse
 import os
@@ -22,7 +22,7 @@ import struct
 import subprocess
 import time
 
-from bench_support import TERMINATION, processor_name, sav_header
+from bench_support import TERMINATION, in_turn, processor_name, sav_header
 
 MEGABYTE = 1 << 20
 UNIT = 8
@@ -182,10 +182,8 @@ def main():
     times = {name: [] for name, _ in commands}
     for _, command in commands:
         run_once(command)  # a first run of each, not counted
-    # the builds take turns at going first: the command after another ran slower by a few
-    # per cent whichever it was
     for number in range(args.rounds):
-        for name, command in (commands if number % 2 == 0 else other + this):
+        for name, command in in_turn(commands, number):
             times[name].append(run_once(command))
 
     median = {name: statistics.median(wall for wall, _ in values) for name, values in times.items()}
