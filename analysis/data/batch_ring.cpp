@@ -287,8 +287,14 @@ void StartBatchRing(CaseBatch *batch, BatchRing *ring)
 void StartBatchRingWith(CaseBatch *batch, const RingOptions *options, BatchRing *ring)
 {
     int workers = options->workers > 0 ? options->workers : BATCH_RING_WORKERS;
-    ring->workers_wanted = workers < BATCH_RING_MOST_WORKERS ? workers : BATCH_RING_MOST_WORKERS;
     ring->digest = options->digest != NULL ? *options->digest : RingDigest{NULL, NULL};
+    /* A digest's few workers digest the bytecode that the leader decodes in order (Lead),
+       work as long as theirs: the leader is one of the threads asked for, and one worker
+       more only took turns with it. */
+    if (ring->digest.run != NULL && batch->source->layout.compression == DATA_BYTECODE &&
+        workers < kWalkedDigestWorkers && workers > 1)
+        workers--;
+    ring->workers_wanted = workers < BATCH_RING_MOST_WORKERS ? workers : BATCH_RING_MOST_WORKERS;
     /* Batches its workers decode and digest themselves leave the slots nothing to hold but
        what the digest leaves, when the reader reads nothing else. */
     ring->unit_slots = !(options->rows_unread && ring->digest.run != NULL &&
