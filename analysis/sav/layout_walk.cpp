@@ -16,9 +16,26 @@ struct Walker {
     int32_t continuations_due;   /* after the string last started */
 };
 
-static bool WordAt(const Walker *walker, uint64_t offset, int32_t *value)
+/* Inlined by force: the walk reads a few words of each of a wide file's thousands of
+   records, twice a reading, and GCC left the read a call that cost more than the read. */
+#if defined(__GNUC__)
+#define LAYOUT_INLINE static inline __attribute__((always_inline))
+#else
+#define LAYOUT_INLINE static inline
+#endif
+
+LAYOUT_INLINE bool WordAt(const Walker *walker, uint64_t offset, int32_t *value)
 {
     return ReadI32InAt(walker->bytes, walker->size, offset, walker->big_endian, value);
+}
+
+/* A word of a record's first size bytes, which the caller has checked lie in the file:
+   checked against that size, which the compiler knows, so the checks fold away. */
+LAYOUT_INLINE int32_t RecordWord(const unsigned char *record, uint64_t size, uint64_t at, bool big_endian)
+{
+    int32_t value = 0;
+    ReadI32InAt(record, size, at, big_endian, &value);
+    return value;
 }
 
 static uint64_t RoundUp(uint64_t value, uint64_t unit)
@@ -30,17 +47,21 @@ static uint64_t RoundUp(uint64_t value, uint64_t unit)
    runs past the end, as the dictionary's reader refuses it. */
 static uint64_t VariableRecordLength(const Walker *walker, uint64_t offset, int32_t *width)
 {
-    int32_t label_flag = 0, missing = 0;
-    if (!WordAt(walker, offset + SAV_WORD_SIZE, width) || !WordAt(walker, offset + 2 * SAV_WORD_SIZE, &label_flag) ||
-        !WordAt(walker, offset + 3 * SAV_WORD_SIZE, &missing))
+    /* Shorter than its fixed part, a record is refused whatever its words say. */
+    if (!BytesFit(offset, SAV_VARIABLE_FIXED_SIZE, walker->size))
         return 0;
+    const unsigned char *fixed = walker->bytes + offset;
+    bool big = walker->big_endian;
+    *width = RecordWord(fixed, SAV_VARIABLE_FIXED_SIZE, SAV_VARIABLE_OFFSET_WIDTH, big);
+    int32_t label_flag = RecordWord(fixed, SAV_VARIABLE_FIXED_SIZE, SAV_VARIABLE_OFFSET_LABEL_FLAG, big);
+    int32_t missing = RecordWord(fixed, SAV_VARIABLE_FIXED_SIZE, SAV_VARIABLE_OFFSET_MISSING_COUNT, big);
     if (*width < SAV_CONTINUATION_WIDTH || *width > SAV_LONGEST_SHORT_STRING || (label_flag != 0 && label_flag != 1) ||
         missing < SAV_MISSING_RANGE_AND_ONE || missing > SAV_MOST_DISCRETE_MISSING || missing == -1)
         return 0;
     uint64_t length = SAV_VARIABLE_FIXED_SIZE;
     if (label_flag == 1) {
         int32_t label_length = 0;
-        if (!WordAt(walker, offset + SAV_VARIABLE_FIXED_SIZE, &label_length) || label_length < 0)
+        if (!WordAt(walker, offset + SAV_VARIABLE_OFFSET_LABEL_LENGTH, &label_length) || label_length < 0)
             return 0;
         length += SAV_WORD_SIZE + RoundUp((uint64_t)label_length, SAV_LABEL_ALIGNMENT);
     }
@@ -87,9 +108,14 @@ static bool HasWordSize(const Walker *walker, uint64_t offset, int32_t size)
 
 static uint64_t ExtensionLength(const Walker *walker, uint64_t offset, int32_t *subtype)
 {
-    int32_t size = 0, count = 0;
-    if (!WordAt(walker, offset + SAV_WORD_SIZE, subtype) || !WordAt(walker, offset + 2 * SAV_WORD_SIZE, &size) ||
-        !WordAt(walker, offset + 3 * SAV_WORD_SIZE, &count) || size < 0 || count < 0)
+    if (!BytesFit(offset, SAV_EXTENSION_HEADER_SIZE, walker->size))
+        return 0;
+    const unsigned char *header = walker->bytes + offset;
+    bool big = walker->big_endian;
+    *subtype = RecordWord(header, SAV_EXTENSION_HEADER_SIZE, SAV_WORD_SIZE, big);
+    int32_t size = RecordWord(header, SAV_EXTENSION_HEADER_SIZE, 2 * SAV_WORD_SIZE, big);
+    int32_t count = RecordWord(header, SAV_EXTENSION_HEADER_SIZE, 3 * SAV_WORD_SIZE, big);
+    if (size < 0 || count < 0)
         return 0;
     /* Both below 2^31, so the product fits 64 bits. */
     uint64_t length = SAV_EXTENSION_HEADER_SIZE + (uint64_t)size * (uint64_t)count;
