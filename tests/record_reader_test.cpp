@@ -12,7 +12,10 @@
 #include <zlib.h>
 
 #include "big_endian_fixture.h"
+#include "dictionary/entry_table.h"
 #include "dictionary/record_reader.h"
+#include "dictionary/slot_recipe.h"
+#include "dictionary/walk_state.h"
 #include "dictionary/text_encoding.h"
 #include "sav_fixture.h"
 
@@ -407,6 +410,144 @@ TEST(RecordReader, EachOfManyVariablesTakesItsOwnLongName)
             ASSERT_EQ(dictionary.variables[(size_t)i].name, expected) << row.variables << " variables, variable " << i;
             ASSERT_EQ(dictionary.variables[(size_t)i].matching_name, SmallLetters(expected)) << row.variables << " variables, variable " << i;
         }
+    }
+}
+
+/* The inverse of an odd number modulo 2^64, by Newton's steps. */
+static uint64_t InverseOf(uint64_t odd)
+{
+    uint64_t inverse = odd;
+    for (int step = 0; step < 6; step++)
+        inverse *= 2 - odd * inverse;
+    return inverse;
+}
+
+/* count distinct 8-byte short names, printable and without '=', that a table of 2^bits
+   slots places at first, first + step, ...: made backwards from the slot, as a file
+   ground to be slow would be, by undoing the multiplier. */
+static std::vector<std::string> CrowdedShortNames(size_t count, int bits, uint64_t first, uint64_t step)
+{
+    const uint64_t inverse = InverseOf(kSlotMultiplier);
+    std::vector<std::string> names;
+    uint64_t trial = 1;
+    while (names.size() < count) {
+        uint64_t slot = (first + names.size() * step) & ((1ull << bits) - 1);
+        uint64_t product = slot << (64 - bits) | (trial++ * 0x2545F4914F6CDD1Dull) >> bits;
+        uint64_t packed = product * inverse - 8;
+        char bytes[8];
+        memcpy(bytes, &packed, sizeof bytes);   /* the test hosts are little-endian */
+        bool printable = true;
+        for (char byte : bytes)
+            printable = printable && byte > ' ' && byte < 0x7F && byte != '=';
+        if (printable)
+            names.push_back(std::string(bytes, sizeof bytes));
+    }
+    return names;
+}
+
+static std::string HexOfBytes(const std::string &bytes)
+{
+    std::string hex;
+    char digits[3];
+    for (unsigned char byte : bytes) {
+        snprintf(digits, sizeof digits, "%02X", byte);
+        hex += digits;
+    }
+    return hex;
+}
+
+/* Short names made to crowd one run of slots, wrapping past the last: each variable
+   still takes its own long name, the later of two entries, or keeps its short name
+   where none is given; past the bound the table gives way to its sorted places. */
+TEST(RecordReader, ShortNamesCrowdedIntoOneRunStillFindTheirLongNames)
+{
+    const struct {
+        const char *name;
+        size_t named, unnamed;   /* variables given a long name, and not */
+        int bits;                /* of the table those entries make */
+        uint64_t first, step;
+        bool sorted;
+    } rows[] = {
+        {"one slot, wrapping, within the bound", 20, 5, 6, 60, 0, false},
+        {"one slot, past the bound", 300, 40, 10, 1023, 0, true},
+        {"next slots, wrapping, past the bound", 300, 40, 10, 900, 1, true},
+        {"spread slots", 300, 40, 10, 0, 3, false},
+    };
+    for (const auto &row : rows) {
+        std::vector<std::string> shorts = CrowdedShortNames(row.named + row.unnamed, row.bits, row.first, row.step);
+        DictionaryBuilder builder;
+        std::string long_names;
+        for (size_t i = 0; i < shorts.size(); i++) {
+            builder.Variable(0, shorts[i], "");
+            if (i >= row.named)
+                continue;
+            if (i % 4 == 0)
+                long_names += shorts[i] + "=Given_first_" + std::to_string(i) + "\t";
+            long_names += shorts[i] + "=Question_" + std::to_string(i) + "\t";
+        }
+        EntryTable table;
+        MakeEntryTable(long_names, 0, &table);
+        EXPECT_EQ(table.sorted, row.sorted) << row.name;
+        builder.TextExtension(13, long_names);
+        Bytes file = builder.File();
+        SavDictionary dictionary;
+        ReadDictionaryBytes(file.data(), file.size(), &dictionary);
+        ASSERT_EQ(dictionary.stop, DICTIONARY_COMPLETE) << row.name << ": " << dictionary.stop_reason;
+        ASSERT_EQ(dictionary.variables.size(), shorts.size()) << row.name;
+        for (size_t i = 0; i < shorts.size(); i++) {
+            std::string expected = i < row.named ? "Question_" + std::to_string(i) : shorts[i];
+            const std::string_view *found = FindEntry(&table, shorts[i]);
+            EXPECT_EQ(found == NULL ? shorts[i] : std::string(*found), expected)
+                << row.name << ", the table, short name " << HexOfBytes(shorts[i]);
+            EXPECT_EQ(dictionary.variables[i].name, expected) << row.name << ", short name " << HexOfBytes(shorts[i]);
+        }
+    }
+}
+
+/* Long names ground so that their matching names share a slot of the name index: the
+   index still finds each name's first holder and misses a name none holds, by its
+   table within the bound and by its sorted positions past it. */
+TEST(RecordReader, NamesCrowdedIntoOneSlotOfTheIndexAreStillFound)
+{
+    const struct {
+        const char *name;
+        size_t names;
+        int bits;   /* of the index those names make */
+        bool sorted;
+    } rows[] = {
+        {"wrapping, within the bound", 20, 6, false},
+        {"past the bound", 300, 10, true},
+    };
+    for (const auto &row : rows) {
+        const uint64_t last = (1ull << row.bits) - 1;
+        std::vector<std::string> names;
+        for (uint64_t trial = 0; names.size() < row.names + 1; trial++) {
+            std::string name = "q" + std::to_string(trial);
+            if ((NameHash(name) & last) == last)
+                names.push_back(name);
+        }
+        std::string absent = names.back();
+        names.pop_back();
+        DictionaryBuilder builder;
+        std::string long_names;
+        for (size_t i = 0; i < names.size(); i++) {
+            builder.Variable(0, "V" + std::to_string(i), "");
+            /* The last variable's name folds as the first's: the first holds it. */
+            std::string given = i + 1 == names.size() ? "Q" + names[0].substr(1) : names[i];
+            long_names += "V" + std::to_string(i) + "=" + given + "\t";
+        }
+        builder.TextExtension(13, long_names);
+        Bytes file = builder.File();
+        SavDictionary dictionary;
+        ReadDictionaryBytes(file.data(), file.size(), &dictionary);
+        ASSERT_EQ(dictionary.stop, DICTIONARY_COMPLETE) << row.name << ": " << dictionary.stop_reason;
+        EXPECT_EQ(dictionary.name_index.sorted, row.sorted) << row.name;
+        EXPECT_EQ(dictionary.name_index.distinct, names.size() - 1) << row.name;
+        for (size_t i = 0; i + 1 < names.size(); i++) {
+            const DictionaryVariable *found = FindVariable(&dictionary, names[i]);
+            EXPECT_EQ(found == NULL ? -1 : found->position, (int32_t)i) << row.name << ", " << names[i];
+        }
+        EXPECT_TRUE(FindVariable(&dictionary, absent) == NULL) << row.name << ", " << absent;
     }
 }
 

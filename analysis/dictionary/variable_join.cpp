@@ -1,10 +1,9 @@
 #include <stdlib.h>
-#include <string.h>
 
-#include <algorithm>
 #include <string_view>
 #include <utility>
 
+#include "dictionary/entry_table.h"
 #include "dictionary/text_encoding.h"
 #include "dictionary/walk_state.h"
 #include "sav/byte_reader.h"
@@ -24,94 +23,6 @@ static std::string WithoutTrailingBlanks(const std::string &text)
 std::string StringValueAtWidth(const std::string &bytes, int32_t width)
 {
     return WithoutTrailingBlanks(bytes.substr(0, (size_t)width));
-}
-
-/* A "KEY=value" entry's key: its bytes packed into a word, and its length, which tells
-   "A" from "A" and a NUL. */
-struct EntryKey {
-    uint64_t packed;
-    uint64_t length;
-};
-
-static bool SameKey(const EntryKey &a, const EntryKey &b)
-{
-    return a.packed == b.packed && a.length == b.length;
-}
-
-/* key holds at most a short name's bytes, which fit the word. */
-static EntryKey KeyOf(std::string_view key)
-{
-    uint64_t packed = 0;
-    memcpy(&packed, key.data(), key.size());
-    return EntryKey{packed, key.size()};
-}
-
-/* The key's hash by multiplying, whose high bits each depend on every bit of the key:
-   the slot is taken from them. */
-static const uint64_t kKeyMultiplier = 0x9E3779B97F4A7C15ull;
-/* At most half the slots are taken, so that a probe ends after few. */
-enum { SLOTS_PER_ENTRY = 2, FEWEST_SLOT_BITS = 4, FEWEST_ENTRY_SLOTS = 1 << FEWEST_SLOT_BITS, WORD_BITS = 64 };
-
-/* The entries and their values by their place, and an open-addressed table of places
-   by key holding the last entry given of each: one table of spans and a probe per
-   variable, not a string and a hash map, nor a sort of every entry. */
-struct EntryTable {
-    std::vector<EntryKey> keys;             /* by place */
-    std::vector<std::string_view> values;   /* by place */
-    std::vector<uint32_t> slots;            /* 1 + a place, 0 where none */
-    int slot_shift = 0;                     /* 64 less the bits of a slot's number */
-};
-
-/* The slot that holds key, or the empty one where it would go. */
-static size_t SlotOf(const EntryTable *table, const EntryKey &key)
-{
-    size_t mask = table->slots.size() - 1;
-    size_t slot = (size_t)((key.packed + key.length) * kKeyMultiplier >> table->slot_shift);
-    while (table->slots[slot] != 0 && !SameKey(table->keys[table->slots[slot] - 1], key))
-        slot = (slot + 1) & mask;
-    return slot;
-}
-
-/* "KEY=value" entries split at tabs, those whose key can be a short name; room made
-   first for the entries expected (7.13 gives about one a variable). */
-static void MakeEntryTable(const std::string &text, size_t expected, EntryTable *table)
-{
-    if (text.empty())
-        return;
-    table->keys.reserve(expected);
-    table->values.reserve(expected);
-    std::string_view all(text);
-    size_t at = 0;
-    while (at < all.size()) {
-        size_t end = all.find('\t', at);
-        if (end == std::string_view::npos)
-            end = all.size();
-        size_t equals = all.find('=', at);
-        if (equals != std::string_view::npos && equals < end && equals - at <= SAV_SHORT_NAME_SIZE) {
-            table->keys.push_back(KeyOf(all.substr(at, equals - at)));
-            table->values.push_back(all.substr(equals + 1, end - equals - 1));
-        }
-        at = end + 1;
-    }
-    if (table->keys.empty())
-        return;
-    size_t slots = FEWEST_ENTRY_SLOTS;
-    table->slot_shift = WORD_BITS - FEWEST_SLOT_BITS;
-    for (; slots < table->keys.size() * SLOTS_PER_ENTRY; slots *= 2)
-        table->slot_shift--;
-    table->slots.assign(slots, 0);
-    /* A key given twice: the later entry takes the slot. */
-    for (size_t place = 0; place < table->keys.size(); place++)
-        table->slots[SlotOf(table, table->keys[place])] = (uint32_t)place + 1;
-}
-
-/* The value the last entry of the short name gives, or NULL when none does. */
-static const std::string_view *FindEntry(const EntryTable *table, const std::string &name)
-{
-    if (table->slots.empty() || name.size() > SAV_SHORT_NAME_SIZE)
-        return NULL;
-    uint32_t held = table->slots[SlotOf(table, KeyOf(name))];
-    return held == 0 ? NULL : &table->values[held - 1];
 }
 
 /* The width 7.14 gives the string that starts at part, or 0 when it gives none. */
@@ -403,10 +314,7 @@ void JoinVariables(WalkState *walk)
     NameIndex *by_name = &walk->dictionary->name_index;
     NameLookup lookup = {by_name, std::vector<int32_t>(), 0};
     if (walk->name_index || named) {
-        SizeNameIndex(by_name, variables.size());
-        lookup.found_by_own_name.reserve(variables.size());
-        for (const DictionaryVariable &variable : variables)
-            lookup.found_by_own_name.push_back(AddToNameIndex(by_name, variables, variable.position));
+        MakeNameIndex(by_name, variables, &lookup.found_by_own_name);
     }
     ApplyLongStringLabels(walk, &lookup);
     lookup.next = 0;

@@ -47,12 +47,13 @@ struct WalkState {
     int text_encoding; /* the file's code page, once the records are read */
 };
 
-/* An empty index with room for that many names. */
-void SizeNameIndex(NameIndex *index, size_t names);
+/* The index of the variables by matching name; first_holder receives, per variable,
+   the position of the first variable that holds its matching name. */
+void MakeNameIndex(NameIndex *index, const std::vector<DictionaryVariable> &variables,
+                   std::vector<int32_t> *first_holder);
 
-/* Adds the variable at position by its matching name, unless another holds that name
-   already; returns the position of the name's first holder. */
-int32_t AddToNameIndex(NameIndex *index, const std::vector<DictionaryVariable> &variables, int32_t position);
+/* A name's hash, whose low bits give its slot. */
+uint64_t NameHash(std::string_view name);
 
 /* The position of the first holder of the matching name, or -1. */
 int32_t FindInNameIndex(const NameIndex *index, const std::vector<DictionaryVariable> &variables,
