@@ -150,6 +150,12 @@ bench-dictionary: native
 	python3 bench/dictionary.py --cli $(NATIVE)/cli/morvanik-cli --bench $(BENCH_DIR)/morvanik_dictionary_bench \
 	    --dir $(BENCH_DIR)/dictionary
 
+# --records of surveys whose short names were ground to share one slot of 7.13's table,
+# beside as many plainly named variables. Prints figures.
+.PHONY: bench-crowded
+bench-crowded: native
+	python3 bench/crowded_names.py --cli $(NATIVE)/cli/morvanik-cli --dir $(BENCH_DIR)/crowded
+
 # Big-endian files beside their little-endian twins: the report, --records and the values
 # compare on a survey PSPP writes in build/. Prints figures.
 bench-byte-order: native
