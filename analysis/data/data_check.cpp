@@ -497,7 +497,8 @@ void CheckDataEndOfBytes(const unsigned char *bytes, uint64_t size, DataCheck *c
     CheckData(bytes, size, false, NULL, progress, check);
 }
 
-void CheckDataEndSeen(const unsigned char *view, uint64_t size, bool mapped, const DataSeen *seen, DataCheck *check)
+void CheckDataEndSeen(const unsigned char *view, uint64_t size, bool mapped, const DataSeen *seen, DataCheck *check,
+                      DataCheckProgress *progress)
 {
-    CheckData(view, size, mapped, seen, NULL, check);
+    CheckData(view, size, mapped, seen, progress, check);
 }

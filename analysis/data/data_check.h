@@ -59,8 +59,9 @@ struct DataSeen {
 
 /* CheckDataEnd of a mapping (mapped true), or CheckDataEndOfBytes of bytes the caller
    holds, whose data seen tells of: walked only where seen's decoding didn't come to their
-   end whole, or read them by another layout than the check's. */
-void CheckDataEndSeen(const unsigned char *view, uint64_t size, bool mapped, const DataSeen *seen, DataCheck *check);
+   end whole, or read them by another layout than the check's; progress may be NULL. */
+void CheckDataEndSeen(const unsigned char *view, uint64_t size, bool mapped, const DataSeen *seen, DataCheck *check,
+                      DataCheckProgress *progress = NULL);
 
 /* How the walk of bytecode is split: into parts of part_bytes (rounded down to whole
    units), walked by at most threads threads at once, the caller's among them. Bytes of a

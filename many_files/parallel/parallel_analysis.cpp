@@ -200,18 +200,74 @@ static void JoinBeside(const SharedRun *run, Beside *beside, AnalysisProgress *s
 
 /* The check of the data's end put off until settings.beside, reading the bytes or the
    mapping the analysis read, has told what its decoding found: where that came to the
-   data's end whole, the check needn't walk them. A run stopped meanwhile stops the check,
-   as it would have stopped the check beside the analysis. */
-static void CheckAfterBeside(const SharedRun *run, const DataSeen *seen, FileOutcome *outcome)
+   data's end whole, the check needn't walk them. progress may be NULL. */
+static void CheckSeen(const FileOutcome *outcome, const DataSeen *seen, DataCheckProgress *progress, DataCheck *check)
 {
-    if (run->progress->Stopping()) {
-        outcome->code = SAV_CANCELLED;
-        return;
-    }
     if (outcome->bytes != NULL)
-        CheckDataEndSeen(outcome->bytes->data(), outcome->bytes->size(), false, seen, &outcome->data);
+        CheckDataEndSeen(outcome->bytes->data(), outcome->bytes->size(), false, seen, check, progress);
     else if (outcome->mapping != NULL)
-        CheckDataEndSeen(outcome->mapping->view, outcome->mapping->size, true, seen, &outcome->data);
+        CheckDataEndSeen(outcome->mapping->view, outcome->mapping->size, true, seen, check, progress);
+}
+
+/* The put-off check on a thread of its own, and how the job learns that it ended. */
+struct CheckApart {
+    std::thread thread;
+    DataCheckProgress walk;
+    std::mutex lock;
+    std::condition_variable ended_now;
+    bool ended = false;
+};
+
+/* Waits for the check apart to end; on the delivering thread, what shows the progress
+   goes on moving meanwhile. A stop heard meanwhile stops the walk at its next step;
+   true when one was. */
+static bool JoinCheck(const SharedRun *run, CheckApart *apart, AnalysisProgress *shown)
+{
+    bool stopped = false;
+    std::unique_lock<std::mutex> hold(apart->lock);
+    while (!apart->ended) {
+        apart->ended_now.wait_for(hold, std::chrono::milliseconds(AnalysisProgress::kUpdateMilliseconds));
+        if (apart->ended)
+            break;
+        hold.unlock();
+        if (shown != NULL)
+            shown->Update(BytesOf(run));
+        if (!stopped && run->progress->Stopping()) {
+            stopped = true;
+            apart->walk.stop.store(true);
+        }
+        hold.lock();
+    }
+    hold.unlock();
+    apart->thread.join();
+    return stopped;
+}
+
+/*
+ * The put-off check of a file whose beside work ran apart (a large file's) where the run
+ * counts bytes: on a thread of its own, so that its walk, over what may be gigabytes of a
+ * damaged file, is told and stopped as the check beside the analysis was, a stop it hears
+ * cancelling the file. Any other file's walks a few megabytes at most, on the job's
+ * thread. A stop heard before the check begins, while the beside work ran, doesn't stop
+ * it: the check beside the analysis had ended with it, so the file kept its code and its
+ * check, and keeps them.
+ */
+static void CheckAfterBeside(const SharedRun *run, const DataSeen *seen, bool apart, AnalysisProgress *shown,
+                             FileOutcome *outcome)
+{
+    CheckApart check;
+    DataCheck *data = &outcome->data;
+    bool started = run->counting && apart && !run->progress->Stopping() &&
+                   StartThread(&check.thread, [outcome, seen, data, &check] {
+                       CheckSeen(outcome, seen, &check.walk, data);
+                       std::lock_guard<std::mutex> hold(check.lock);
+                       check.ended = true;
+                       check.ended_now.notify_all();
+                   });
+    if (!started)
+        CheckSeen(outcome, seen, NULL, data);
+    else if (JoinCheck(run, &check, shown))
+        outcome->code = SAV_CANCELLED;
 }
 
 /* Analyses the file into its slot, over what the file before it in that slot left;
@@ -267,7 +323,7 @@ static void Analyse(SharedRun *run, size_t index, std::vector<unsigned char> *ro
         outcome->seen = NULL;
     }
     if (check_after && outcome->code == SAV_OK)
-        CheckAfterBeside(run, &seen, outcome);
+        CheckAfterBeside(run, &seen, apart, shown, outcome);
     if (run->settings->also) {
         outcome->progress = StartReading(run, slot, shown, &also);
         run->settings->also(*outcome);

@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -212,6 +213,92 @@ TEST(ParallelBeside, OneMappingOfAFileReadsAsEachReadingsOwn)
             AnalyseWithPrints(path, false, &unprinted, &also_only);
             EXPECT_EQ(ReadingText(unprinted.code, unprinted.analysis, unprinted.check, also_only.also), plain)
                 << name << ", no fingerprints taken beside";
+        }
+    }
+}
+
+/* Shown, so that the readings hear a stop: Stopping once stop is set. */
+class StopWhenSet : public AnalysisProgress {
+public:
+    explicit StopWhenSet(const std::atomic<bool> *stop) : stop_(stop) {}
+    bool Stopping() const override { return stop_->load(); }
+    void BeforeOutput() override {}
+    void Done(size_t, const RunBytes &) override {}
+    void Update(const RunBytes &) override {}
+    void Clear() override {}
+
+private:
+    const std::atomic<bool> *stop_;
+};
+
+/* A run of one file whose progress is shown, read as the plain reading's text is; stop:
+   the work beside the file stops the run first. prints: it takes the fingerprints. */
+std::string ShownRunText(const std::string &path, bool stop_beside, bool prints)
+{
+    std::atomic<bool> stop{false};
+    AnalysisSettings settings;
+    settings.jobs = 1;
+    settings.check_data = true;
+    settings.readings = 2;
+    settings.progress = [&stop](const std::vector<std::string> &, int) {
+        return std::unique_ptr<AnalysisProgress>(new StopWhenSet(&stop));
+    };
+    settings.beside = [&stop, stop_beside, prints](const FileOutcome &outcome) {
+        if (stop_beside)
+            stop.store(true);
+        if (prints)
+            TakeFingerprints(outcome);
+    };
+    SharedReading shown;
+    AnalyseFiles({path}, settings, KeepReading, &shown);
+    return ReadingText(shown.code, shown.analysis, shown.check, ContentFingerprints());
+}
+
+/* A run whose progress is shown, of a file whole, cut short or damaged: a large file's
+   check, put off until its fingerprints are taken, runs apart, told, and says what the
+   plain reading's says. A run stopped while the work beside a smaller file runs, after
+   its analysis ended: the file keeps its code and its check, whether the fingerprints
+   taken then stop or none are taken. */
+TEST(ParallelBeside, AShownRunsCheckSaysThePlainOnesStoppedAfterTheAnalysisToo)
+{
+    struct Row {
+        const char *name;
+        int32_t compression;
+        int32_t (*case_count)(size_t data);
+        size_t cut;   /* data bytes left out at the end */
+        bool blanks_in_a_number;
+    };
+    const Row rows[] = {
+        {"bytecode", 1, BytecodeCases, 0, false},
+        {"bytecode cut short", 1, BytecodeCases, 4096 + 3, false},
+        {"bytecode a case short of its count", 1, BytecodeCasesAndOne, 0, false},
+        {"bytecode past its count, cut inside a case", 1, BytecodeCasesLessEight, 9, false},
+        {"bytecode with blanks in a number", 1, BytecodeCases, 0, true},
+        {"uncompressed cut inside a case", 0, UncompressedCases, 12, false},
+    };
+    for (size_t data_size : {kSmallData, kMiddleData, kLargeData}) {
+        for (const Row &row : rows) {
+            SavFixture fixture;
+            fixture.compression = row.compression;
+            fixture.case_count = row.case_count(data_size);
+            fixture.records.resize(2);
+            fixture.data = FilledData(row.compression, data_size);
+            fixture.data.resize(fixture.data.size() - row.cut);
+            if (row.blanks_in_a_number)
+                fixture.data[data_size / 2] = SAV_COMMAND_BLANKS;
+            const std::string path = WriteTempFile("shown.sav", BuildSav(fixture));
+            SavAnalysis analysis;
+            DataCheck check;
+            int code = AnalyseInput(path, &analysis, &check);
+            const std::string plain = ReadingText(code, analysis, check, ContentFingerprints());
+            /* a large file's beside work runs with its analysis, which a stop would stop */
+            const bool stop_beside = data_size != kLargeData;
+            for (bool prints : {true, false}) {
+                const std::string name = std::string(row.name) + ", " + std::to_string(data_size) +
+                                         " bytes of data" + (stop_beside ? ", stopped beside" : "") +
+                                         (prints ? "" : ", no fingerprints taken");
+                EXPECT_EQ(ShownRunText(path, stop_beside, prints), plain) << name;
+            }
         }
     }
 }
