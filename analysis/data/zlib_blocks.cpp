@@ -131,6 +131,20 @@ static bool LayoutFault(DataFault *fault, int kind, uint64_t offset, const char 
     return false;
 }
 
+/* Either bias may be anything a hostile file holds: -2^63 in the trailer, a NaN or a
+   huge number in the header. They are shown as the words they would be in two's
+   complement, without the casts that are undefined outside a word's range; what no
+   word can stand for (NaN, beyond 2^64) shows as the x86 conversion's own 2^63. */
+static uint64_t BiasShown(double bias)
+{
+    const double two_to_63 = 9223372036854775808.0;
+    if (bias >= 0 && bias < 2 * two_to_63)
+        return (uint64_t)bias;
+    if (bias < 0 && bias >= -two_to_63)
+        return (uint64_t)(int64_t)bias;
+    return (uint64_t)1 << 63;
+}
+
 bool ZlibDataEnd(const unsigned char *view, uint64_t size, uint64_t data_start, bool big_endian, uint64_t *end)
 {
     uint64_t blocks_start = data_start + ZLIB_HEADER_SIZE;
@@ -183,10 +197,10 @@ bool ReadZlibLayout(const unsigned char *view, uint64_t size, uint64_t data_star
     layout->block_size = LoadU32In(trailer + 16, big_endian);
     layout->block_count = LoadU32In(trailer + 20, big_endian);
     layout->largest_block = 0;
-    if ((double)-trailer_bias != bias)
+    if (-(double)trailer_bias != bias)
         return LayoutFault(fault, DATA_FAULT_ZLIB_TRAILER, layout->trailer_offset,
                            "the zlib trailer's bias, negated, differs from the header's:",
-                           (uint64_t)-trailer_bias, (uint64_t)bias);
+                           0 - (uint64_t)trailer_bias, BiasShown(bias));
     if (zero != 0)
         return LayoutFault(fault, DATA_FAULT_ZLIB_TRAILER, layout->trailer_offset,
                            "the zlib trailer's second word is", zero, 0);
