@@ -13,6 +13,8 @@
 
 /* Room for the value label and extension records beside the variables'. */
 enum { RECORDS_BESIDE_VARIABLES = 32 };
+/* A variable record's label length where its label flag says it has none. */
+enum { NO_LABEL = -1 };
 
 void StopWalk(WalkState *walk, int stop, uint64_t offset, const char *format, ...)
 {
@@ -167,8 +169,9 @@ static void ReadMissingValues(const unsigned char *values, uint64_t size, bool b
 }
 
 /* A variable's fields of the record at offset, length bytes that NeedBytes has made
-   readable. Set one by one, the rest as made: a wide file starts thousands. */
-static void StartVariable(WalkState *walk, uint64_t offset, uint64_t length, int32_t width, int32_t label_flag,
+   readable, its label label_length bytes as the record's walk checked them (or
+   NO_LABEL). Set one by one, the rest as made: a wide file starts thousands. */
+static void StartVariable(WalkState *walk, uint64_t offset, uint64_t length, int32_t width, int32_t label_length,
                           int32_t missing_code)
 {
     SavDictionary *dictionary = walk->dictionary;
@@ -187,14 +190,14 @@ static void StartVariable(WalkState *walk, uint64_t offset, uint64_t length, int
     const unsigned char *name = record + SAV_VARIABLE_OFFSET_NAME;
     part.short_name.append((const char *)name, UnpaddedLength(name, SAV_SHORT_NAME_SIZE));
     uint64_t values = SAV_VARIABLE_FIXED_SIZE;
-    if (label_flag == 1) {
-        size_t label_length = (size_t)WordAt(walk, offset + SAV_VARIABLE_OFFSET_LABEL_LENGTH);
+    if (label_length != NO_LABEL) {
         std::string &text = dictionary->variable_text;
-        part.label = TextSpan{text.size(), label_length};
-        text.append((const char *)record + SAV_VARIABLE_FIXED_SIZE + SAV_WORD_SIZE, label_length);
+        part.label = TextSpan{text.size(), (size_t)label_length};
+        text.append((const char *)record + SAV_VARIABLE_FIXED_SIZE + SAV_WORD_SIZE, (size_t)label_length);
         values += SAV_WORD_SIZE + RoundUp((uint64_t)label_length, SAV_LABEL_ALIGNMENT);
     }
-    if (missing_code != 0 && values <= length)
+    /* length holds the label and then the missing values: values never passes it. */
+    if (missing_code != 0)
         ReadMissingValues(record + values, length - values, big, missing_code, &part.missing);
 }
 
@@ -221,10 +224,11 @@ static void WalkVariableRecord(WalkState *walk, uint64_t offset)
                         "variable record at offset " OFFSET_FORMAT " has missing-value count %d", (unsigned long long)offset,
                         missing_code);
     uint64_t length = SAV_VARIABLE_FIXED_SIZE;
+    int32_t label_length = NO_LABEL;
     if (label_flag == 1) {
         if (!NeedBytes(walk, offset, SAV_VARIABLE_FIXED_SIZE + SAV_WORD_SIZE, kind))
             return;
-        int32_t label_length = WordAt(walk, offset + SAV_VARIABLE_OFFSET_LABEL_LENGTH);
+        label_length = WordAt(walk, offset + SAV_VARIABLE_OFFSET_LABEL_LENGTH);
         if (label_length < 0)
             return StopWalk(walk, DICTIONARY_BAD_COUNT, offset,
                             "variable record at offset " OFFSET_FORMAT " has label length %d", (unsigned long long)offset,
@@ -250,7 +254,7 @@ static void WalkVariableRecord(WalkState *walk, uint64_t offset)
             return StopWalk(walk, DICTIONARY_BAD_RECORD, offset,
                             "variable record at offset " OFFSET_FORMAT " comes where %d continuation records are due",
                             (unsigned long long)offset, walk->continuations_due);
-        StartVariable(walk, offset, length, width, label_flag, missing_code);
+        StartVariable(walk, offset, length, width, label_length, missing_code);
         walk->continuations_due = width > SAV_VALUE_SIZE ? (int32_t)RoundUp((uint64_t)width, SAV_VALUE_SIZE) / SAV_VALUE_SIZE - 1 : 0;
     }
     dictionary->case_units++;
