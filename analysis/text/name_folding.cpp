@@ -122,22 +122,24 @@ static bool FoldAsciiWord(char *at)
 bool FoldAsciiName(std::string *name)
 {
     char *at = name->data();
-    char *end = at + name->size();
-    for (; end - at >= (long)sizeof(uint64_t); at += sizeof(uint64_t))
+    size_t left = name->size();
+    for (; left >= sizeof(uint64_t); at += sizeof(uint64_t), left -= sizeof(uint64_t))
         if (!FoldAsciiWord<uint64_t>(at))
             return false;
     /* The rest, at most seven bytes, in four, two and one. */
-    if (end - at >= (long)sizeof(uint32_t)) {
+    if (left >= sizeof(uint32_t)) {
         if (!FoldAsciiWord<uint32_t>(at))
             return false;
         at += sizeof(uint32_t);
+        left -= sizeof(uint32_t);
     }
-    if (end - at >= (long)sizeof(uint16_t)) {
+    if (left >= sizeof(uint16_t)) {
         if (!FoldAsciiWord<uint16_t>(at))
             return false;
         at += sizeof(uint16_t);
+        left -= sizeof(uint16_t);
     }
-    return at == end || FoldAsciiWord<uint8_t>(at);
+    return left == 0 || FoldAsciiWord<uint8_t>(at);
 }
 
 std::string FoldedName(const std::string &utf8)
