@@ -290,7 +290,7 @@ std::string_view DecodedText(std::string_view bytes, int encoding, std::string *
 {
     if (IsAsciiText((const unsigned char *)bytes.data(), bytes.size()))
         return bytes;
-    *room = DecodeText(bytes, encoding);
+    DecodeTextInto(bytes, encoding, room);
     return *room;
 }
 
