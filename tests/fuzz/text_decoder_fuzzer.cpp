@@ -25,13 +25,13 @@ static void Expect(bool promise, const char *what)
         FuzzFail(kTarget, what);
 }
 
-static bool IsUtf8(const std::string &text, size_t *code_points)
+/* In well-formed UTF-8 every byte but a continuation byte starts a code point. */
+static size_t CodePoints(const std::string &text)
 {
-    *code_points = 0;
-    for (size_t at = 0; at < text.size(); ++*code_points)
-        if (NextCodePoint((const unsigned char *)text.data(), text.size(), &at) == UTF8_INVALID)
-            return false;
-    return true;
+    size_t code_points = 0;
+    for (unsigned char byte : text)
+        code_points += (byte & 0xC0) != 0x80;
+    return code_points;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -41,9 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int encoding = kCodePages[data[0] % CODE_PAGES];
     std::string bytes((const char *)data + 1, size - 1);
     std::string escaped = DecodeText(bytes, encoding);
-    size_t code_points = 0;
-    Expect(IsUtf8(escaped, &code_points), "the decoded text is valid UTF-8");
-    Expect(DisplayWidth(escaped) <= 2 * code_points, "no character is wider than two columns");
+    Expect(IsWellFormedUtf8((const unsigned char *)escaped.data(), escaped.size()), "the decoded text is valid UTF-8");
+    Expect(DisplayWidth(escaped) <= 2 * CodePoints(escaped), "no character is wider than two columns");
     /* what the fingerprints take as it lies, without decoding it */
     if (DecodesUtf8AsItStands(encoding) && IsWellFormedUtf8(data + 1, size - 1))
         Expect(escaped == bytes, "well-formed UTF-8 decodes to itself where it is said to stand as it is");
@@ -52,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Expect(into == escaped, "decoded into a room that held text, the same text");
     std::string kept = DecodeText(bytes, encoding, UNDECODED_KEPT);
     Expect(kept.size() <= escaped.size(), "a kept byte takes no more room than its escape");
-    Expect(IsUtf8(FoldedName(escaped), &code_points), "a name folded from UTF-8 stays UTF-8");
+    std::string folded = FoldedName(escaped);
+    Expect(IsWellFormedUtf8((const unsigned char *)folded.data(), folded.size()), "a name folded from UTF-8 stays UTF-8");
     return 0;
 }
