@@ -100,8 +100,8 @@ static bool OpenStream(const unsigned char *view, uint64_t size, const DataLayou
     uint64_t buffer_size = data_bytes < (uint64_t)CHUNK_SIZE ? data_bytes : (uint64_t)CHUNK_SIZE;
     switch (layout->compression) {
     case DATA_UNCOMPRESSED:
-        /* its units go from the view to the reader's, or are read where they lie: no room
-           between, which for each small file of an archive was made and cleared for nothing */
+        /* its units go from the view to the reader's, or are read where they lie: room
+           between would be made and cleared for each small file of an archive for nothing */
         return true;
     case DATA_BYTECODE:
         break;

@@ -37,7 +37,8 @@ extern const DictionaryReading kFingerprintsReading;
 int OpenValuesSource(const char *path, ValuesSource *source, bool in_steps = false,
                      const DictionaryReading *reading = NULL);
 
-/* The same over bytes already in memory (the whole file); nothing to release. */
+/* The same over bytes already in memory (the whole file), never a mapping: their cases
+   may be read where they lie, without the fault guard. Nothing to release. */
 void OpenValuesBytes(const unsigned char *bytes, uint64_t size, ValuesSource *source,
                      const DictionaryReading *reading = NULL);
 

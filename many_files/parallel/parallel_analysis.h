@@ -103,13 +103,17 @@ struct AnalysisSettings {
        may write only what belongs to that file's index. Empty: none. */
     std::function<void(const FileOutcome &outcome)> also;
     /* Work on each file that needs nothing of its analysis (of the outcome only path,
-       index, slot, progress and mapping; bytes is NULL then): for a file of kBesideBytes or
-       more, run on a thread of its own while the job analyses the file, since reading such a
-       file twice one reading after the other took twice as long; for a smaller file run by
-       the job after the analysis, before also, with the outcome's bytes or mapping. Empty:
-       none. */
+       index, slot, progress, mapping and seen; bytes is NULL then): for a file of
+       kBesideBytes or more, run on a thread of its own while the job analyses the file,
+       since reading such a file twice one reading after the other took twice as long; for a
+       smaller file run by the job after the analysis, before also, with the outcome's bytes
+       or mapping. Where seen is given, it tells there what its own decoding of the cases
+       found, and only of the very bytes or mapping the outcome gives it: the check of the
+       data's end takes that in place of its own walk. Empty: none. */
     std::function<void(const FileOutcome &outcome)> beside;
-    bool check_data = false;  /* look beside each analysis for data cut short */
+    /* Look for data cut short: beside each analysis, or, where beside reads what the
+       analysis read, once beside has told what its decoding found. */
+    bool check_data = false;
     /* The readings of every file the run plans, its analysis's among them: 2 where beside
        or also reads each file again. Any reading beyond them is told as further. */
     int readings = 1;
