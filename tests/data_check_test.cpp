@@ -21,6 +21,18 @@ namespace {
 
 enum { CASES = 40, VARIABLES = 2 };
 
+/* The check of file's bytes, as a mapping or as bytes held. */
+DataCheck CheckOf(const Bytes &file, bool mapped, const DataSeen *seen = NULL, DataCheckProgress *progress = NULL)
+{
+    DataCheckOptions options;
+    options.mapped = mapped;
+    options.seen = seen;
+    options.progress = progress;
+    DataCheck check;
+    CheckDataEnd(file.data(), file.size(), &options, &check);
+    return check;
+}
+
 struct Shape {
     bool extra_groups;   /* two groups of padding and one number each: one more case */
     bool end_code;
@@ -70,8 +82,7 @@ TEST(DataCheck, WholeGroupsAreCountedWithTheirPaddingAndRawUnits)
     };
     for (const Row &row : rows) {
         Bytes file = FileOf(row.shape, row.case_count);
-        DataCheck check;
-        CheckDataEnd(file.data(), file.size(), &check);
+        DataCheck check = CheckOf(file, true);
         EXPECT_TRUE(check.checked) << row.name;
         EXPECT_EQ(check.cut_short, row.missing[0] != '\0') << row.name;
         EXPECT_EQ(check.missing, row.missing) << row.name;
@@ -141,8 +152,7 @@ TEST(DataCheck, ADecodingsEndStandsForTheWalkOnlyWhereItReadTheSameDataWhole)
         {"another storage", [](DataLayout *layout) { layout->compression = DATA_UNCOMPRESSED; }},
     };
     for (const Row &row : rows) {
-        DataCheck walked;
-        CheckDataEnd(row.file.data(), row.file.size(), &walked);
+        DataCheck walked = CheckOf(row.file, true);
         ASSERT_TRUE(walked.checked) << row.name;
         DataSeen decoded = SeenByDecoding(row.file);
         EXPECT_EQ(decoded.whole, row.decoded_whole) << row.name << ": 0x" << std::hex << decoded.cases << " cases";
@@ -153,8 +163,7 @@ TEST(DataCheck, ADecodingsEndStandsForTheWalkOnlyWhereItReadTheSameDataWhole)
                 other.change(&seen.layout);
             }
             for (bool mapped : {true, false}) {
-                DataCheck taken;
-                CheckDataEndSeen(row.file.data(), row.file.size(), mapped, &seen, &taken);
+                DataCheck taken = CheckOf(row.file, mapped, &seen);
                 EXPECT_EQ(CheckText(taken), CheckText(walked))
                     << row.name << ", " << other.name << (mapped ? ", mapped" : ", held");
             }
@@ -188,11 +197,7 @@ TEST(DataCheck, ProgressCountsTheBytesPassedAndStopsTheWalk)
         for (bool mapped : {true, false}) {
             DataCheckProgress progress;
             progress.stop.store(row.stop);
-            DataCheck check;
-            if (mapped)
-                CheckDataEnd(row.file->data(), row.file->size(), &check, &progress);
-            else
-                CheckDataEndOfBytes(row.file->data(), row.file->size(), &check, &progress);
+            DataCheck check = CheckOf(*row.file, mapped, NULL, &progress);
             EXPECT_EQ(check.checked, row.checked) << row.name << (mapped ? ", mapped" : ", held");
             EXPECT_FALSE(check.cut_short) << row.name;
             if (!row.stop) {
@@ -378,9 +383,7 @@ TEST(DataCheck, TheCaseLayoutIsReadWhereTheDictionaryReaderReadsItWhole)
         fixture.terminated = row.terminated;
         fixture.data = Bytes(row.cases * 2 * 8, 0x40);
         Bytes file = BuildSav(fixture);
-        DataCheck mapped, held;
-        CheckDataEnd(file.data(), file.size(), &mapped);
-        CheckDataEndOfBytes(file.data(), file.size(), &held);
+        DataCheck mapped = CheckOf(file, true), held = CheckOf(file, false);
         SavDictionary dictionary;
         ReadDictionaryBytes(file.data(), file.size(), &dictionary);
         bool read_whole = dictionary.stop == DICTIONARY_COMPLETE && row.compression != 2;

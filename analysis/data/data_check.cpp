@@ -487,18 +487,7 @@ static void CheckData(const unsigned char *view, uint64_t size, bool mapped, con
                    whole, (long long)layout.case_count);
 }
 
-void CheckDataEnd(const unsigned char *view, uint64_t size, DataCheck *check, DataCheckProgress *progress)
+void CheckDataEnd(const unsigned char *view, uint64_t size, const DataCheckOptions *options, DataCheck *check)
 {
-    CheckData(view, size, true, NULL, progress, check);
-}
-
-void CheckDataEndOfBytes(const unsigned char *bytes, uint64_t size, DataCheck *check, DataCheckProgress *progress)
-{
-    CheckData(bytes, size, false, NULL, progress, check);
-}
-
-void CheckDataEndSeen(const unsigned char *view, uint64_t size, bool mapped, const DataSeen *seen, DataCheck *check,
-                      DataCheckProgress *progress)
-{
-    CheckData(view, size, mapped, seen, progress, check);
+    CheckData(view, size, options->mapped, options->seen, options->progress, check);
 }

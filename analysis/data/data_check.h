@@ -37,13 +37,6 @@ struct DataCheckProgress {
     std::atomic<bool> stop{false};
 };
 
-/* Checks the data of the size bytes at view (a mapping); progress may be NULL. */
-void CheckDataEnd(const unsigned char *view, uint64_t size, DataCheck *check, DataCheckProgress *progress = NULL);
-
-/* The same check of size bytes in memory the caller holds (a buffer, never a mapping). */
-void CheckDataEndOfBytes(const unsigned char *bytes, uint64_t size, DataCheck *check,
-                         DataCheckProgress *progress = NULL);
-
 /*
  * What a decoding of every case found, to spare the check its own walk of the same
  * bytes: the layout the cases were decoded by, the cases, and whether the decoding
@@ -57,11 +50,19 @@ struct DataSeen {
     bool whole = false;
 };
 
-/* CheckDataEnd of a mapping (mapped true), or CheckDataEndOfBytes of bytes the caller
-   holds, whose data seen tells of: walked only where seen's decoding didn't come to their
-   end whole, or read them by another layout than the check's; progress may be NULL. */
-void CheckDataEndSeen(const unsigned char *view, uint64_t size, bool mapped, const DataSeen *seen, DataCheck *check,
-                      DataCheckProgress *progress = NULL);
+/* How the check reads its bytes, and what may spare or tell its walk. */
+struct DataCheckOptions {
+    /* The bytes are a mapping, read under the fault guard; false: bytes in memory the
+       caller holds (a buffer, never a mapping), whose guard's cost is left out. */
+    bool mapped = false;
+    /* What a decoding of these very bytes found: their walk is left out where it came to
+       their end whole by the check's own layout. NULL: they are walked. */
+    const DataSeen *seen = NULL;
+    DataCheckProgress *progress = NULL;   /* NULL: nothing told, nothing stops the walk */
+};
+
+/* Checks the data of the size bytes at view. */
+void CheckDataEnd(const unsigned char *view, uint64_t size, const DataCheckOptions *options, DataCheck *check);
 
 /* How the walk of bytecode is split: into parts of part_bytes (rounded down to whole
    units), walked by at most threads threads at once, the caller's among them. Bytes of a

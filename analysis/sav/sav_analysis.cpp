@@ -471,10 +471,10 @@ static bool TellBoth(uint64_t done, uint64_t size, void *context)
 
 static void RunCheck(BesideCheck *beside, DataCheckProgress *progress)
 {
-    if (beside->mapped)
-        CheckDataEnd(beside->view, beside->size, beside->check, progress);
-    else
-        CheckDataEndOfBytes(beside->view, beside->size, beside->check, progress);
+    DataCheckOptions options;
+    options.mapped = beside->mapped;
+    options.progress = progress;
+    CheckDataEnd(beside->view, beside->size, &options, beside->check);
 }
 
 static void CheckBeside(BesideCheck *beside)

@@ -203,10 +203,15 @@ static void JoinBeside(const SharedRun *run, Beside *beside, AnalysisProgress *s
    data's end whole, the check needn't walk them. progress may be NULL. */
 static void CheckSeen(const FileOutcome *outcome, const DataSeen *seen, DataCheckProgress *progress, DataCheck *check)
 {
-    if (outcome->bytes != NULL)
-        CheckDataEndSeen(outcome->bytes->data(), outcome->bytes->size(), false, seen, check, progress);
-    else if (outcome->mapping != NULL)
-        CheckDataEndSeen(outcome->mapping->view, outcome->mapping->size, true, seen, check, progress);
+    DataCheckOptions options;
+    options.seen = seen;
+    options.progress = progress;
+    if (outcome->bytes != NULL) {
+        CheckDataEnd(outcome->bytes->data(), outcome->bytes->size(), &options, check);
+    } else if (outcome->mapping != NULL) {
+        options.mapped = true;
+        CheckDataEnd(outcome->mapping->view, outcome->mapping->size, &options, check);
+    }
 }
 
 /* The put-off check on a thread of its own, and how the job learns that it ended. */

@@ -148,9 +148,11 @@ static void ExpectLeftUnchecked(const uint8_t *data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    DataCheckOptions as_mapping, as_held;
+    as_mapping.mapped = true;
     DataCheck mapped, held;
-    CheckDataEnd(data, size, &mapped);
-    CheckDataEndOfBytes(data, size, &held);
+    CheckDataEnd(data, size, &as_mapping, &mapped);
+    CheckDataEnd(data, size, &as_held, &held);
     Expect(mapped.checked == held.checked && mapped.cut_short == held.cut_short && mapped.missing == held.missing &&
                mapped.extra == held.extra,
            "a mapping and a buffer of the same bytes checked differently");
@@ -164,8 +166,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     DecodeAll(data, size, &decoded);
     CompareSplitWalk(data, size, &decoded);
     for (bool mapping : {true, false}) {
+        DataCheckOptions options;
+        options.mapped = mapping;
+        options.seen = &decoded.seen;
         DataCheck taken;
-        CheckDataEndSeen(data, size, mapping, &decoded.seen, &taken);
+        CheckDataEnd(data, size, &options, &taken);
         Expect(taken.checked == held.checked && taken.cut_short == held.cut_short && taken.missing == held.missing &&
                    taken.extra == held.extra,
                "the check that took the decoding's end and the check that walked said different things");
