@@ -221,26 +221,38 @@ struct CheckApart {
     std::mutex lock;
     std::condition_variable ended_now;
     bool ended = false;
+    /* Whatever ends the job's wait early (an update that throws), the walk is not left
+       running over a check and a record that are going away. */
+    ~CheckApart()
+    {
+        if (thread.joinable()) {
+            walk.stop.store(true);
+            thread.join();
+        }
+    }
 };
 
-/* Waits for the check apart to end; on the delivering thread, what shows the progress
-   goes on moving meanwhile. A stop heard meanwhile stops the walk at its next step;
+/* Waits for the check apart to end; on the delivering thread, the progress line is
+   redrawn meanwhile (the file's bytes were counted by its readings, so its figures stand
+   still). A stop, heard before the wait or during it, stops the walk at its next step;
    true when one was. */
 static bool JoinCheck(const SharedRun *run, CheckApart *apart, AnalysisProgress *shown)
 {
     bool stopped = false;
     std::unique_lock<std::mutex> hold(apart->lock);
     while (!apart->ended) {
+        hold.unlock();
+        if (!stopped && run->progress->Stopping()) {
+            stopped = true;
+            apart->walk.stop.store(true);
+        }
+        hold.lock();
         apart->ended_now.wait_for(hold, std::chrono::milliseconds(AnalysisProgress::kUpdateMilliseconds));
         if (apart->ended)
             break;
         hold.unlock();
         if (shown != NULL)
             shown->Update(BytesOf(run));
-        if (!stopped && run->progress->Stopping()) {
-            stopped = true;
-            apart->walk.stop.store(true);
-        }
         hold.lock();
     }
     hold.unlock();
@@ -251,18 +263,19 @@ static bool JoinCheck(const SharedRun *run, CheckApart *apart, AnalysisProgress 
 /*
  * The put-off check of a file whose beside work ran apart (a large file's) where the run
  * counts bytes: on a thread of its own, so that its walk, over what may be gigabytes of a
- * damaged file, is told and stopped as the check beside the analysis was, a stop it hears
- * cancelling the file. Any other file's walks a few megabytes at most, on the job's
- * thread. A stop heard before the check begins, while the beside work ran, doesn't stop
- * it: the check beside the analysis had ended with it, so the file kept its code and its
- * check, and keeps them.
+ * damaged file, can be stopped as the check beside the analysis could, a stop that
+ * leaves it unchecked cancelling the file. That holds for a stop heard while the beside
+ * work ran, too, where the check beside the analysis had ended with it: a stopped run
+ * doesn't wait on a walk of gigabytes. Where the beside work's decoding came to the end
+ * whole, the check doesn't walk, and the file keeps its code and its check. Any other
+ * file's walks a few megabytes at most, on the job's thread.
  */
 static void CheckAfterBeside(const SharedRun *run, const DataSeen *seen, bool apart, AnalysisProgress *shown,
                              FileOutcome *outcome)
 {
     CheckApart check;
     DataCheck *data = &outcome->data;
-    bool started = run->counting && apart && !run->progress->Stopping() &&
+    bool started = run->counting && apart &&
                    StartThread(&check.thread, [outcome, seen, data, &check] {
                        CheckSeen(outcome, seen, &check.walk, data);
                        std::lock_guard<std::mutex> hold(check.lock);
@@ -271,7 +284,7 @@ static void CheckAfterBeside(const SharedRun *run, const DataSeen *seen, bool ap
                    });
     if (!started)
         CheckSeen(outcome, seen, NULL, data);
-    else if (JoinCheck(run, &check, shown))
+    else if (JoinCheck(run, &check, shown) && !data->checked)
         outcome->code = SAV_CANCELLED;
 }
 
