@@ -30,7 +30,7 @@ struct SavRecord {
    first holder, rather than a node and a copy of the name per variable. Where the
    names crowd into one run of slots, every position sorted by name instead. */
 struct NameIndex {
-    std::vector<int32_t> slots;   /* a position, or -1 for none; a power of two of them */
+    std::vector<int32_t> slots;   /* a position, or -1 for none; a power of two of them, or, sorted, every position */
     size_t distinct = 0;          /* the names it holds */
     size_t most_probes = 0;
     bool sorted = false;          /* slots: every position by name, of a name the first holder first */

@@ -59,34 +59,16 @@ std::string WithoutPadding(const unsigned char *bytes, size_t count)
     return std::string((const char *)bytes, UnpaddedLength(bytes, count));
 }
 
-/* Inlined by force: the walk reads a few words of each of a wide file's thousands of
-   records, and as a call each read cost more than the read. */
-#if defined(__GNUC__)
-#define WALK_INLINE static inline __attribute__((always_inline))
-#else
-#define WALK_INLINE static inline
-#endif
-
-WALK_INLINE int32_t WordAt(const WalkState *walk, uint64_t offset)
+RECORD_READ_INLINE int32_t WordAt(const WalkState *walk, uint64_t offset)
 {
     int32_t value = 0;
     ReadI32InAt(walk->source.bytes, walk->source.available, offset, walk->big_endian, &value);
     return value;
 }
 
-/* A word of a record's first size bytes, which NeedBytes has made readable: checked
-   against that size, which the compiler knows, rather than against the bytes read so far,
-   which it must load for each word. */
-WALK_INLINE int32_t RecordWord(const unsigned char *record, uint64_t size, uint64_t at, bool big_endian)
-{
-    int32_t value = 0;
-    ReadI32InAt(record, size, at, big_endian, &value);
-    return value;
-}
-
 /* Filled in place: a record built beside the list and copied in waited on its own
    stores. */
-WALK_INLINE void AddRecord(WalkState *walk, int32_t type, int32_t subtype, uint64_t offset, uint64_t length)
+RECORD_READ_INLINE void AddRecord(WalkState *walk, int32_t type, int32_t subtype, uint64_t offset, uint64_t length)
 {
     SavRecord &record = walk->dictionary->records.emplace_back();
     record.type = type;

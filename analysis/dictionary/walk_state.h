@@ -52,7 +52,8 @@ struct WalkState {
 void MakeNameIndex(NameIndex *index, const std::vector<DictionaryVariable> &variables,
                    std::vector<int32_t> *first_holder);
 
-/* A name's hash, whose low bits give its slot. */
+/* A name's hash, whose low bits give its slot; declared here so that tests can make
+   names that crowd one slot. */
 uint64_t NameHash(std::string_view name);
 
 /* The position of the first holder of the matching name, or -1. */

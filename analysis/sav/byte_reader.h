@@ -108,6 +108,24 @@ static inline bool ReadI32InAt(const unsigned char *bytes, uint64_t size, uint64
     return true;
 }
 
+/* Inlined by force: the walks of the records read a few words of each of a wide file's
+   thousands of records, and GCC left the read a call that cost more than the read. */
+#if defined(__GNUC__)
+#define RECORD_READ_INLINE static inline __attribute__((always_inline))
+#else
+#define RECORD_READ_INLINE static inline
+#endif
+
+/* A word of a record's first size bytes, which the caller has made sure lie in the file:
+   checked against that size, which the compiler knows, rather than against the bytes
+   read so far, which it must load for each word, so the checks fold away. */
+RECORD_READ_INLINE int32_t RecordWord(const unsigned char *record, uint64_t size, uint64_t at, bool big_endian)
+{
+    int32_t value = 0;
+    ReadI32InAt(record, size, at, big_endian, &value);
+    return value;
+}
+
 static inline bool ReadF64InAt(const unsigned char *bytes, uint64_t size, uint64_t offset, bool big_endian,
                                double *value)
 {

@@ -16,26 +16,9 @@ struct Walker {
     int32_t continuations_due;   /* after the string last started */
 };
 
-/* Inlined by force: the walk reads a few words of each of a wide file's thousands of
-   records, twice a reading, and GCC left the read a call that cost more than the read. */
-#if defined(__GNUC__)
-#define LAYOUT_INLINE static inline __attribute__((always_inline))
-#else
-#define LAYOUT_INLINE static inline
-#endif
-
-LAYOUT_INLINE bool WordAt(const Walker *walker, uint64_t offset, int32_t *value)
+RECORD_READ_INLINE bool WordAt(const Walker *walker, uint64_t offset, int32_t *value)
 {
     return ReadI32InAt(walker->bytes, walker->size, offset, walker->big_endian, value);
-}
-
-/* A word of a record's first size bytes, which the caller has checked lie in the file:
-   checked against that size, which the compiler knows, so the checks fold away. */
-LAYOUT_INLINE int32_t RecordWord(const unsigned char *record, uint64_t size, uint64_t at, bool big_endian)
-{
-    int32_t value = 0;
-    ReadI32InAt(record, size, at, big_endian, &value);
-    return value;
 }
 
 static uint64_t RoundUp(uint64_t value, uint64_t unit)
